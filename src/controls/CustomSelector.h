@@ -1,0 +1,50 @@
+#pragma once
+
+#include "framework/Control.h"
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+
+namespace varnel {
+
+// A control that holds an integer value within Min..Max. The value the control shows is always
+// clamped; what the engine stores is not (the engine never tests ranges).
+class TCustomSelector : public TControl {
+public:
+    using NotifyEvent = std::function<void(TCustomSelector& sender)>;
+
+    // DefaultValue meaning "no default".
+    static constexpr std::int32_t kNoDefault = std::numeric_limits<std::int32_t>::max();
+
+    explicit TCustomSelector(TComponent* owner = nullptr) : TControl(owner) {}
+
+    std::int32_t Min() const { return min_; }
+    std::int32_t Max() const { return max_; }
+    std::int32_t Value() const { return value_; }
+    std::int32_t DefaultValue() const { return defaultValue_; }
+
+    virtual void SetRangeBound(int index, std::int32_t bound);
+    void SetMin(std::int32_t v) { SetRangeBound(0, v); }
+    void SetMax(std::int32_t v) { SetRangeBound(1, v); }
+    virtual void SetDefaultValue(std::int32_t v) { defaultValue_ = v; }
+    // The property writer: never fires OnChange.
+    void SetValue(std::int32_t v) { ChangeValue(v, false); }
+
+    // Clamps to Min, then to Max; fires OnChange only for a real change with notify set.
+    virtual void ChangeValue(std::int32_t v, bool notify);
+    virtual void ResetToDefault();
+
+    NotifyEvent OnChange;
+    NotifyEvent OnRelease;
+
+protected:
+    std::int32_t value_ = 0;
+
+private:
+    std::int32_t min_ = 0;
+    std::int32_t max_ = 65536;
+    std::int32_t defaultValue_ = kNoDefault;
+};
+
+} // namespace varnel

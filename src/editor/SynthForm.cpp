@@ -1,0 +1,98 @@
+#include "editor/SynthForm.h"
+
+#include "varnel/plugin.h"
+
+namespace varnel {
+
+namespace {
+
+// The value controls in creation (z) order, with their designed bounds, ranges and values.
+struct ValueControlLayout {
+    const char* name;
+    std::int32_t tag;
+    int left, top, width, height;
+    std::int32_t min, max, value, defaultValue;
+    const char16_t* hint;
+};
+
+constexpr std::int32_t kNoDefault = TCustomSelector::kNoDefault;
+
+constexpr ValueControlLayout kValueControls[] = {
+    {"GainSlider", 0, 245, 10, 22, 138, 0, 160, 127, 127, u"|^b^aGain"},
+    {"DryWetSlider", 1, 216, 10, 22, 138, 0, 128, 64, 64, u"|^b^aDry/Wet"},
+    {"StepsWheel", 2, 69, 23, 30, 30, 1, 32768, 1, 1, u"|^b^aSteps"},
+    {"FilterResWheel", 5, 160, 81, 40, 40, 0, 65536, 32768, 32768, u"|^b^aFilter Resonance"},
+    {"FilterCutOffWheel", 6, 113, 81, 40, 40, 0, 65536, 32768, 32768, u"|^b^aFilter Cutoff"},
+    {"ImpactWheel", 9, 69, 117, 30, 30, 0, 44100, 0, 0, u"|^b^aImpact"},
+    {"PreserveWheel", 10, 69, 84, 30, 30, 0, 44100, 7500, 7500, u"|^b^aPreserve"},
+    {"RelationWheel", 8, 69, 150, 30, 30, 0, 3, 0, 0, u"|^b^aRelation"},
+    {"AmountWheel", 11, 69, 183, 30, 30, 0, 65536, 0, 0, u"|^b^aAmount"},
+    {"FilterBtn", 3, 113, 7, 71, 17, 0, 1, 0, 0, u"|^b^aFilter On/Off"},
+    {"FilterPosBtn", 7, 113, 131, 87, 27, 0, 1, 0, kNoDefault, u"|^b^aFilter Position"},
+    {"FilterTypeWheel", 4, 113, 28, 87, 22, 0, 4, 0, 0, u"|^b^aFilter type"},
+};
+
+} // namespace
+
+const std::array<std::u16string, 7> TSynthEditorForm::FilterTypeNames = {
+    u"LOW PASS", u"HIGH PASS", u"BAND PASS", u"NOTCH", u"PEAK", u"PRE", u"POST"};
+
+TSynthEditorForm::TSynthEditorForm()
+{
+    Name = "SynthForm";
+    SetBounds(0, 0, kWidth, kHeight);
+    CreateComponents();
+    FormCreate();
+}
+
+void TSynthEditorForm::CreateComponents()
+{
+    TControl& panel = CreateOwned<TControl>(*this);
+    panel.Name = "SynthPanel";
+    panel.SetBounds(0, 0, kWidth, kHeight);
+    panel.SetParent(this);
+    synthPanel_ = &panel;
+
+    for (const ValueControlLayout& layout : kValueControls) {
+        auto& control = CreateOwned<TCustomSelector>(*this);
+        control.Name = layout.name;
+        control.Tag = layout.tag;
+        control.SetBounds(layout.left, layout.top, layout.width, layout.height);
+        control.SetMin(layout.min);
+        control.SetMax(layout.max);
+        control.SetDefaultValue(layout.defaultValue);
+        control.SetValue(layout.value);
+        control.Hint = layout.hint;
+        control.OnChange = [this](TCustomSelector& sender) { CutoffWheelChange(sender); };
+        control.SetParent(&panel);
+    }
+}
+
+void TSynthEditorForm::FormCreate()
+{
+    for (TControl* child : synthPanel_->Children()) {
+        auto* selector = dynamic_cast<TCustomSelector*>(child);
+        if (selector && child->Tag >= 0 && child->Tag < kControlSlots)
+            controlByTag_[static_cast<std::size_t>(child->Tag)] = selector;
+    }
+}
+
+TCustomSelector* TSynthEditorForm::ControlByTag(int index) const
+{
+    if (index < 0 || index >= kControlSlots)
+        return nullptr;
+    return controlByTag_[static_cast<std::size_t>(index)];
+}
+
+void TSynthEditorForm::CutoffWheelChange(TCustomSelector& sender)
+{
+    if (!Plug)
+        return;
+    const std::int32_t index = sender.Tag;
+    const std::int32_t value = sender.Value();
+    Plug->NotifyParamEdited(index, value);
+    Plug->HandleParameter(index, value,
+                          VARNEL_PF_STORE | VARNEL_PF_SHOW_TEXT | VARNEL_PF_UPDATE_CONTROL);
+}
+
+} // namespace varnel

@@ -1,0 +1,127 @@
+#include "plugin/NativeVarnelPlug.h"
+
+#include "dsp/SoundProcs.h"
+#include "framework/Control.h"
+#include "framework/TextConversion.h"
+#include "plugin/PlugHelper.h"
+
+#include <string>
+
+namespace varnel {
+
+TNativeVarnelPlug::TNativeVarnelPlug(VarnelHost* host, std::intptr_t tag) : TVarnelPlug(host, tag)
+{
+    TPlugHelper* helper = TPlugHelper::Module();
+    TApplication& application = TApplication::Instance();
+    before_ = {helper->MainWindow,       application.Handle,
+               application.MainFormOnTaskBar, application.IdleHintTracking,
+               application.OnHint,       application.OnGetMainFormHandle};
+
+    Request(VARNEL_HOST_CONSTRUCT, 0, 0);
+    helper->AddInstance(this);
+    try {
+        application.MainFormOnTaskBar = true;
+        helper->MainWindow = Request(VARNEL_HOST_MAIN_WINDOW, 0, 0);
+        application.OnGetMainFormHandle = [helper](TApplication&) { return helper->MainWindow; };
+        application.OnHint = [helper](TApplication&) { helper->RouteHint(); };
+        application.Handle = host->AppWindow;
+        application.IdleHintTracking = false;
+
+        renderer_ = std::make_unique<TAudioRenderer>();
+        renderer_->SetSampleRate(44100);
+        pathManager_ = std::make_unique<TPathManagerWrapper>(
+            Request(VARNEL_HOST_PATH_MANAGER, 0, 0));
+        const auto* text = reinterpret_cast<const char*>(Request(VARNEL_HOST_TEXT, 0, 0));
+        hostText_ = text ? Utf8ToUtf16(text) : std::u16string();
+        KeepFrameHook = false;
+    } catch (...) {
+        RestoreProcessState();
+        throw;
+    }
+}
+
+TNativeVarnelPlug::~TNativeVarnelPlug()
+{
+    if (TPlugHelper* helper = TPlugHelper::Module())
+        helper->RemoveInstance(this);
+    if (!constructed_)
+        RestoreProcessState();
+    renderer_.reset();
+    // Clear the field before the form goes, so nothing reaches a half-destroyed editor.
+    std::unique_ptr<TPluginSupportForm> form = std::move(EditorForm);
+    form.reset();
+    pathManager_.reset();
+}
+
+void TNativeVarnelPlug::RestoreProcessState()
+{
+    TPlugHelper* helper = TPlugHelper::Module();
+    if (!helper)
+        return;
+    helper->RemoveInstance(this);
+    helper->MainWindow = before_.mainWindow;
+    TApplication& application = TApplication::Instance();
+    application.Handle = before_.applicationHandle;
+    application.MainFormOnTaskBar = before_.mainFormOnTaskBar;
+    application.IdleHintTracking = before_.idleHintTracking;
+    application.OnHint = std::move(before_.onHint);
+    application.OnGetMainFormHandle = std::move(before_.onGetMainFormHandle);
+}
+
+std::intptr_t TNativeVarnelPlug::HandleRequest(std::int32_t code, std::int32_t,
+                                               std::intptr_t value)
+{
+    TPlugHelper* helper = TPlugHelper::Module();
+    if (code == VARNEL_REQ_EDITOR && helper) {
+        if (value != 0)
+            helper->ShowEditor(this);
+        else
+            helper->HideEditor(this);
+    }
+    return 0;
+}
+
+std::int32_t TNativeVarnelPlug::SetHostValue(std::int32_t kind, std::int32_t value)
+{
+    if (kind == 1)
+        hostValue_ = value;
+    return 0;
+}
+
+void TNativeVarnelPlug::ShowHintMessage(std::u16string_view text)
+{
+    VarnelHost* host = Host();
+    const std::string utf8 = Utf16ToUtf8(text);
+    host->Ops->HintText(host, HostTag(), utf8.c_str());
+}
+
+void TNativeVarnelPlug::ShowPercentHint(std::int32_t value, std::int32_t max)
+{
+    const std::string text = PercentText(static_cast<double>(value) / static_cast<double>(max));
+    ShowHintMessage(Utf8ToUtf16(text));
+}
+
+const char16_t* TNativeVarnelPlug::GetNamePath()
+{
+    const VarnelPlugInfo* info = Public()->Info;
+    namePath_ = info && info->LongName ? Utf8ToUtf16(info->LongName) : std::u16string();
+    namePath_ += u'\\';
+    return namePath_.c_str();
+}
+
+bool TNativeVarnelPlug::EditorContains(const TControl& control) const
+{
+    if (!EditorForm)
+        return false;
+    if (control.Owner() == EditorForm.get())
+        return true;
+    // Controls outside the form resource are matched by window once editor windows exist.
+    return false;
+}
+
+void TNativeVarnelPlug::NotifyIdle() const
+{
+    Request(VARNEL_HOST_IDLE, 0, 0);
+}
+
+} // namespace varnel

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "editor/PluginSupportForm.h"
+#include "framework/Application.h"
+#include "plugin/AudioRenderer.h"
+#include "plugin/VarnelPlug.h"
+
+#include <memory>
+#include <string>
+
+namespace varnel {
+
+class TControl;
+
+// The framework level: ties an instance to its host, to the application object and to the
+// module's instance lists; dispatches requests and handles names and hints.
+class TNativeVarnelPlug : public TVarnelPlug {
+public:
+    TNativeVarnelPlug(VarnelHost* host, std::intptr_t tag);
+    ~TNativeVarnelPlug() override;
+
+    // Called once the whole object is built. Until then, destruction also undoes what this
+    // instance changed in the module's process-wide state, so a failed construction leaves none.
+    void ConstructionFinished() { constructed_ = true; }
+
+    std::intptr_t HandleRequest(std::int32_t code, std::int32_t index,
+                                std::intptr_t value) override;
+    std::int32_t SetHostValue(std::int32_t kind, std::int32_t value) override;
+    void ShowHintMessage(std::u16string_view text) override;
+    const char16_t* GetNamePath() override;
+
+    // Sends the hint text of ratio value / max ("100%").
+    void ShowPercentHint(std::int32_t value, std::int32_t max);
+
+    bool EditorContains(const TControl& control) const;
+    void NotifyIdle() const;
+
+    const std::u16string& HostText() const { return hostText_; }
+    std::int32_t HostValue() const { return hostValue_; }
+    const TAudioRenderer& Renderer() const { return *renderer_; }
+
+protected:
+    TAudioRenderer& MutableRenderer() { return *renderer_; }
+
+    std::unique_ptr<TPluginSupportForm> EditorForm;
+    bool KeepFrameHook = false;
+
+private:
+    // What construction changed in the process-wide state, for undoing a failed construction.
+    struct ProcessStateBefore {
+        std::intptr_t mainWindow = 0;
+        std::intptr_t applicationHandle = 0;
+        bool mainFormOnTaskBar = false;
+        bool idleHintTracking = true;
+        TApplication::Event onHint;
+        TApplication::HandleQuery onGetMainFormHandle;
+    };
+
+    void RestoreProcessState();
+
+    std::unique_ptr<TAudioRenderer> renderer_;
+    std::int32_t hostValue_ = 0;
+    std::u16string hostText_;
+    std::unique_ptr<TPathManagerWrapper> pathManager_;
+    std::u16string namePath_;
+    ProcessStateBefore before_;
+    bool constructed_ = false;
+};
+
+} // namespace varnel

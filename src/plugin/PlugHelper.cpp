@@ -1,0 +1,103 @@
+#include "plugin/PlugHelper.h"
+
+#include "framework/Application.h"
+#include "framework/Control.h"
+#include "plugin/NativeVarnelPlug.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace varnel {
+
+namespace {
+
+std::unique_ptr<TPlugHelper>& ModuleHelperSlot()
+{
+    static std::unique_ptr<TPlugHelper> helper;
+    return helper;
+}
+
+void Erase(std::vector<TNativeVarnelPlug*>& list, TNativeVarnelPlug* plug)
+{
+    list.erase(std::remove(list.begin(), list.end(), plug), list.end());
+}
+
+// The long hint: the part after the first "|", or the whole text when there is none.
+std::u16string LongHint(const std::u16string& hint)
+{
+    const auto bar = hint.find(u'|');
+    return bar == std::u16string::npos ? hint : hint.substr(bar + 1);
+}
+
+} // namespace
+
+TPlugHelper* TPlugHelper::Module()
+{
+    return ModuleHelperSlot().get();
+}
+
+void TPlugHelper::IdleNotify()
+{
+    if (!Instances.empty())
+        Instances.front()->NotifyIdle();
+}
+
+void TPlugHelper::RouteHint()
+{
+    if (VisibleEditors.empty())
+        return;
+    TApplication& application = TApplication::Instance();
+    std::size_t target = 0;
+    if (TControl* control = application.HintControl()) {
+        for (std::size_t i = VisibleEditors.size(); i-- > 0;) {
+            if (VisibleEditors[i]->EditorContains(*control)) {
+                target = i;
+                break;
+            }
+        }
+    }
+    VisibleEditors[target]->ShowHintMessage(LongHint(application.Hint()));
+}
+
+void TPlugHelper::RemoveInstance(TNativeVarnelPlug* plug)
+{
+    Erase(Instances, plug);
+    Erase(VisibleEditors, plug);
+}
+
+void TPlugHelper::ShowEditor(TNativeVarnelPlug* plug)
+{
+    if (std::find(VisibleEditors.begin(), VisibleEditors.end(), plug) == VisibleEditors.end())
+        VisibleEditors.push_back(plug);
+}
+
+void TPlugHelper::HideEditor(TNativeVarnelPlug* plug)
+{
+    Erase(VisibleEditors, plug);
+}
+
+void ModuleLoad()
+{
+    // glibc's allocator is always thread-safe, and number texts are formatted without the process
+    // locale, so the first two load steps of the original platform need nothing here.
+    auto& slot = ModuleHelperSlot();
+    if (slot)
+        return;
+    slot = std::make_unique<TPlugHelper>();
+    TPlugHelper* helper = slot.get();
+    TApplication::Instance().OnIdle = [helper](TApplication&) { helper->IdleNotify(); };
+}
+
+void ModuleUnload()
+{
+    TApplication& application = TApplication::Instance();
+    application.OnIdle = nullptr;
+    application.OnHint = nullptr;
+    application.OnGetMainFormHandle = nullptr;
+    application.Handle = 0;
+    // Clear the module's reference before freeing, so nothing reaches a helper being destroyed.
+    std::unique_ptr<TPlugHelper> helper = std::move(ModuleHelperSlot());
+    helper.reset();
+}
+
+} // namespace varnel

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace varnel {
+
+class TNativeVarnelPlug;
+
+// The module's process-wide bookkeeping: live instances in creation order, instances whose editor
+// is shown in the order they were shown, and the host's main window.
+class TPlugHelper {
+public:
+    TPlugHelper() = default;
+    TPlugHelper(const TPlugHelper&) = delete;
+    TPlugHelper& operator=(const TPlugHelper&) = delete;
+
+    // The module's helper; null before module load and after unload.
+    static TPlugHelper* Module();
+
+    // The application's idle event: tells the first instance's host.
+    void IdleNotify();
+    // The application's hint event: hands the hint text to the editor that holds the control.
+    void RouteHint();
+
+    void AddInstance(TNativeVarnelPlug* plug) { Instances.push_back(plug); }
+    void RemoveInstance(TNativeVarnelPlug* plug);
+    void ShowEditor(TNativeVarnelPlug* plug);
+    void HideEditor(TNativeVarnelPlug* plug);
+
+    std::intptr_t MainWindow = 0;
+    std::vector<TNativeVarnelPlug*> Instances;
+    std::vector<TNativeVarnelPlug*> VisibleEditors;
+};
+
+// Module initialisation and finalisation. The shared module runs them when it is loaded and
+// unloaded; tests that link the plug-in code directly run them from a fixture.
+void ModuleLoad();
+void ModuleUnload();
+
+} // namespace varnel

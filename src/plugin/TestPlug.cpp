@@ -1,0 +1,366 @@
+#include "plugin/TestPlug.h"
+
+#include "dsp/SoundProcs.h"
+#include "editor/SynthForm.h"
+#include "framework/TextConversion.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace varnel {
+
+const VarnelPlugInfo TTestPlug::Info = {
+    VARNEL_INFO_VERSION, "Varnel Quillon", "Quillon", 0x00400000, kNumParams, {},
+};
+
+namespace {
+
+constexpr std::int32_t kStoreAndUpdate = VARNEL_PF_STORE | VARNEL_PF_UPDATE_CONTROL;
+
+// Frames of scratch a new instance holds, and the most it ever grows to: longer blocks are
+// rendered in chunks, which gives the same samples, so the render never has to allocate.
+constexpr std::int32_t kInitialScratchFrames = 512;
+constexpr std::int32_t kMaxScratchFrames = 16384;
+
+// A quotient of two integers, formed in double and rounded to float32.
+float Quotient(double numerator, double denominator)
+{
+    return static_cast<float>(numerator / denominator);
+}
+
+// printf-style "%.Nf" that never looks at the process locale.
+std::string Fixed(double x, int precision)
+{
+    char buffer[400];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed, precision);
+    return std::string(buffer, result.ptr);
+}
+
+// Round half to even into int32, saturating where a hostile value would not fit.
+std::int32_t RoundToInt32(double x)
+{
+    if (std::isnan(x))
+        return 0;
+    const double r = std::nearbyint(x);
+    if (r >= 2147483647.0)
+        return std::numeric_limits<std::int32_t>::max();
+    if (r <= -2147483648.0)
+        return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(r);
+}
+
+float PunchLength(std::int32_t v, std::int32_t max, float rateFactor)
+{
+    return (PowerSingle(44101.0f, Quotient(v, max)) - 1.0f) * rateFactor;
+}
+
+const char* const kFilterTypeTexts[] = {"low pass", "high pass", "band pass", "notch", "peak"};
+const char* const kPositionTexts[] = {"pre", "post"};
+const char* const kRelationTexts[] = {"none", "impact = preserve", "impact = preserve x 2",
+                                      "impact = preserve / 2"};
+
+template <std::size_t N>
+const char* Lookup(const char* const (&texts)[N], std::int32_t v)
+{
+    return v >= 0 && static_cast<std::size_t>(v) < N ? texts[v] : nullptr;
+}
+
+} // namespace
+
+// The parameter table: what a store does and which text a parameter shows, one record each.
+struct ParameterSpec {
+    void (*store)(TTestPlug& plug, std::int32_t v, std::int32_t max);
+    // The display text, or an empty string for none. Percent texts are sent separately.
+    std::string (*text)(const TTestPlug& plug, std::int32_t v);
+    bool percentText;
+
+    static void StoreNothing(TTestPlug&, std::int32_t, std::int32_t) {}
+    static std::string NoText(const TTestPlug&, std::int32_t) { return {}; }
+
+    static const ParameterSpec Table[kNumParams];
+};
+
+const ParameterSpec ParameterSpec::Table[kNumParams] = {
+    // 0 Gain
+    {[](TTestPlug& p, std::int32_t v, std::int32_t) {
+         p.engine_.GainFactor.store(static_cast<float>(v * 0.007874015748031496),
+                                    std::memory_order_relaxed);
+     },
+     NoText, true},
+    // 1 Dry/Wet
+    {[](TTestPlug& p, std::int32_t v, std::int32_t max) {
+         p.engine_.DryLevel.store(Quotient(double(max) - double(v), max),
+                                  std::memory_order_relaxed);
+         p.engine_.WetLevel.store(Quotient(v, max), std::memory_order_relaxed);
+     },
+     [](const TTestPlug& p, std::int32_t) {
+         const float dry = p.engine_.DryLevel.load(std::memory_order_relaxed) * 100.0f;
+         const float wet = p.engine_.WetLevel.load(std::memory_order_relaxed) * 100.0f;
+         return Fixed(dry, 1) + "% dry / " + Fixed(wet, 1) + "% wet";
+     },
+     false},
+    // 2 Steps
+    {[](TTestPlug& p, std::int32_t v, std::int32_t max) {
+         p.engine_.StepCount.store(PowerSingle(32768.0f, 1.0f - Quotient(v, max)),
+                                   std::memory_order_relaxed);
+     },
+     [](const TTestPlug& p, std::int32_t) {
+         return Fixed(p.engine_.StepCount.load(std::memory_order_relaxed), 1) + " steps";
+     },
+     false},
+    // 3 Filter On/Off
+    {StoreNothing, NoText, false},
+    // 4 Filter type
+    {StoreNothing,
+     [](const TTestPlug&, std::int32_t v) {
+         const char* text = Lookup(kFilterTypeTexts, v);
+         return std::string(text ? text : "");
+     },
+     false},
+    // 5 Filter Resonance
+    {[](TTestPlug& p, std::int32_t v, std::int32_t max) {
+         for (TStateVariableFilter& filter : p.filters_)
+             filter.SetResonance(Quotient(v, max));
+     },
+     NoText, false},
+    // 6 Filter Cutoff
+    {[](TTestPlug& p, std::int32_t v, std::int32_t max) {
+         for (TStateVariableFilter& filter : p.filters_)
+             filter.SetCutoff(Quotient(v, max));
+     },
+     NoText, false},
+    // 7 Filter Position
+    {StoreNothing,
+     [](const TTestPlug&, std::int32_t v) {
+         const char* text = Lookup(kPositionTexts, v);
+         return std::string(text ? text : "");
+     },
+     false},
+    // 8 Relation
+    {[](TTestPlug& p, std::int32_t, std::int32_t) {
+         p.ApplyRelation();
+         p.PostRelationMessage();
+     },
+     [](const TTestPlug&, std::int32_t v) {
+         const char* text = Lookup(kRelationTexts, v);
+         return std::string(text ? text : "");
+     },
+     false},
+    // 9 Impact
+    {[](TTestPlug& p, std::int32_t v, std::int32_t max) {
+         p.engine_.ImpactLength.store(
+             PunchLength(v, max, p.engine_.RateFactor.load(std::memory_order_relaxed)),
+             std::memory_order_relaxed);
+     },
+     [](const TTestPlug& p, std::int32_t) {
+         return Fixed(p.engine_.ImpactLength.load(std::memory_order_relaxed), 0) + " samples";
+     },
+     false},
+    // 10 Preserve
+    {[](TTestPlug& p, std::int32_t v, std::int32_t max) {
+         p.engine_.PreserveLength.store(
+             PunchLength(v, max, p.engine_.RateFactor.load(std::memory_order_relaxed)),
+             std::memory_order_relaxed);
+         p.ApplyRelation();
+     },
+     [](const TTestPlug& p, std::int32_t) {
+         return Fixed(p.engine_.PreserveLength.load(std::memory_order_relaxed), 0) + " samples";
+     },
+     false},
+    // 11 Amount
+    {StoreNothing, NoText, true},
+};
+
+TTestPlug::TTestPlug(VarnelHost* host, std::intptr_t tag) : TNativeVarnelPlug(host, tag)
+{
+    SetInfo(&Info);
+    GrowScratch(kInitialScratchFrames);
+
+    auto form = std::make_unique<TSynthEditorForm>();
+    editor_ = form.get();
+    EditorForm = std::move(form);
+    editor_->Plug = this;
+
+    for (int i = 0; i < kNumParams; ++i) {
+        if (const TCustomSelector* control = editor_->ControlByTag(i))
+            paramValues_[i].store(control->Value(), std::memory_order_relaxed);
+    }
+    for (int i = 0; i < Info.NumParams; ++i)
+        HandleParameter(i, HandleParameter(i, 0, VARNEL_PF_READ), kStoreAndUpdate);
+
+    Request(VARNEL_HOST_CONSTRUCTED, 0, 1);
+}
+
+TTestPlug::~TTestPlug() = default;
+
+std::int32_t TTestPlug::ParamValue(std::int32_t index) const
+{
+    if (index < 0 || index >= kNumParams)
+        return 0;
+    return paramValues_[index].load(std::memory_order_relaxed);
+}
+
+void TTestPlug::NotifyParamEdited(std::int32_t index, std::int32_t value)
+{
+    VarnelHost* host = Host();
+    host->Ops->ParamEdited(host, HostTag(), index, value);
+}
+
+std::int32_t TTestPlug::HandleParameter(std::int32_t index, std::int32_t value,
+                                        std::int32_t flags)
+{
+    if (index < 0 || index >= kNumParams)
+        return value;
+    TCustomSelector& control = *editor_->ControlByTag(index);
+    const ParameterSpec& spec = ParameterSpec::Table[index];
+
+    if (flags & VARNEL_PF_NORMALIZED) {
+        const double range = double(control.Max()) - double(control.Min());
+        value = RoundToInt32(double(value) / VARNEL_NORMALIZED_MAX * range + control.Min());
+    }
+    if (flags & VARNEL_PF_STORE) {
+        paramValues_[index].store(value, std::memory_order_relaxed);
+        spec.store(*this, value, control.Max());
+    } else if (flags & VARNEL_PF_READ) {
+        value = paramValues_[index].load(std::memory_order_relaxed);
+    }
+    if (flags & VARNEL_PF_UPDATE_CONTROL) {
+        control.ChangeValue(value, false);
+        if (index == 8 || index == 9 || index == 10)
+            SyncImpactControl();
+    }
+    if (flags & VARNEL_PF_SHOW_TEXT)
+        ShowParameterText(index, value);
+    return value;
+}
+
+void TTestPlug::ShowParameterText(std::int32_t index, std::int32_t value)
+{
+    const ParameterSpec& spec = ParameterSpec::Table[index];
+    if (spec.percentText) {
+        ShowPercentHint(value, index == 0 ? 127 : editor_->ControlByTag(index)->Max());
+        return;
+    }
+    const std::string text = spec.text(*this, value);
+    if (!text.empty())
+        ShowHintMessage(Utf8ToUtf16(text));
+}
+
+void TTestPlug::ApplyRelation()
+{
+    const std::int32_t preserve = paramValues_[10].load(std::memory_order_relaxed);
+    switch (paramValues_[8].load(std::memory_order_relaxed)) {
+    case 1:
+        HandleParameter(9, preserve, VARNEL_PF_STORE);
+        break;
+    case 2:
+        // Wraps like the 32-bit original for a restored value beyond the knob's range.
+        HandleParameter(9, static_cast<std::int32_t>(static_cast<std::uint32_t>(preserve) * 2u),
+                        VARNEL_PF_STORE);
+        break;
+    case 3:
+        HandleParameter(9, preserve / 2, VARNEL_PF_STORE);
+        break;
+    default:
+        break;
+    }
+}
+
+void TTestPlug::SyncImpactControl()
+{
+    editor_->ControlByTag(9)->ChangeValue(paramValues_[9].load(std::memory_order_relaxed), false);
+}
+
+void TTestPlug::PostRelationMessage()
+{
+    // FIXME: post the user message to the editor form's window once editor windows exist.
+}
+
+void TTestPlug::GetName(std::int32_t section, std::int32_t index, std::intptr_t, char* buffer)
+{
+    if (section != 0 || index < 0 || index >= kNumParams || !buffer)
+        return;
+    const std::u16string& hint = editor_->ControlByTag(index)->Hint;
+    const auto bar = hint.find(u'|');
+    const std::string name =
+        Utf16ToUtf8(bar == std::u16string::npos ? hint : std::u16string_view(hint).substr(bar + 1));
+    // The host passes no size; every name fits in the 21 bytes a host provides.
+    constexpr std::size_t kNameBuffer = 21;
+    const std::size_t length = std::min(name.size(), kNameBuffer - 1);
+    std::memcpy(buffer, name.data(), length);
+    buffer[length] = '\0';
+}
+
+std::intptr_t TTestPlug::HandleRequest(std::int32_t code, std::int32_t index,
+                                       std::intptr_t value)
+{
+    if (const std::intptr_t result = TNativeVarnelPlug::HandleRequest(code, index, value))
+        return result;
+    switch (code) {
+    case VARNEL_REQ_RESET:
+        punchResetPending_.store(true, std::memory_order_relaxed);
+        break;
+    case VARNEL_REQ_BLOCK_SIZE:
+        GrowScratch(value > kMaxScratchFrames ? kMaxScratchFrames
+                                              : static_cast<std::int32_t>(value));
+        break;
+    case VARNEL_REQ_SAMPLE_RATE:
+        if (value > 0 && value <= std::numeric_limits<std::int32_t>::max())
+            SetSampleRate(static_cast<std::int32_t>(value));
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void TTestPlug::SetSampleRate(std::int32_t rate)
+{
+    MutableRenderer().SetSampleRate(rate);
+    for (TStateVariableFilter& filter : filters_)
+        filter.SetSampleRate(static_cast<float>(rate));
+    engine_.RateFactor.store(Quotient(Renderer().SampleRate(), 44100),
+                             std::memory_order_relaxed);
+    HandleParameter(9, paramValues_[9].load(std::memory_order_relaxed), VARNEL_PF_STORE);
+    HandleParameter(10, paramValues_[10].load(std::memory_order_relaxed), VARNEL_PF_STORE);
+}
+
+void TTestPlug::GrowScratch(std::int32_t frames)
+{
+    if (frames <= scratchCapacity_)
+        return;
+    const std::int32_t capacity = (frames + 3) / 4 * 4;
+    scratch_ = std::make_unique<StereoFrame[]>(static_cast<std::size_t>(capacity));
+    scratchCapacity_ = capacity;
+}
+
+void TTestPlug::SaveRestoreState(VarnelStream* stream, bool save)
+{
+    if (!stream || !stream->Ops)
+        return;
+    std::int32_t values[kNumParams];
+    for (int i = 0; i < kNumParams; ++i)
+        values[i] = paramValues_[i].load(std::memory_order_relaxed);
+
+    if (save) {
+        const std::int32_t format = 0;
+        stream->Ops->Write(stream, &format, sizeof format, nullptr);
+        stream->Ops->Write(stream, values, sizeof values, nullptr);
+        return;
+    }
+    // What a short or failed read does not deliver keeps the value it had.
+    std::int32_t format = 0;
+    stream->Ops->Read(stream, &format, sizeof format, nullptr);
+    stream->Ops->Read(stream, values, sizeof values, nullptr);
+    for (int i = 0; i < kNumParams; ++i)
+        paramValues_[i].store(values[i], std::memory_order_relaxed);
+    for (int i = 0; i < kNumParams; ++i)
+        HandleParameter(i, HandleParameter(i, 0, VARNEL_PF_READ), kStoreAndUpdate);
+}
+
+} // namespace varnel

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "dsp/FilterStage.h"
+#include "editor/EditorPlug.h"
+#include "plugin/NativeVarnelPlug.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+namespace varnel {
+
+class TSynthEditorForm;
+struct ParameterSpec;
+
+inline constexpr int kNumParams = 12;
+
+// The effect: twelve parameters, the render pipeline, the two filters, the state and the editor.
+class TTestPlug final : public TNativeVarnelPlug, public TEditorPlug {
+public:
+    TTestPlug(VarnelHost* host, std::intptr_t tag);
+    ~TTestPlug() override;
+
+    // The module's info record.
+    static const VarnelPlugInfo Info;
+
+    std::intptr_t HandleRequest(std::int32_t code, std::int32_t index,
+                                std::intptr_t value) override;
+    void SaveRestoreState(VarnelStream* stream, bool save) override;
+    void GetName(std::int32_t section, std::int32_t index, std::intptr_t value,
+                 char* buffer) override;
+    std::int32_t HandleParameter(std::int32_t index, std::int32_t value,
+                                 std::int32_t flags) override;
+    void RenderBlock(StereoFrame* source, StereoFrame* destination, std::int32_t count) override;
+
+    // TEditorPlug
+    void NotifyParamEdited(std::int32_t index, std::int32_t value) override;
+    std::int32_t ParamValue(std::int32_t index) const override;
+
+    TSynthEditorForm& Editor() const { return *editor_; }
+    std::int32_t ScratchCapacity() const { return scratchCapacity_; }
+
+    // Engine variables. Written by HandleParameter on any thread, read by the render: relaxed
+    // atomics, which are plain moves on x86-64.
+    struct Engine {
+        std::atomic<float> GainFactor{0.0f};
+        std::atomic<float> DryLevel{0.0f};
+        std::atomic<float> WetLevel{0.0f};
+        std::atomic<float> StepCount{0.0f};
+        std::atomic<float> ImpactLength{0.0f};
+        std::atomic<float> PreserveLength{0.0f};
+        std::atomic<float> RateFactor{1.0f};
+    };
+    const Engine& Variables() const { return engine_; }
+
+private:
+    friend struct ParameterSpec;
+
+    void ApplyRelation();
+    void SyncImpactControl();
+    void PostRelationMessage();
+    void ShowParameterText(std::int32_t index, std::int32_t value);
+    void SetSampleRate(std::int32_t rate);
+    void GrowScratch(std::int32_t frames);
+    void RenderChunk(const StereoFrame* source, StereoFrame* destination, std::int32_t count);
+    void Squarize(StereoFrame* frames, std::int32_t count) const;
+    void Punch(StereoFrame* frames, std::int32_t count);
+
+    std::array<std::atomic<std::int32_t>, kNumParams> paramValues_{};
+    Engine engine_;
+    std::array<TStateVariableFilter, 2> filters_{TStateVariableFilter(44100.0f),
+                                                 TStateVariableFilter(44100.0f)};
+
+    // Puncher state, owned by the render. A reset from another thread is handed over through the
+    // flag and applied when the puncher next runs, which nothing before it can tell apart.
+    float impactCounter_ = 0.0f;
+    float preserveCounter_ = 0.0f;
+    bool inImpact_ = false;
+    std::atomic<bool> punchResetPending_{false};
+
+    std::unique_ptr<StereoFrame[]> scratch_;
+    std::int32_t scratchCapacity_ = 0;
+
+    TSynthEditorForm* editor_ = nullptr; // owned by EditorForm
+};
+
+} // namespace varnel

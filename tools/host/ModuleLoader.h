@@ -1,0 +1,37 @@
+#pragma once
+
+#include "varnel/plugin.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace varnel::host {
+
+class HostError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A loaded plug-in module: dlopen on construction, dlclose on destruction.
+class ModuleLoader {
+public:
+    // Throws HostError with the loader's message when the file cannot be loaded or has no entry.
+    explicit ModuleLoader(const std::string& path);
+    ~ModuleLoader();
+
+    ModuleLoader(const ModuleLoader&) = delete;
+    ModuleLoader& operator=(const ModuleLoader&) = delete;
+
+    VarnelCreatePlugInstanceFn Entry() const { return entry_; }
+    const std::string& Path() const { return path_; }
+
+    // The module built next to this program: <dir of the executable>/../lib/VarnelPlug_x64.so.
+    static std::string DefaultModulePath();
+
+private:
+    std::string path_;
+    void* handle_ = nullptr;
+    VarnelCreatePlugInstanceFn entry_ = nullptr;
+};
+
+} // namespace varnel::host
