@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/Types.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace varnel::platform {
+
+struct WindowData;
+struct ThreadQueue;
+struct MonitorInfo;
+
+// What a window system provides. Every call except Now() and Wake paths is made with the
+// runtime's lock held, so implementations must not call back into the public API.
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    virtual const char* Name() const = 0;
+    // The runtime's clock in milliseconds (monotonic; virtual in headless).
+    virtual std::int64_t NowMs() = 0;
+    virtual std::int64_t NowUs() { return NowMs() * 1000; }
+    virtual bool HasVirtualClock() const { return false; }
+    // Blocks the owner thread of `queue` until its waker is raised, window-system input may be
+    // there, or the deadline (runtime clock) passes; deadlineMs < 0 waits without limit. Called
+    // without the runtime's lock.
+    virtual void Wait(ThreadQueue& queue, std::int64_t deadlineMs) = 0;
+    // Turns pending window-system events into queued messages. Called without the lock.
+    virtual void PumpEvents() {}
+
+    virtual void WindowCreated(WindowData&) {}
+    virtual void WindowDestroyed(WindowData&) {}
+    // The parent (or the foreign parent) changed; bounds are relative to the new parent.
+    virtual void WindowReparented(WindowData&) {}
+    virtual void WindowBoundsChanged(WindowData&) {}
+    virtual void WindowShownChanged(WindowData&) {}
+    virtual void WindowZOrderChanged(WindowData&) {}
+    // Copies the part `dirty` of the window's pixel buffer to the screen.
+    virtual void Present(WindowData&, const Rect& /*dirty*/) {}
+
+    virtual Point CursorPos() = 0;
+    virtual void SetCursorPos(Point p) = 0;
+    virtual void SetCursorShape(WindowData&, int /*shape*/) {}
+    virtual void SetCursorHidden(bool /*hidden*/) {}
+    virtual void SetCursorClip(const Rect* /*clip*/) {}
+    virtual void SetCapture(WindowData* /*window*/) {}
+
+    virtual std::vector<MonitorInfo> Monitors() = 0;
+    // Refreshes per second as a fraction; false when no compositor reports its timing.
+    virtual bool CompositorRate(std::uint32_t& /*num*/, std::uint32_t& /*den*/) { return false; }
+    virtual int DisplayModeRefreshHz() = 0;
+
+    virtual void ShowMessageBox(const std::string& title, const std::string& text);
+};
+
+std::unique_ptr<Backend> MakeHeadlessBackend();
+std::unique_ptr<Backend> MakeX11Backend(); // null when no display can be opened
+
+} // namespace varnel::platform

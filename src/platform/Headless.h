@@ -1,0 +1,43 @@
+#pragma once
+
+// Controls of the headless backend, for tests and for programs that run without a display.
+// Under another backend they do nothing (queries give defaults).
+
+#include "platform/Display.h"
+#include "platform/Export.h"
+#include "platform/Types.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace varnel::platform::headless {
+
+// Moves the virtual clock forward in steps: every timer-queue timer that falls due runs (on
+// its worker thread) before this returns, in due order, with the clock at its due time; then
+// every thread loop is woken so that its own timers fire.
+VARNEL_PLATFORM_API void AdvanceClock(std::int64_t ms);
+
+VARNEL_PLATFORM_API void SetMonitors(const std::vector<MonitorInfo>& monitors);
+VARNEL_PLATFORM_API void SetDisplayRefreshHz(int hz);
+// num == 0: no compositor timing.
+VARNEL_PLATFORM_API void SetCompositorRate(std::uint32_t num, std::uint32_t den);
+
+enum class MouseButton { Left, Right, Middle, X1, X2 };
+
+// Synthetic input, routed as a window system routes it: to the capture window, else to the
+// window under the pointer; keys go to the focused window.
+VARNEL_PLATFORM_API void MoveMouse(Point screen);
+VARNEL_PLATFORM_API void PressButton(MouseButton button);
+VARNEL_PLATFORM_API void ReleaseButton(MouseButton button);
+VARNEL_PLATFORM_API void Click(MouseButton button, Point screen);
+VARNEL_PLATFORM_API void TurnWheel(int delta, bool horizontal = false);
+VARNEL_PLATFORM_API void PressKey(int virtualKey);
+VARNEL_PLATFORM_API void ReleaseKey(int virtualKey);
+VARNEL_PLATFORM_API void TypeChar(char32_t ch);
+
+// What the backend was asked to show.
+VARNEL_PLATFORM_API int CursorShapeShown();
+VARNEL_PLATFORM_API bool CursorHidden();
+VARNEL_PLATFORM_API bool CursorClipped(Rect& clip);
+
+} // namespace varnel::platform::headless

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/Backend.h"
+#include "platform/Display.h"
+
+#include <atomic>
+#include <mutex>
+
+namespace varnel::platform {
+
+class HeadlessBackend final : public Backend {
+public:
+    HeadlessBackend();
+
+    const char* Name() const override { return "headless"; }
+    std::int64_t NowMs() override { return now_.load(std::memory_order_acquire); }
+    bool HasVirtualClock() const override { return true; }
+    void Wait(ThreadQueue& queue, std::int64_t deadlineMs) override;
+
+    Point CursorPos() override { return cursor_; }
+    void SetCursorPos(Point p) override;
+    void SetCursorShape(WindowData&, int shape) override { shape_ = shape; }
+    void SetCursorHidden(bool hidden) override { hidden_ = hidden; }
+    void SetCursorClip(const Rect* clip) override;
+
+    std::vector<MonitorInfo> Monitors() override { return monitors_; }
+    bool CompositorRate(std::uint32_t& num, std::uint32_t& den) override;
+    int DisplayModeRefreshHz() override { return refreshHz_; }
+
+    void SetNow(std::int64_t ms) { now_.store(ms, std::memory_order_release); }
+
+    // Set through the headless controls; all under the runtime's lock.
+    std::vector<MonitorInfo> monitors_;
+    int refreshHz_ = 60;
+    std::uint32_t compositorNum_ = 0;
+    std::uint32_t compositorDen_ = 1;
+    Point cursor_;
+    int shape_ = 0;
+    bool hidden_ = false;
+    bool clipped_ = false;
+    Rect clip_;
+
+private:
+    std::atomic<std::int64_t> now_{0};
+};
+
+HeadlessBackend* TheHeadless(); // null under another backend
+
+} // namespace varnel::platform

@@ -1,0 +1,11 @@
+#pragma once
+
+// The window-system runtime: windows, message queues, painting, input, timers, displays.
+#include "platform/Clock.h"
+#include "platform/Display.h"
+#include "platform/Messages.h"
+#include "platform/Paint.h"
+#include "platform/Runtime.h"
+#include "platform/Timers.h"
+#include "platform/Types.h"
+#include "platform/Window.h"

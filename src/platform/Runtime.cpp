@@ -1,0 +1,193 @@
+#include "platform/Runtime.h"
+
+#include "platform/Display.h"
+#include "platform/RuntimeState.h"
+#include "platform/Window.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace varnel::platform {
+
+namespace {
+
+std::unique_ptr<Backend> ChooseBackend() {
+    const char* chosen = std::getenv("VARNEL_PLATFORM");
+    const char* display = std::getenv("DISPLAY");
+    bool x11 = display != nullptr && *display != '\0';
+    if (chosen != nullptr && *chosen != '\0') {
+        if (std::strcmp(chosen, "x11") == 0) {
+            x11 = true;
+        } else if (std::strcmp(chosen, "headless") == 0) {
+            x11 = false;
+        } else {
+            std::fprintf(stderr, "varnel: unknown VARNEL_PLATFORM '%s', using headless\n", chosen);
+            x11 = false;
+        }
+    }
+    if (x11) {
+        if (auto backend = MakeX11Backend())
+            return backend;
+        std::fprintf(stderr, "varnel: cannot open the X display, using headless\n");
+    }
+    return MakeHeadlessBackend();
+}
+
+// Hands out this thread's queue and gives it back when the thread ends.
+struct QueueBinding {
+    ThreadQueue* queue = nullptr;
+    ~QueueBinding();
+};
+
+thread_local QueueBinding tlsBinding;
+
+void DropWindowsOf(Runtime& rt, ThreadQueue* queue) {
+    for (std::size_t i = 1; i < Runtime::SlotCount; ++i) {
+        WindowSlot& slot = rt.slots[i];
+        if (slot.data && slot.data->owner == queue && !slot.data->foreign) {
+            rt.backend->WindowDestroyed(*slot.data);
+            slot.handle.store(0, std::memory_order_release);
+            slot.queue.store(nullptr, std::memory_order_release);
+            slot.data.reset();
+            ++slot.generation;
+            rt.freeSlots.push_back(static_cast<std::uint32_t>(i));
+        }
+    }
+}
+
+QueueBinding::~QueueBinding() {
+    if (queue == nullptr)
+        return;
+    Runtime& rt = TheRuntime();
+    std::lock_guard lock(rt.mutex);
+    // A thread that ends takes its windows with it, as a window system does.
+    DropWindowsOf(rt, queue);
+    Message msg;
+    while (queue->ring.Pop(msg)) {
+    }
+    queue->local.clear();
+    queue->quit = false;
+    queue->quitCode = 0;
+    queue->busy = false;
+    queue->timers.clear();
+    queue->hooks.clear();
+    queue->idleHandlers.clear();
+    queue->idleDepth = 0;
+    queue->dirtyWindows.clear();
+    queue->focus = 0;
+    queue->capture = 0;
+    rt.idleQueues.push_back(queue);
+}
+
+} // namespace
+
+Runtime::Runtime() : slots(std::make_unique<WindowSlot[]>(SlotCount)), backend(ChooseBackend()) {
+    freeSlots.reserve(SlotCount);
+    for (std::size_t i = SlotCount - 1; i >= 1; --i)
+        freeSlots.push_back(static_cast<std::uint32_t>(i));
+}
+
+Runtime& TheRuntime() {
+    // Never destroyed: threads and static destructors of the host may still post at exit.
+    alignas(Runtime) static unsigned char storage[sizeof(Runtime)];
+    static Runtime* const runtime = new (storage) Runtime();
+    return *runtime;
+}
+
+Backend& TheBackend() { return *TheRuntime().backend; }
+
+ThreadQueue& CurrentQueue() {
+    if (tlsBinding.queue == nullptr) {
+        Runtime& rt = TheRuntime();
+        std::lock_guard lock(rt.mutex);
+        if (!rt.idleQueues.empty()) {
+            tlsBinding.queue = rt.idleQueues.back();
+            rt.idleQueues.pop_back();
+        } else {
+            rt.queues.push_back(std::make_unique<ThreadQueue>());
+            tlsBinding.queue = rt.queues.back().get();
+        }
+    }
+    return *tlsBinding.queue;
+}
+
+const char* BackendName() { return TheBackend().Name(); }
+bool IsHeadless() { return std::strcmp(BackendName(), "headless") == 0; }
+
+WindowData* FindWindow(WindowHandle handle) {
+    const std::size_t index = handle & (Runtime::SlotCount - 1);
+    if (handle == 0 || index == 0)
+        return nullptr;
+    WindowSlot& slot = TheRuntime().slots[index];
+    if (slot.handle.load(std::memory_order_relaxed) != handle || !slot.data)
+        return nullptr;
+    return slot.data.get();
+}
+
+bool PostTo(WindowHandle window, const Message& msg) {
+    const std::size_t index = window & (Runtime::SlotCount - 1);
+    if (window == 0 || index == 0)
+        return false;
+    WindowSlot& slot = TheRuntime().slots[index];
+    if (slot.handle.load(std::memory_order_acquire) != window)
+        return false;
+    ThreadQueue* queue = slot.queue.load(std::memory_order_acquire);
+    if (queue == nullptr || !queue->ring.Push(msg))
+        return false;
+    if (queue->sleeping.exchange(false, std::memory_order_seq_cst))
+        queue->waker.Raise();
+    return true;
+}
+
+void WakeAllQueues() {
+    Runtime& rt = TheRuntime();
+    std::lock_guard lock(rt.mutex);
+    for (auto& queue : rt.queues)
+        queue->waker.Raise();
+}
+
+Point ScreenOrigin(const WindowData& window) {
+    Point p{window.bounds.left, window.bounds.top};
+    for (WindowData* parent = FindWindow(window.parent); parent != nullptr;
+         parent = FindWindow(parent->parent)) {
+        p.x += parent->bounds.left;
+        p.y += parent->bounds.top;
+    }
+    return p;
+}
+
+bool IsShownTree(const WindowData& window) {
+    const WindowData* w = &window;
+    while (w != nullptr) {
+        if (!w->shown || w->messageOnly)
+            return false;
+        if (w->foreign)
+            return true;
+        w = FindWindow(w->parent);
+    }
+    return true;
+}
+
+void Backend::ShowMessageBox(const std::string& title, const std::string& text) {
+    std::fprintf(stderr, "[%s] %s\n", title.c_str(), text.c_str());
+}
+
+Rect Intersect(const Rect& a, const Rect& b) {
+    Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+           std::min(a.bottom, b.bottom)};
+    return r.Empty() ? Rect{} : r;
+}
+
+Rect Union(const Rect& a, const Rect& b) {
+    if (a.Empty())
+        return b;
+    if (b.Empty())
+        return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
+} // namespace varnel::platform

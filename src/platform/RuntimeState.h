@@ -1,0 +1,131 @@
+#pragma once
+
+// The runtime's shared state; internal to the platform library.
+
+#include "platform/Backend.h"
+#include "platform/EventWaker.h"
+#include "platform/MessageRing.h"
+#include "platform/Messages.h"
+#include "platform/Types.h"
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace varnel::platform {
+
+struct BackendWindow {
+    virtual ~BackendWindow() = default;
+};
+
+struct WindowData {
+    WindowHandle handle = 0;
+    WindowProc proc = nullptr;
+    void* context = nullptr;
+    ThreadQueue* owner = nullptr;
+    WindowHandle parent = 0;
+    std::vector<WindowHandle> children; // bottom-most first
+    Rect bounds;                        // relative to the parent
+    bool shown = false;
+    bool enabled = true;
+    bool messageOnly = false;
+    bool foreign = false; // a stand-in for another program's window
+    std::uint64_t foreignId = 0;
+    std::uint64_t nativeId = 0; // the backend's id of one of our windows
+    bool destroying = false;
+    std::vector<Rect> invalid;
+    std::vector<std::uint32_t> pixels; // paint buffer, bounds.Width() x bounds.Height()
+    int cursorShape = 0;
+    std::unique_ptr<BackendWindow> native;
+};
+
+struct UiTimer {
+    WindowHandle window = 0;
+    std::uintptr_t id = 0;
+    int intervalMs = 0;
+    std::int64_t dueMs = 0;
+};
+
+struct ThreadHook {
+    HookHandle handle = 0;
+    HookKind kind = HookKind::GetMessage;
+    HookProc proc = nullptr;
+    void* context = nullptr;
+};
+
+struct IdleHandler {
+    IdleProc proc = nullptr;
+    void* context = nullptr;
+};
+
+// One per thread that owns windows or runs a loop. Never freed: a queue of a finished thread
+// is reused by the next, so a PostMessage racing with a thread's end still writes to a live
+// object (its message is dropped because the window is gone).
+struct ThreadQueue {
+    MessageRing ring;
+    EventWaker waker;
+    std::atomic<bool> sleeping{false};
+
+    // Owner thread only.
+    std::deque<Message> local;
+    bool quit = false;
+    int quitCode = 0;
+    bool busy = false; // took a message since the loop was last idle
+    std::vector<UiTimer> timers;
+    std::vector<ThreadHook> hooks;
+    std::vector<IdleHandler> idleHandlers;
+    int idleDepth = 0;
+
+    // Under the runtime's lock.
+    std::vector<WindowHandle> dirtyWindows;
+    WindowHandle focus = 0;
+    WindowHandle capture = 0;
+};
+
+struct WindowSlot {
+    std::atomic<WindowHandle> handle{0};
+    std::atomic<ThreadQueue*> queue{nullptr};
+    std::uint64_t generation = 0;
+    std::unique_ptr<WindowData> data;
+};
+
+struct Runtime {
+    static constexpr std::size_t SlotCount = 1 << 16;
+    static constexpr int IndexBits = 16;
+
+    Runtime();
+
+    std::mutex mutex;
+    std::unique_ptr<WindowSlot[]> slots;
+    std::vector<std::uint32_t> freeSlots;
+    std::vector<std::unique_ptr<ThreadQueue>> queues;
+    std::vector<ThreadQueue*> idleQueues; // queues of finished threads
+    std::unique_ptr<Backend> backend;
+    std::map<std::uint64_t, WindowHandle> foreignWindows;
+    HookHandle nextHook = 1;
+
+    // Input state shared by all threads (one pointer, one keyboard).
+    WindowHandle capture = 0;
+    WindowHandle mouseWindow = 0; // the window last under the pointer
+    bool cursorHidden = false;
+    int cursorShowCount = 0;
+};
+
+Runtime& TheRuntime();
+Backend& TheBackend();
+ThreadQueue& CurrentQueue();
+
+// Lock held.
+WindowData* FindWindow(WindowHandle handle);
+// Queues for the window's owner thread; false when the window is gone or the queue is full.
+bool PostTo(WindowHandle window, const Message& msg);
+void WakeAllQueues();
+// Screen position of a window's client origin. Lock held.
+Point ScreenOrigin(const WindowData& window);
+bool IsShownTree(const WindowData& window); // lock held
+
+} // namespace varnel::platform

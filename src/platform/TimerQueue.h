@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/Timers.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace varnel::platform {
+
+class Backend;
+
+// One worker thread that runs every timer-queue callback at its due time on the runtime's
+// clock. On a virtual clock it runs only when AdvanceTo moves time.
+class TimerQueue {
+public:
+    explicit TimerQueue(Backend& backend) : backend_(backend) {}
+    TimerQueue(const TimerQueue&) = delete;
+    TimerQueue& operator=(const TimerQueue&) = delete;
+
+    TimerQueueHandle Create(TimerQueueCallback callback, void* context, int dueMs, int periodMs);
+    bool Change(TimerQueueHandle timer, int dueMs, int periodMs);
+    bool Delete(TimerQueueHandle timer);
+    // Virtual clock: runs every callback due up to `target`, in due order, then leaves the
+    // clock at `target`.
+    void AdvanceTo(std::int64_t target);
+
+private:
+    struct Timer {
+        TimerQueueCallback callback = nullptr;
+        void* context = nullptr;
+        std::int64_t dueMs = 0;
+        int periodMs = 0;
+        bool changedWhileRunning = false;
+    };
+
+    void Run();
+    void EnsureThread(); // lock held
+    // Runs the timers due at `now`; lock held on entry and exit.
+    void RunDue(std::unique_lock<std::mutex>& lock, std::int64_t now);
+    bool EarliestDue(std::int64_t& due) const;
+
+    Backend& backend_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    std::map<TimerQueueHandle, Timer> timers_;
+    TimerQueueHandle next_ = 1;
+    TimerQueueHandle running_ = 0;
+    std::thread::id workerId_;
+    std::thread worker_;
+    bool runRequested_ = false; // virtual clock: AdvanceTo asks the worker for one pass
+    std::int64_t runAt_ = 0;
+};
+
+TimerQueue& TheTimerQueue();
+
+} // namespace varnel::platform
