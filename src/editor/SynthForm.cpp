@@ -95,4 +95,10 @@ void TSynthEditorForm::CutoffWheelChange(TCustomSelector& sender)
                           VARNEL_PF_STORE | VARNEL_PF_SHOW_TEXT | VARNEL_PF_UPDATE_CONTROL);
 }
 
+void TSynthEditorForm::WMUser()
+{
+    if (Plug)
+        controlByTag_[9]->SetEnabled(Plug->ParamValue(8) == 0);
+}
+
 } // namespace varnel

@@ -32,6 +32,10 @@ public:
     // The filter-type wheel's texts, then the captions of the two filter-position cells.
     static const std::array<std::u16string, 7> FilterTypeNames;
 
+protected:
+    // Relation derives Impact from Preserve; the Impact knob is usable only while it does not.
+    void WMUser() override;
+
 private:
     void CreateComponents();
     void FormCreate();

@@ -3,6 +3,7 @@
 #include "dsp/SoundProcs.h"
 #include "editor/SynthForm.h"
 #include "framework/TextConversion.h"
+#include "platform/Messages.h"
 
 #include <algorithm>
 #include <charconv>
@@ -124,14 +125,16 @@ const ParameterSpec ParameterSpec::Table[kNumParams] = {
      false},
     // 5 Filter Resonance
     {[](TTestPlug& p, std::int32_t v, std::int32_t max) {
-         for (TStateVariableFilter& filter : p.filters_)
+         for (TStateVariableFilter& filter : p.filterSettings_)
              filter.SetResonance(Quotient(v, max));
+         p.PublishFilterCoefficients();
      },
      NoText, false},
     // 6 Filter Cutoff
     {[](TTestPlug& p, std::int32_t v, std::int32_t max) {
-         for (TStateVariableFilter& filter : p.filters_)
+         for (TStateVariableFilter& filter : p.filterSettings_)
              filter.SetCutoff(Quotient(v, max));
+         p.PublishFilterCoefficients();
      },
      NoText, false},
     // 7 Filter Position
@@ -180,11 +183,14 @@ TTestPlug::TTestPlug(VarnelHost* host, std::intptr_t tag) : TNativeVarnelPlug(ho
 {
     SetInfo(&Info);
     GrowScratch(kInitialScratchFrames);
+    PublishFilterCoefficients();
 
     auto form = std::make_unique<TSynthEditorForm>();
     editor_ = form.get();
     EditorForm = std::move(form);
     editor_->Plug = this;
+    // Created here, on the thread that owns the editor, before any parameter thread posts to it.
+    editorWindow_ = editor_->Handle();
 
     for (int i = 0; i < kNumParams; ++i) {
         if (const TCustomSelector* control = editor_->ControlByTag(i))
@@ -278,7 +284,7 @@ void TTestPlug::SyncImpactControl()
 
 void TTestPlug::PostRelationMessage()
 {
-    // FIXME: post the user message to the editor form's window once editor windows exist.
+    platform::PostMessage(editorWindow_, platform::WM_USER, 0, 0);
 }
 
 void TTestPlug::GetName(std::int32_t section, std::int32_t index, std::intptr_t, char* buffer)
@@ -302,6 +308,13 @@ std::intptr_t TTestPlug::HandleRequest(std::int32_t code, std::int32_t index,
     if (const std::intptr_t result = TNativeVarnelPlug::HandleRequest(code, index, value))
         return result;
     switch (code) {
+    case VARNEL_REQ_EDITOR:
+        if (value != 0)
+            editor_->EmbedIntoWindow(value);
+        else
+            editor_->ReturnToForm();
+        SetEditorHandle(static_cast<std::intptr_t>(editor_->PanelHandle()));
+        break;
     case VARNEL_REQ_RESET:
         punchResetPending_.store(true, std::memory_order_relaxed);
         break;
@@ -322,12 +335,23 @@ std::intptr_t TTestPlug::HandleRequest(std::int32_t code, std::int32_t index,
 void TTestPlug::SetSampleRate(std::int32_t rate)
 {
     MutableRenderer().SetSampleRate(rate);
-    for (TStateVariableFilter& filter : filters_)
+    for (TStateVariableFilter& filter : filterSettings_)
         filter.SetSampleRate(static_cast<float>(rate));
+    PublishFilterCoefficients();
     engine_.RateFactor.store(Quotient(Renderer().SampleRate(), 44100),
                              std::memory_order_relaxed);
     HandleParameter(9, paramValues_[9].load(std::memory_order_relaxed), VARNEL_PF_STORE);
     HandleParameter(10, paramValues_[10].load(std::memory_order_relaxed), VARNEL_PF_STORE);
+}
+
+void TTestPlug::PublishFilterCoefficients()
+{
+    for (std::size_t channel = 0; channel < filterSettings_.size(); ++channel) {
+        filterCoefficients_[channel].freqCoef.store(filterSettings_[channel].FreqCoef,
+                                                    std::memory_order_relaxed);
+        filterCoefficients_[channel].damping.store(filterSettings_[channel].Damping,
+                                                   std::memory_order_relaxed);
+    }
 }
 
 void TTestPlug::GrowScratch(std::int32_t frames)

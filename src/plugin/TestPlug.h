@@ -3,6 +3,7 @@
 #include "dsp/FilterStage.h"
 #include "editor/EditorPlug.h"
 #include "plugin/NativeVarnelPlug.h"
+#include "plugin/Puncher.h"
 
 #include <array>
 #include <atomic>
@@ -63,26 +64,39 @@ private:
     void ShowParameterText(std::int32_t index, std::int32_t value);
     void SetSampleRate(std::int32_t rate);
     void GrowScratch(std::int32_t frames);
+    void FilterStage(StereoFrame* frames, std::int32_t count);
     void RenderChunk(const StereoFrame* source, StereoFrame* destination, std::int32_t count);
     void Squarize(StereoFrame* frames, std::int32_t count) const;
     void Punch(StereoFrame* frames, std::int32_t count);
 
+    void PublishFilterCoefficients();
+
     std::array<std::atomic<std::int32_t>, kNumParams> paramValues_{};
     Engine engine_;
+
+    // The left and right filter live twice: the parameter side maps cutoff, resonance and rate
+    // into coefficients and publishes them; the render's copies hold the recursion's state and
+    // take the published coefficients at the start of each filter pass.
+    std::array<TStateVariableFilter, 2> filterSettings_{TStateVariableFilter(44100.0f),
+                                                        TStateVariableFilter(44100.0f)};
+    struct Coefficients {
+        std::atomic<float> freqCoef{0.0f};
+        std::atomic<float> damping{0.0f};
+    };
+    std::array<Coefficients, 2> filterCoefficients_;
     std::array<TStateVariableFilter, 2> filters_{TStateVariableFilter(44100.0f),
                                                  TStateVariableFilter(44100.0f)};
 
     // Puncher state, owned by the render. A reset from another thread is handed over through the
     // flag and applied when the puncher next runs, which nothing before it can tell apart.
-    float impactCounter_ = 0.0f;
-    float preserveCounter_ = 0.0f;
-    bool inImpact_ = false;
+    TPuncher puncher_;
     std::atomic<bool> punchResetPending_{false};
 
     std::unique_ptr<StereoFrame[]> scratch_;
     std::int32_t scratchCapacity_ = 0;
 
     TSynthEditorForm* editor_ = nullptr; // owned by EditorForm
+    std::uintptr_t editorWindow_ = 0;     // the form's window, target of the relation message
 };
 
 } // namespace varnel

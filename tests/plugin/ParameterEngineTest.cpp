@@ -1,0 +1,116 @@
+// What a store does to the engine variables and the editor controls.
+#include "PlugFixture.h"
+#include "editor/SynthForm.h"
+#include "platform/Messages.h"
+
+#include <thread>
+
+namespace varnel {
+namespace {
+
+using ParameterEngine = PlugFixture;
+
+TEST_F(ParameterEngine, DefaultsGiveTheStatedEngineValues)
+{
+    const auto& v = plug->Variables();
+    EXPECT_EQ(v.GainFactor.load(), 1.0f);
+    EXPECT_EQ(v.DryLevel.load(), 0.5f);
+    EXPECT_EQ(v.WetLevel.load(), 0.5f);
+    EXPECT_EQ(v.StepCount.load(), 32757.603515625f) << "squarize is active at the default";
+    EXPECT_EQ(v.ImpactLength.load(), 0.0f) << "the puncher is off at the default";
+    EXPECT_NEAR(v.PreserveLength.load(), 5.164f, 0.0005f);
+    EXPECT_EQ(v.RateFactor.load(), 1.0f);
+}
+
+TEST_F(ParameterEngine, StoresMapThroughTheControlsRange)
+{
+    const auto& v = plug->Variables();
+    Store(2, 32768);
+    EXPECT_EQ(v.StepCount.load(), 1.0f);
+    Store(1, 0);
+    EXPECT_EQ(v.DryLevel.load(), 1.0f);
+    EXPECT_EQ(v.WetLevel.load(), 0.0f);
+    Store(9, 44100);
+    EXPECT_EQ(v.ImpactLength.load(), 44100.0f);
+    Store(0, 160);
+    EXPECT_EQ(v.GainFactor.load(), static_cast<float>(160 * 0.007874015748031496));
+}
+
+TEST_F(ParameterEngine, OutOfRangeValuesAreStoredWhileTheControlClamps)
+{
+    Store(0, 500, VARNEL_PF_STORE | VARNEL_PF_UPDATE_CONTROL);
+    EXPECT_EQ(plug->ParamValue(0), 500);
+    EXPECT_EQ(plug->Editor().ControlByTag(0)->Value(), 160);
+    Store(0, -3, VARNEL_PF_STORE | VARNEL_PF_UPDATE_CONTROL);
+    EXPECT_EQ(plug->Editor().ControlByTag(0)->Value(), 0);
+}
+
+TEST_F(ParameterEngine, RelationDrivesImpactAndMovesItsKnob)
+{
+    Store(10, 7501);
+    Store(8, 3, VARNEL_PF_STORE | VARNEL_PF_UPDATE_CONTROL);
+    EXPECT_EQ(plug->ParamValue(9), 3750);
+    EXPECT_EQ(plug->Editor().ControlByTag(9)->Value(), 3750);
+
+    // Impact written directly stands until Preserve or Relation is stored again.
+    Store(9, 100);
+    EXPECT_EQ(plug->ParamValue(9), 100);
+    Store(10, 1000);
+    EXPECT_EQ(plug->ParamValue(9), 500);
+
+    // "x 2" goes beyond the knob's range unclamped; the length follows the formula.
+    Store(8, 2);
+    Store(10, 30000);
+    EXPECT_EQ(plug->ParamValue(9), 60000);
+    EXPECT_GT(plug->Variables().ImpactLength.load(), 44100.0f);
+}
+
+TEST_F(ParameterEngine, TheRelationMessageEnablesTheImpactKnobOnlyWithoutRelation)
+{
+    TCustomSelector& impact = *plug->Editor().ControlByTag(9);
+    platform::PumpMessages();
+    EXPECT_TRUE(impact.Enabled());
+
+    Store(8, 1, VARNEL_PF_STORE | VARNEL_PF_SHOW_TEXT | VARNEL_PF_UPDATE_CONTROL);
+    EXPECT_TRUE(impact.Enabled()) << "the message is posted, not sent";
+    platform::PumpMessages();
+    EXPECT_FALSE(impact.Enabled());
+    EXPECT_EQ(impact.Value(), 7500) << "the knob shows the derived impact";
+
+    // From the host's automation thread, as a host may send it.
+    std::thread automation([&] { Store(8, 0); });
+    automation.join();
+    platform::PumpMessages();
+    EXPECT_TRUE(impact.Enabled());
+}
+
+TEST_F(ParameterEngine, SampleRateRescalesLengthsFromTheStoredValues)
+{
+    Store(9, 44100);
+    EXPECT_EQ(plug->HandleRequest(VARNEL_REQ_SAMPLE_RATE, 0, 48000), 0);
+    const auto& v = plug->Variables();
+    EXPECT_EQ(v.RateFactor.load(), 1.0884354f);
+    EXPECT_EQ(plug->Renderer().SampleRate(), 48000);
+    EXPECT_EQ(v.ImpactLength.load(), 44100.0f * 1.0884354f);
+
+    // A rate no sound card has would turn the filter coefficients into NaN; it is ignored.
+    for (std::intptr_t bad : {std::intptr_t(0), std::intptr_t(-44100), std::intptr_t(1) << 40}) {
+        plug->HandleRequest(VARNEL_REQ_SAMPLE_RATE, 0, bad);
+        EXPECT_EQ(v.RateFactor.load(), 1.0884354f);
+    }
+}
+
+TEST_F(ParameterEngine, ShowingTheEditorListsItOnceAndDestroyingForgetsIt)
+{
+    TPlugHelper& helper = *TPlugHelper::Module();
+    plug->HandleRequest(VARNEL_REQ_EDITOR, 0, 0x51);
+    plug->HandleRequest(VARNEL_REQ_EDITOR, 0, 0x51);
+    ASSERT_EQ(helper.VisibleEditors.size(), 1u);
+    EXPECT_NE(plug->Public()->EditorHandle, 0);
+    plug.reset(); // destroyed while shown
+    EXPECT_TRUE(helper.VisibleEditors.empty());
+    EXPECT_TRUE(helper.Instances.empty());
+}
+
+} // namespace
+} // namespace varnel
