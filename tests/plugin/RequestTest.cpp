@@ -1,0 +1,63 @@
+// HandleRequest codes as a host sends them.
+#include "ModuleTest.h"
+
+#include "platform/Window.h"
+
+#include <cstring>
+
+namespace varnel::host {
+namespace {
+
+using Requests = ModuleTest;
+
+TEST_F(Requests, EveryCodeAnswersZeroAndUnknownCodesChangeNothing)
+{
+    TestHost host;
+    auto plug = Create(host);
+    host.ClearRecords();
+    for (std::int32_t code : {1, 2, 3, 4, 5, 12, 21, 22, 23, 24, 35, 99, -1, 1 << 30})
+        EXPECT_EQ(plug->Request(code, 0, 0), 0) << "code " << code;
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(plug->ReadParameter(i), plug->Parameter(i, 0, VARNEL_PF_READ));
+    EXPECT_TRUE(host.Requests().empty());
+    EXPECT_EQ(plug->Raw()->EditorHandle, 0) << "only code 0 creates the editor window";
+}
+
+TEST_F(Requests, ShowingAndHidingTheEditorMovesItsPanel)
+{
+    TestHost host;
+    auto plug = Create(host);
+    platform::WindowCreateInfo info;
+    info.width = 400;
+    info.height = 300;
+    const platform::WindowHandle hostWindow = platform::CreateWindow(info);
+
+    plug->Request(VARNEL_REQ_EDITOR, 0, static_cast<std::intptr_t>(hostWindow));
+    const auto panel = static_cast<platform::WindowHandle>(plug->Raw()->EditorHandle);
+    ASSERT_NE(panel, 0u);
+    EXPECT_EQ(platform::GetParent(panel), hostWindow);
+    EXPECT_TRUE(platform::IsWindowShown(panel));
+
+    plug->Request(VARNEL_REQ_EDITOR, 0, 0);
+    EXPECT_EQ(plug->Raw()->EditorHandle, static_cast<std::intptr_t>(panel));
+    EXPECT_NE(platform::GetParent(panel), hostWindow);
+    EXPECT_TRUE(platform::GetChildren(hostWindow).empty());
+
+    plug.reset();
+    EXPECT_FALSE(platform::IsWindow(panel)) << "the panel goes with the instance";
+    platform::DestroyWindow(hostWindow);
+}
+
+TEST_F(Requests, AnEditorPictureNeedsAnEditorWindow)
+{
+    TestHost host;
+    auto plug = Create(host);
+    std::uint8_t pixels[16] = {};
+    VarnelPictureRequest picture{pixels, 2, 2, 0, 0, 0};
+    plug->Request(VARNEL_REQ_PICTURE, 0, reinterpret_cast<std::intptr_t>(&picture));
+    EXPECT_EQ(picture.WidthWritten, 0);
+    EXPECT_EQ(picture.HeightWritten, 0);
+}
+
+} // namespace
+} // namespace varnel::host
