@@ -3,32 +3,61 @@
 #include <algorithm>
 #include <cmath>
 
+#include <immintrin.h>
+
 namespace varnel {
 
 namespace {
 
-// Round half to even of x, as a round trip through a 64-bit integer gives it. For |x| < 2^23,
-// adding and removing 2^23 rounds in the default nearest-even mode; larger floats are whole
-// numbers already, and NaN and infinities, which have no integer, pass unchanged.
-inline float RoundToWhole(float x)
+struct Run {
+    std::int32_t frames = 0;
+    float counter = 0.0f;
+};
+
+// Frames in which a phase only counts: from counter c, the number of increments made before
+// c > length, at most limit, and what the float increments make of c. Inside a binade c + k is
+// exact, so only the step that crosses into the next binade rounds; walking binade by binade
+// gives the per-sample float sequence without a dependency chain per sample. (The result comes
+// back by value so that the caller's counters can stay in registers.)
+Run CountingRun(float c, float length, std::int32_t limit)
 {
-    constexpr float kTwo23 = 8388608.0f;
-    const float magnitude = std::fabs(x);
-    if (!(magnitude < kTwo23))
-        return x;
-    const float whole = (magnitude + kTwo23) - kTwo23;
-    // 0 - whole, not -whole: a value rounding to zero gives +0, as the integer does.
-    return x < 0.0f ? 0.0f - whole : whole;
+    std::int32_t n = 0;
+    while (n < limit && !(c > length)) {
+        if (!(c < 16777216.0f)) // from 2^24 on an increment no longer changes the counter
+            return {limit, c};
+        int exponent = 0;
+        std::frexp(c, &exponent);
+        const double boundary = c < 1.0f ? 1.0 : std::ldexp(1.0, exponent);
+        const double start = c;
+        const double toEnd = std::floor(double(length) - start) + 1.0;
+        const double toBoundary = std::ceil(boundary - start);
+        const double steps = std::min({toEnd, toBoundary, double(limit - n)});
+        c = static_cast<float>(start + steps);
+        n += static_cast<std::int32_t>(steps);
+    }
+    return {n, c};
+}
+
+// Phases shorter than this are counted sample by sample; walking binades only pays off for more.
+constexpr float kLongRun = 32.0f;
+
+// x := g * x + w * x for every sample, four at a time.
+void ScaleRun(VarnelStereoFrame* frames, std::int32_t count, float g, float w)
+{
+    float* samples = &frames[0].left;
+    const std::int32_t n = 2 * count;
+    const __m128 g4 = _mm_set1_ps(g);
+    const __m128 w4 = _mm_set1_ps(w);
+    std::int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128 x = _mm_loadu_ps(samples + i);
+        _mm_storeu_ps(samples + i, _mm_add_ps(_mm_mul_ps(g4, x), _mm_mul_ps(w4, x)));
+    }
+    for (; i < n; ++i)
+        samples[i] = g * samples[i] + w * samples[i];
 }
 
 } // namespace
-
-void Squarize(VarnelStereoFrame* frames, std::int32_t count, float steps)
-{
-    float* samples = &frames[0].left;
-    for (std::int32_t i = 0; i < 2 * count; ++i)
-        samples[i] = RoundToWhole(samples[i] * steps) / steps;
-}
 
 void TPuncher::Reset()
 {
@@ -41,10 +70,19 @@ void TPuncher::Process(VarnelStereoFrame* frames, std::int32_t count, float impa
                        float preserveLength, std::int32_t amount)
 {
     const double impactGain = amount * (1.0 / 65536.0);
+    const auto gainOf = [impactGain](float wImpact) {
+        return static_cast<float>(impactGain * wImpact);
+    };
+    const float impactPhaseGain = gainOf(1.0f);
+    const float preservePhaseGain = gainOf(0.0f);
+
+    // Locals, not members: the sample stores could otherwise alias the counters and keep them
+    // out of registers.
     float impactCounter = impactCounter_;
     float preserveCounter = preserveCounter_;
     bool inImpact = inImpact_;
-    for (std::int32_t i = 0; i < count; ++i) {
+    std::int32_t i = 0;
+    while (i < count) {
         float wImpact;
         float wPreserve;
         if (inImpact && impactCounter > impactLength) {
@@ -56,25 +94,39 @@ void TPuncher::Process(VarnelStereoFrame* frames, std::int32_t count, float impa
             preserveCounter = frac;
             wImpact = 1.0f - frac;
             wPreserve = frac;
-        } else if (inImpact) {
-            impactCounter = impactCounter + 1.0f;
-            wImpact = 1.0f;
-            wPreserve = 0.0f;
-        } else if (preserveCounter > preserveLength) {
+        } else if (!inImpact && preserveCounter > preserveLength) {
             const float frac = std::min(preserveCounter - preserveLength, 1.0f);
             inImpact = true;
             impactCounter = frac;
             preserveCounter = 0.0f;
             wImpact = frac;
             wPreserve = 1.0f - frac;
+        } else if (inImpact && impactLength - impactCounter > kLongRun) {
+            // The rest of a long phase up to its end or the block's: constant weights.
+            const Run run = CountingRun(impactCounter, impactLength, count - i);
+            impactCounter = run.counter;
+            ScaleRun(frames + i, run.frames, impactPhaseGain, 0.0f);
+            i += run.frames;
+            continue;
+        } else if (!inImpact && preserveLength - preserveCounter > kLongRun) {
+            const Run run = CountingRun(preserveCounter, preserveLength, count - i);
+            preserveCounter = run.counter;
+            ScaleRun(frames + i, run.frames, preservePhaseGain, 1.0f);
+            i += run.frames;
+            continue;
+        } else if (inImpact) {
+            impactCounter = impactCounter + 1.0f;
+            wImpact = 1.0f;
+            wPreserve = 0.0f;
         } else {
             preserveCounter = preserveCounter + 1.0f;
             wImpact = 0.0f;
             wPreserve = 1.0f;
         }
-        const auto g = static_cast<float>(impactGain * wImpact);
+        const float g = gainOf(wImpact);
         frames[i].left = g * frames[i].left + wPreserve * frames[i].left;
         frames[i].right = g * frames[i].right + wPreserve * frames[i].right;
+        ++i;
     }
     impactCounter_ = impactCounter;
     preserveCounter_ = preserveCounter;

@@ -30,7 +30,4 @@ private:
     bool inImpact_ = false;
 };
 
-// Rounds every sample to a grid of `steps` steps: Round(s * steps) / steps, half to even.
-void Squarize(VarnelStereoFrame* frames, std::int32_t count, float steps);
-
 } // namespace varnel

@@ -3,6 +3,7 @@
 #include "plugin/TestPlug.h"
 
 #include "dsp/SoundProcs.h"
+#include "plugin/Stages.h"
 
 #include <algorithm>
 
@@ -46,15 +47,8 @@ void TTestPlug::RenderChunk(const StereoFrame* source, StereoFrame* destination,
     if (paramValues_[3].load(kRelaxed) != 0 && paramValues_[7].load(kRelaxed) == 1)
         FilterStage(scratch, count);
 
-    const float dry = engine_.DryLevel.load(kRelaxed);
-    const float wet = engine_.WetLevel.load(kRelaxed);
-    const float gain = engine_.GainFactor.load(kRelaxed);
-    // Source may be the destination: each frame is read before it is written.
-    for (std::int32_t i = 0; i < count; ++i) {
-        const StereoFrame in = source[i];
-        destination[i].left = (in.left * dry + scratch[i].left * wet) * gain;
-        destination[i].right = (in.right * dry + scratch[i].right * wet) * gain;
-    }
+    MixDryWet(source, scratch, destination, count, engine_.DryLevel.load(kRelaxed),
+              engine_.WetLevel.load(kRelaxed), engine_.GainFactor.load(kRelaxed));
 }
 
 void TTestPlug::FilterStage(StereoFrame* frames, std::int32_t count)

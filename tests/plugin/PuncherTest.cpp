@@ -1,10 +1,13 @@
 #include "plugin/Puncher.h"
+#include "plugin/Stages.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <random>
+#include <algorithm>
 #include <vector>
 
 namespace varnel {
@@ -87,6 +90,104 @@ TEST(Puncher, ALengthLoweredBelowTheRunningCounterGivesNoSpike)
             EXPECT_LE(gain, 1.0f);
         }
     }
+}
+
+// The puncher sample by sample, as plainly as it can be written.
+struct ReferencePuncher {
+    float impactCounter = 0.0f;
+    float preserveCounter = 0.0f;
+    bool inImpact = false;
+
+    void Process(VarnelStereoFrame* frames, int count, float impactLength, float preserveLength,
+                 std::int32_t amount)
+    {
+        for (int i = 0; i < count; ++i) {
+            float wI;
+            float wP;
+            if (inImpact && impactCounter > impactLength) {
+                const float frac = std::min(impactCounter - impactLength, 1.0f);
+                inImpact = false, impactCounter = 0.0f, preserveCounter = frac;
+                wI = 1.0f - frac, wP = frac;
+            } else if (inImpact) {
+                impactCounter = impactCounter + 1.0f;
+                wI = 1.0f, wP = 0.0f;
+            } else if (preserveCounter > preserveLength) {
+                const float frac = std::min(preserveCounter - preserveLength, 1.0f);
+                inImpact = true, impactCounter = frac, preserveCounter = 0.0f;
+                wI = frac, wP = 1.0f - frac;
+            } else {
+                preserveCounter = preserveCounter + 1.0f;
+                wI = 0.0f, wP = 1.0f;
+            }
+            const auto g = static_cast<float>(amount * std::ldexp(1.0, -16) * wI);
+            frames[i].left = g * frames[i].left + wP * frames[i].left;
+            frames[i].right = g * frames[i].right + wP * frames[i].right;
+        }
+    }
+};
+
+TEST(Puncher, MatchesTheSampleBySampleRuleToTheBit)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> sample(-1.0f, 1.0f);
+    std::uniform_int_distribution<int> blockSize(1, 700);
+    std::uniform_int_distribution<int> amountOf(-70000, 140000);
+    // Lengths of every kind: fractional, whole, tiny, beyond 2^24 (counters stop moving there).
+    const float lengths[] = {0.1f,   0.5f,     1.0f,     2.5f,  3.25f,   5.164f,  7.0f,
+                             99.99f, 1234.5f,  44100.0f, 1e5f,  1.9e7f,  3e7f,    0.0f};
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(lengths) - 1);
+
+    for (int trial = 0; trial < 200; ++trial) {
+        SCOPED_TRACE(trial);
+        TPuncher puncher;
+        ReferencePuncher reference;
+        float impact = lengths[pick(random)];
+        float preserve = lengths[pick(random)];
+        if (!(impact > 0.0f))
+            impact = 2.0f;
+        const std::int32_t amount = amountOf(random);
+        for (int block = 0; block < 12; ++block) {
+            if (block % 4 == 3) { // lengths change under a running counter
+                impact = lengths[pick(random)] + 0.5f;
+                preserve = lengths[pick(random)];
+            }
+            const int n = blockSize(random);
+            std::vector<VarnelStereoFrame> frames(static_cast<std::size_t>(n));
+            for (auto& frame : frames)
+                frame = {sample(random), sample(random)};
+            auto expected = frames;
+            puncher.Process(frames.data(), n, impact, preserve, amount);
+            reference.Process(expected.data(), n, impact, preserve, amount);
+            for (int i = 0; i < n; ++i) {
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(frames[i]),
+                          std::bit_cast<std::uint64_t>(expected[i]))
+                    << "block " << block << " frame " << i << " lengths " << impact << "/"
+                    << preserve;
+            }
+            ASSERT_EQ(puncher.InImpact(), reference.inImpact);
+            ASSERT_EQ(puncher.ImpactCounter(), reference.impactCounter);
+            ASSERT_EQ(puncher.PreserveCounter(), reference.preserveCounter);
+        }
+    }
+}
+
+TEST(Puncher, CountersThatStopMovingAt2To24MatchToo)
+{
+    // An impact phase longer than 2^24 samples: the float counter sticks at 2^24 and the phase
+    // never ends, in both.
+    TPuncher puncher;
+    ReferencePuncher reference;
+    std::vector<VarnelStereoFrame> frames(1 << 20, {0.25f, -0.5f});
+    auto expected = frames;
+    for (int block = 0; block < 17; ++block) {
+        puncher.Process(frames.data(), int(frames.size()), 3e7f, 0.3f, 20000);
+        reference.Process(expected.data(), int(expected.size()), 3e7f, 0.3f, 20000);
+    }
+    EXPECT_EQ(puncher.ImpactCounter(), reference.impactCounter);
+    EXPECT_EQ(puncher.ImpactCounter(), 16777216.0f);
+    EXPECT_TRUE(puncher.InImpact());
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(frames.back()),
+              std::bit_cast<std::uint64_t>(expected.back()));
 }
 
 TEST(Squarize, RoundsHalvesToEvenAndKeepsWhatHasNoInteger)
