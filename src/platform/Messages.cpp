@@ -243,6 +243,15 @@ int QueuedMessageCount() {
     return static_cast<int>(q.local.size());
 }
 
+int CountQueuedMessages(WindowHandle window, std::uint32_t first, std::uint32_t last) {
+    ThreadQueue& q = CurrentQueue();
+    Drain(q);
+    const Filter f{window, first, last};
+    return static_cast<int>(std::count_if(q.local.begin(), q.local.end(), [&](const Message& m) {
+        return f.Matches(m.window, m.message);
+    }));
+}
+
 int RunMessageLoop() {
     Message msg;
     while (GetMessage(msg))

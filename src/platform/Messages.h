@@ -116,6 +116,9 @@ VARNEL_PLATFORM_API std::intptr_t SendMessage(WindowHandle window, std::uint32_t
 // The number of messages waiting for the calling thread (posted and input), for diagnostics
 // and tests.
 VARNEL_PLATFORM_API int QueuedMessageCount();
+// How many of them are for the window (0: any) within the range of message numbers.
+VARNEL_PLATFORM_API int CountQueuedMessages(WindowHandle window, std::uint32_t first,
+                                            std::uint32_t last);
 // Runs GetMessage/DispatchMessage until a quit arrives; returns the quit's exit code.
 VARNEL_PLATFORM_API int RunMessageLoop();
 // Dispatches every message already queued, timers and paints included, and returns.

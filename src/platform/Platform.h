@@ -2,7 +2,10 @@
 
 // The window-system runtime: windows, message queues, painting, input, timers, displays.
 #include "platform/Clock.h"
+#include "platform/Cursor.h"
 #include "platform/Display.h"
+#include "platform/FrameClock.h"
+#include "platform/Input.h"
 #include "platform/Messages.h"
 #include "platform/Paint.h"
 #include "platform/Runtime.h"

@@ -77,8 +77,6 @@ QueueBinding::~QueueBinding() {
     queue->idleHandlers.clear();
     queue->idleDepth = 0;
     queue->dirtyWindows.clear();
-    queue->focus = 0;
-    queue->capture = 0;
     rt.idleQueues.push_back(queue);
 }
 

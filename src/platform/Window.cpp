@@ -130,8 +130,8 @@ bool DestroyWindow(WindowHandle handle) {
             Unlink(*w);
             ThreadQueue* owner = w->owner;
             std::erase(owner->dirtyWindows, *it);
-            if (owner->focus == *it)
-                owner->focus = 0;
+            if (rt.focus == *it)
+                rt.focus = 0;
             if (rt.capture == *it) {
                 rt.capture = 0;
                 rt.backend->SetCapture(nullptr);
