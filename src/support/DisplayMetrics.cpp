@@ -10,8 +10,8 @@ namespace varnel::support {
 
 namespace {
 
-// The rounding constant is single precision: just below one half.
-constexpr float BelowHalf = 0.49999997f;
+// Just below one half, so that an exact half rounds down.
+constexpr double BelowHalf = 0.49999997;
 
 int Rnd(double x) { return static_cast<int>(std::nearbyint(x)); } // ties to even
 
@@ -24,7 +24,7 @@ double QuantisedScale(int ppi) {
 } // namespace
 
 int TDispMetrics::Scaled(int x) const {
-    return Rnd(static_cast<float>(x) * static_cast<float>(scale) - BelowHalf);
+    return Rnd(x * scale - BelowHalf);
 }
 
 TDispMetrics TDispMetrics::FromPpi(int displayPpi, const SharedSettings& settings,
@@ -44,8 +44,8 @@ TDispMetrics TDispMetrics::FromPpi(int displayPpi, const SharedSettings& setting
     double e = 1.0;
     if (m.ppi != 96)
         e = (settings.ppiFlags & 1) != 0 ? m.scale : std::max(m.scale / 2, 1.0);
-    m.lw = Rnd(static_cast<float>(e) - BelowHalf);
-    m.tw = std::max(Rnd(0.55f * static_cast<float>(e) - BelowHalf), 1);
+    m.lw = Rnd(e - BelowHalf);
+    m.tw = std::max(Rnd(0.55 * e - BelowHalf), 1);
     return m;
 }
 
