@@ -47,6 +47,12 @@ public:
     virtual void SetCursorHidden(bool /*hidden*/) {}
     virtual void SetCursorClip(const Rect* /*clip*/) {}
     virtual void SetCapture(WindowData* /*window*/) {}
+    virtual void SetFocus(WindowData* /*window*/) {}
+    // Where the window's client origin really is on the screen, when the window system knows
+    // better than our own bounds (a window inside another program's window).
+    virtual bool NativeScreenOrigin(const WindowData& /*window*/, Point& /*origin*/) {
+        return false;
+    }
 
     virtual std::vector<MonitorInfo> Monitors() = 0;
     // Refreshes per second as a fraction; false when no compositor reports its timing.

@@ -42,10 +42,10 @@ std::uint32_t ModifiersLocked(const Runtime& rt) {
 }
 
 // The window that gets a mouse event at a screen point, and the point in its client area.
-WindowHandle MouseTarget(Runtime& rt, Point screen, Point& client) {
+WindowHandle MouseTarget(Runtime& rt, Point screen, Point& client, WindowHandle under) {
     WindowHandle target = rt.capture;
     if (target == 0) {
-        target = WindowFromPointLocked(screen);
+        target = under != 0 ? under : WindowFromPointLocked(screen);
         const WindowData* w = FindWindow(target);
         if (w == nullptr || !w->enabled)
             return 0; // disabled windows take no mouse input
@@ -89,11 +89,11 @@ void SetKey(Runtime& rt, int vk, bool right, bool down) {
 
 } // namespace
 
-void DeliverMouseMove(Point screen) {
+void DeliverMouseMove(Point screen, WindowHandle under) {
     Runtime& rt = TheRuntime();
     std::lock_guard lock(rt.mutex);
     Point client;
-    const WindowHandle target = MouseTarget(rt, screen, client);
+    const WindowHandle target = MouseTarget(rt, screen, client, under);
     if (target != rt.mouseWindow) {
         if (rt.mouseWindow != 0)
             PostTo(rt.mouseWindow, {rt.mouseWindow, WM_MOUSELEAVE, 0, 0});
@@ -106,13 +106,13 @@ void DeliverMouseMove(Point screen) {
     }
 }
 
-void DeliverButton(Button button, bool down, Point screen) {
+void DeliverButton(Button button, bool down, Point screen, WindowHandle under) {
     Runtime& rt = TheRuntime();
     std::lock_guard lock(rt.mutex);
     const auto b = static_cast<int>(button);
     rt.keyDown[ButtonKey[b]] = down;
     Point client;
-    const WindowHandle target = MouseTarget(rt, screen, client);
+    const WindowHandle target = MouseTarget(rt, screen, client, under);
     if (target == 0)
         return;
     const int high = button == Button::X1 ? XBUTTON1 : button == Button::X2 ? XBUTTON2 : 0;
@@ -135,11 +135,11 @@ void DeliverButton(Button button, bool down, Point screen) {
                     MakePointParam(client.x, client.y)});
 }
 
-void DeliverWheel(int delta, bool horizontal, Point screen) {
+void DeliverWheel(int delta, bool horizontal, Point screen, WindowHandle under) {
     Runtime& rt = TheRuntime();
     std::lock_guard lock(rt.mutex);
     Point client;
-    const WindowHandle target = MouseTarget(rt, screen, client);
+    const WindowHandle target = MouseTarget(rt, screen, client, under);
     if (target == 0)
         return;
     // Wheel messages carry screen coordinates, as they classically do.
@@ -201,6 +201,7 @@ WindowHandle SetFocus(WindowHandle window) {
         if (old == window)
             return old;
         rt.focus = window;
+        rt.backend->SetFocus(FindWindow(window));
     }
     // Windows of other threads hear of it through their queues.
     auto tell = [](WindowHandle to, std::uint32_t message, WindowHandle other) {

@@ -9,9 +9,10 @@ namespace varnel::platform {
 
 enum class Button { Left, Right, Middle, X1, X2 };
 
-void DeliverMouseMove(Point screen);
-void DeliverButton(Button button, bool down, Point screen);
-void DeliverWheel(int delta, bool horizontal, Point screen);
+// `under`: the window the window system found under the pointer (0: find it from `screen`).
+void DeliverMouseMove(Point screen, WindowHandle under = 0);
+void DeliverButton(Button button, bool down, Point screen, WindowHandle under = 0);
+void DeliverWheel(int delta, bool horizontal, Point screen, WindowHandle under = 0);
 // right: the right-hand one of a Ctrl, Shift or Alt pair.
 void DeliverKey(int virtualKey, bool right, bool down);
 void DeliverChar(char32_t ch);

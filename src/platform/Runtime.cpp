@@ -149,6 +149,8 @@ void WakeAllQueues() {
 
 Point ScreenOrigin(const WindowData& window) {
     Point p{window.bounds.left, window.bounds.top};
+    if (TheBackend().NativeScreenOrigin(window, p))
+        return p;
     for (WindowData* parent = FindWindow(window.parent); parent != nullptr;
          parent = FindWindow(parent->parent)) {
         p.x += parent->bounds.left;
