@@ -59,6 +59,8 @@ public:
     virtual bool CompositorRate(std::uint32_t& /*num*/, std::uint32_t& /*den*/) { return false; }
     virtual int DisplayModeRefreshHz() = 0;
 
+    // Shows a box and waits until the user closes it; called without the lock. Nothing where
+    // there is no screen.
     virtual void ShowMessageBox(const std::string& title, const std::string& text);
 };
 

@@ -171,10 +171,6 @@ bool IsShownTree(const WindowData& window) {
     return true;
 }
 
-void Backend::ShowMessageBox(const std::string& title, const std::string& text) {
-    std::fprintf(stderr, "[%s] %s\n", title.c_str(), text.c_str());
-}
-
 Rect Intersect(const Rect& a, const Rect& b) {
     Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
            std::min(a.bottom, b.bottom)};

@@ -370,6 +370,8 @@ public:
     // The core protocol does not tell the refresh rate.
     int DisplayModeRefreshHz() override { return 0; }
 
+    void ShowMessageBox(const std::string& title, const std::string& text) override;
+
 private:
     static constexpr unsigned GrabMask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
 
@@ -540,6 +542,54 @@ private:
     Point warpedTo_;
     ::Window grabbed_ = 0;
 };
+
+// On a connection of its own, so that no other thread's loop takes the box's events.
+void X11Backend::ShowMessageBox(const std::string& title, const std::string& text) {
+    ::Display* d = XOpenDisplay(DisplayString(display_));
+    if (d == nullptr)
+        return;
+    std::vector<std::string> lines{title, ""};
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    std::size_t widest = 0;
+    for (const std::string& l : lines)
+        widest = std::max(widest, l.size());
+    const int s = DefaultScreen(d);
+    const unsigned width = static_cast<unsigned>(std::max<std::size_t>(widest * 7 + 40, 200));
+    const unsigned height = static_cast<unsigned>(lines.size() * 16 + 40);
+    const ::Window box = XCreateSimpleWindow(
+        d, RootWindow(d, s), (DisplayWidth(d, s) - static_cast<int>(width)) / 2,
+        (DisplayHeight(d, s) - static_cast<int>(height)) / 2, width, height, 1,
+        BlackPixel(d, s), WhitePixel(d, s));
+    XStoreName(d, box, title.c_str());
+    Atom close = XInternAtom(d, "WM_DELETE_WINDOW", False);
+    XSetWMProtocols(d, box, &close, 1);
+    XSelectInput(d, box, ExposureMask | ButtonPressMask | KeyPressMask);
+    XMapRaised(d, box);
+    for (bool open = true; open;) {
+        XEvent ev;
+        XNextEvent(d, &ev);
+        if (ev.type == Expose && ev.xexpose.count == 0) {
+            int y = 24;
+            for (const std::string& l : lines) {
+                XDrawString(d, box, DefaultGC(d, s), 20, y, l.c_str(), static_cast<int>(l.size()));
+                y += 16;
+            }
+        } else if (ev.type == ButtonPress) {
+            open = false;
+        } else if (ev.type == KeyPress) {
+            const KeySym sym = XLookupKeysym(&ev.xkey, 0);
+            open = sym != XK_Return && sym != XK_Escape && sym != XK_space;
+        } else if (ev.type == ClientMessage && static_cast<Atom>(ev.xclient.data.l[0]) == close) {
+            open = false;
+        }
+    }
+    XDestroyWindow(d, box);
+    XCloseDisplay(d);
+}
 
 } // namespace
 

@@ -275,6 +275,44 @@ TEST(MessageQueue, IdleHandlersRunWhenTheLoopRunsDry) {
     EXPECT_EQ(idle, before + 1);
 }
 
+TEST(MessageQueue, EveryIdleHandlerRunsOnceAndEachLeavesOnItsOwn) {
+    TestWindow w;
+    std::vector<int> calls;
+    struct Handler {
+        std::vector<int>* calls;
+        int id;
+        static void Run(void* c) {
+            auto* h = static_cast<Handler*>(c);
+            h->calls->push_back(h->id);
+        }
+    } first{&calls, 1}, second{&calls, 2};
+    AddIdleHandler(&Handler::Run, &first);
+    AddIdleHandler(&Handler::Run, &second);
+    PostMessage(w.handle, WM_USER, 0, 0);
+    PumpMessages();
+    EXPECT_EQ(calls, (std::vector<int>{1, 2}));
+    RemoveIdleHandler(&Handler::Run, &first);
+    PostMessage(w.handle, WM_USER, 0, 0);
+    Message msg;
+    ASSERT_TRUE(GetMessage(msg));
+    EXPECT_EQ(calls.size(), 2u) << "not idle while a message is there";
+    // GetMessage runs the idle handlers before it would block.
+    std::thread poster([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        PostMessage(w.handle, WM_USER + 1, 0, 0);
+    });
+    ASSERT_TRUE(GetMessage(msg));
+    poster.join();
+    EXPECT_EQ(calls, (std::vector<int>{1, 2, 2}));
+    RemoveIdleHandler(&Handler::Run, &second);
+}
+
+TEST(MessageBox, WithoutADisplayTheTextGoesToStderr) {
+    testing::internal::CaptureStderr();
+    MessageBox(0, "Quillon", "The font library is missing.");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Quillon: The font library is missing.\n");
+}
+
 TEST(Windows, ParentsChildrenAndZOrder) {
     TestWindow root;
     TestWindow a(root.handle);

@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -166,6 +167,24 @@ TEST_F(X11Test, WindowInAnotherClientsWindowShowsItsPixelsAndTakesAClick) {
     DestroyWindow(editor.handle);
     ForgetForeignWindow(hostHandle);
     XCloseDisplay(host);
+}
+
+TEST_F(X11Test, MessageBoxWaitsForTheUser) {
+    std::atomic<bool> closed{false};
+    testing::internal::CaptureStderr();
+    std::thread([&] {
+        MessageBox(0, "Quillon box test", "Something to read.");
+        closed = true;
+    }).detach();
+    ASSERT_EQ(std::system("xdotool search --sync --name 'Quillon box test' "
+                          "mousemove --window %1 20 20 click 1"),
+              0);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!closed && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(closed);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Quillon box test: Something to read."),
+              std::string::npos);
 }
 
 } // namespace
