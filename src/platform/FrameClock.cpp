@@ -100,13 +100,17 @@ FrameClock& Face() {
 
 } // namespace
 
-int FrameClock::FramesElapsed() const { return State().frames; }
+int FrameClock::FramesElapsed() const {
+    return State().frames;
+}
 
 int FrameClock::ElapsedMs(std::uintptr_t a, std::uintptr_t, std::uintptr_t) const {
     return static_cast<int>(a);
 }
 
-int FrameClock::CurrentElapsedMs() const { return State().elapsedMs; }
+int FrameClock::CurrentElapsedMs() const {
+    return State().elapsedMs;
+}
 
 void FrameClock::SetTickInterval(int ms) {
     FrameClockState& s = State();
@@ -115,7 +119,9 @@ void FrameClock::SetTickInterval(int ms) {
         SetTimer(s.window, FrameTimerId, s.intervalMs);
 }
 
-int FrameClock::TickInterval() const { return State().intervalMs; }
+int FrameClock::TickInterval() const {
+    return State().intervalMs;
+}
 
 void FrameClock::ReleaseService() {
     FrameClockState& s = State();
@@ -164,8 +170,12 @@ bool FrameClock::UnregisterObject(const void* object) {
     return removed;
 }
 
-int FrameClock::References() const { return State().references; }
-int FrameClock::CallbackCount() const { return State().LiveCount(); }
+int FrameClock::References() const {
+    return State().references;
+}
+int FrameClock::CallbackCount() const {
+    return State().LiveCount();
+}
 
 FrameClock* AcquireFrameClock() {
     FrameClockState& s = State();

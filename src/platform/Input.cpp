@@ -1,7 +1,7 @@
+#include "platform/Input.h"
 #include "platform/Cursor.h"
 #include "platform/Headless.h"
 #include "platform/HeadlessBackend.h"
-#include "platform/Input.h"
 #include "platform/InputRouting.h"
 #include "platform/RuntimeState.h"
 #include "platform/Window.h"
@@ -143,9 +143,9 @@ void DeliverWheel(int delta, bool horizontal, Point screen, WindowHandle under) 
     if (target == 0)
         return;
     // Wheel messages carry screen coordinates, as they classically do.
-    PostTo(target, {target, horizontal ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL,
-                    MakeMouseWParam(ModifiersLocked(rt), delta),
-                    MakePointParam(screen.x, screen.y)});
+    PostTo(target,
+           {target, horizontal ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL,
+            MakeMouseWParam(ModifiersLocked(rt), delta), MakePointParam(screen.x, screen.y)});
 }
 
 void DeliverKey(int virtualKey, bool right, bool down) {
@@ -166,9 +166,8 @@ void DeliverKey(int virtualKey, bool right, bool down) {
         flags |= KF_REPEAT;
     if (!down)
         flags |= KF_REPEAT | (std::intptr_t{1} << 31);
-    const std::uint32_t message =
-        down ? (sys || virtualKey == VK_MENU ? WM_SYSKEYDOWN : WM_KEYDOWN)
-             : (sys || virtualKey == VK_MENU ? WM_SYSKEYUP : WM_KEYUP);
+    const std::uint32_t message = down ? (sys || virtualKey == VK_MENU ? WM_SYSKEYDOWN : WM_KEYDOWN)
+                                       : (sys || virtualKey == VK_MENU ? WM_SYSKEYUP : WM_KEYUP);
     PostTo(target, {target, message, static_cast<std::uintptr_t>(virtualKey), flags});
 }
 
@@ -337,8 +336,12 @@ bool GetCursorClip(Rect& clip) {
 namespace headless {
 
 namespace {
-bool Active() { return TheHeadless() != nullptr; }
-Point Pointer() { return GetCursorPos(); }
+bool Active() {
+    return TheHeadless() != nullptr;
+}
+Point Pointer() {
+    return GetCursorPos();
+}
 } // namespace
 
 void MoveMouse(Point screen) {
@@ -389,8 +392,12 @@ void SendKey(int virtualKey, bool down) {
 
 } // namespace
 
-void PressKey(int virtualKey) { SendKey(virtualKey, true); }
-void ReleaseKey(int virtualKey) { SendKey(virtualKey, false); }
+void PressKey(int virtualKey) {
+    SendKey(virtualKey, true);
+}
+void ReleaseKey(int virtualKey) {
+    SendKey(virtualKey, false);
+}
 
 void TypeChar(char32_t ch) {
     if (Active())

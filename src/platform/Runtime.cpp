@@ -95,7 +95,9 @@ Runtime& TheRuntime() {
     return *runtime;
 }
 
-Backend& TheBackend() { return *TheRuntime().backend; }
+Backend& TheBackend() {
+    return *TheRuntime().backend;
+}
 
 ThreadQueue& CurrentQueue() {
     if (tlsBinding.queue == nullptr) {
@@ -112,8 +114,12 @@ ThreadQueue& CurrentQueue() {
     return *tlsBinding.queue;
 }
 
-const char* BackendName() { return TheBackend().Name(); }
-bool IsHeadless() { return std::strcmp(BackendName(), "headless") == 0; }
+const char* BackendName() {
+    return TheBackend().Name();
+}
+bool IsHeadless() {
+    return std::strcmp(BackendName(), "headless") == 0;
+}
 
 WindowData* FindWindow(WindowHandle handle) {
     const std::size_t index = handle & (Runtime::SlotCount - 1);

@@ -7,8 +7,8 @@
 #include "platform/Paint.h"
 #include "platform/RuntimeState.h"
 
-#include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <X11/keysym.h>
@@ -41,14 +41,29 @@ struct KeyMapping {
 };
 
 const KeyMapping Keys[] = {
-    {XK_BackSpace, VK_BACK, false}, {XK_Tab, VK_TAB, false},        {XK_Return, VK_RETURN, false},
-    {XK_KP_Enter, VK_RETURN, true}, {XK_Escape, VK_ESCAPE, false},  {XK_space, VK_SPACE, false},
-    {XK_Prior, VK_PRIOR, false},    {XK_Next, VK_NEXT, false},      {XK_End, VK_END, false},
-    {XK_Home, VK_HOME, false},      {XK_Left, VK_LEFT, false},      {XK_Up, VK_UP, false},
-    {XK_Right, VK_RIGHT, false},    {XK_Down, VK_DOWN, false},      {XK_Insert, VK_INSERT, false},
-    {XK_Delete, VK_DELETE, false},  {XK_Shift_L, VK_SHIFT, false},  {XK_Shift_R, VK_SHIFT, true},
-    {XK_Control_L, VK_CONTROL, false}, {XK_Control_R, VK_CONTROL, true},
-    {XK_Alt_L, VK_MENU, false},     {XK_Alt_R, VK_MENU, true},      {XK_ISO_Level3_Shift, VK_MENU, true},
+    {XK_BackSpace, VK_BACK, false},
+    {XK_Tab, VK_TAB, false},
+    {XK_Return, VK_RETURN, false},
+    {XK_KP_Enter, VK_RETURN, true},
+    {XK_Escape, VK_ESCAPE, false},
+    {XK_space, VK_SPACE, false},
+    {XK_Prior, VK_PRIOR, false},
+    {XK_Next, VK_NEXT, false},
+    {XK_End, VK_END, false},
+    {XK_Home, VK_HOME, false},
+    {XK_Left, VK_LEFT, false},
+    {XK_Up, VK_UP, false},
+    {XK_Right, VK_RIGHT, false},
+    {XK_Down, VK_DOWN, false},
+    {XK_Insert, VK_INSERT, false},
+    {XK_Delete, VK_DELETE, false},
+    {XK_Shift_L, VK_SHIFT, false},
+    {XK_Shift_R, VK_SHIFT, true},
+    {XK_Control_L, VK_CONTROL, false},
+    {XK_Control_R, VK_CONTROL, true},
+    {XK_Alt_L, VK_MENU, false},
+    {XK_Alt_R, VK_MENU, true},
+    {XK_ISO_Level3_Shift, VK_MENU, true},
 };
 
 bool VirtualKeyOf(KeySym sym, int& vk, bool& right) {
@@ -182,17 +197,17 @@ public:
 
     void WindowCreated(WindowData& w) override {
         XSetWindowAttributes attrs{};
-        attrs.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask |
-                           PointerMotionMask | KeyPressMask | KeyReleaseMask |
-                           LeaveWindowMask | StructureNotifyMask | FocusChangeMask;
+        attrs.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                           KeyPressMask | KeyReleaseMask | LeaveWindowMask | StructureNotifyMask |
+                           FocusChangeMask;
         attrs.background_pixmap = None; // we paint every pixel ourselves
         attrs.bit_gravity = NorthWestGravity;
         const ::Window parent = ParentId(w);
-        const ::Window id = XCreateWindow(
-            display_, parent, w.bounds.left, w.bounds.top,
-            static_cast<unsigned>(std::max(w.bounds.Width(), 1)),
-            static_cast<unsigned>(std::max(w.bounds.Height(), 1)), 0, CopyFromParent,
-            InputOutput, CopyFromParent, CWEventMask | CWBackPixmap | CWBitGravity, &attrs);
+        const ::Window id = XCreateWindow(display_, parent, w.bounds.left, w.bounds.top,
+                                          static_cast<unsigned>(std::max(w.bounds.Width(), 1)),
+                                          static_cast<unsigned>(std::max(w.bounds.Height(), 1)), 0,
+                                          CopyFromParent, InputOutput, CopyFromParent,
+                                          CWEventMask | CWBackPixmap | CWBitGravity, &attrs);
         if (parent == root_)
             XSetWMProtocols(display_, id, &wmDelete_, 1);
         auto native = std::make_unique<X11Window>();
@@ -256,15 +271,14 @@ public:
         const Rect r = Intersect(dirty, {0, 0, w.bounds.Width(), w.bounds.Height()});
         if (id == 0 || r.Empty() || (depth_ != 24 && depth_ != 32))
             return;
-        XImage* image = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap,
-                                     0, reinterpret_cast<char*>(w.pixels.data()),
-                                     static_cast<unsigned>(w.bounds.Width()),
-                                     static_cast<unsigned>(w.bounds.Height()), 32,
-                                     w.bounds.Width() * 4);
+        XImage* image = XCreateImage(
+            display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0,
+            reinterpret_cast<char*>(w.pixels.data()), static_cast<unsigned>(w.bounds.Width()),
+            static_cast<unsigned>(w.bounds.Height()), 32, w.bounds.Width() * 4);
         if (image == nullptr)
             return;
-        XPutImage(display_, id, DefaultGC(display_, screen_), image, r.left, r.top, r.left,
-                  r.top, static_cast<unsigned>(r.Width()), static_cast<unsigned>(r.Height()));
+        XPutImage(display_, id, DefaultGC(display_, screen_), image, r.left, r.top, r.left, r.top,
+                  static_cast<unsigned>(r.Width()), static_cast<unsigned>(r.Height()));
         image->data = nullptr; // the buffer is the window's, not the image's
         XDestroyImage(image);
         XFlush(display_);
@@ -317,12 +331,10 @@ public:
         hidden_ = hidden;
         for (const auto& [id, handle] : byId_) {
             const WindowData* w = FindWindow(handle);
-            XDefineCursor(display_, id,
-                          hidden ? blankCursor_ : FontCursor(w ? w->cursorShape : 0));
+            XDefineCursor(display_, id, hidden ? blankCursor_ : FontCursor(w ? w->cursorShape : 0));
         }
         if (grabbed_ != 0)
-            XChangeActivePointerGrab(display_, GrabMask, hidden ? blankCursor_ : None,
-                                     CurrentTime);
+            XChangeActivePointerGrab(display_, GrabMask, hidden ? blankCursor_ : None, CurrentTime);
         XFlush(display_);
     }
 
@@ -361,8 +373,7 @@ public:
         m.bounds = {0, 0, DisplayWidth(display_, screen_), DisplayHeight(display_, screen_)};
         m.workArea = WorkArea(m.bounds);
         const int mm = DisplayWidthMM(display_, screen_);
-        m.pixelsPerInch =
-            mm > 0 ? static_cast<int>(std::lround(m.bounds.Width() * 25.4 / mm)) : 96;
+        m.pixelsPerInch = mm > 0 ? static_cast<int>(std::lround(m.bounds.Width() * 25.4 / mm)) : 96;
         m.primary = true;
         return {m};
     }
@@ -408,8 +419,8 @@ private:
         unsigned long after = 0;
         unsigned char* data = nullptr;
         Rect r = bounds;
-        if (XGetWindowProperty(display_, root_, workArea, 0, 4, False, XA_CARDINAL, &type,
-                               &format, &count, &after, &data) == Success &&
+        if (XGetWindowProperty(display_, root_, workArea, 0, 4, False, XA_CARDINAL, &type, &format,
+                               &count, &after, &data) == Success &&
             data != nullptr && format == 32 && count >= 4) {
             const auto* v = reinterpret_cast<const long*>(data);
             r = {static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[0] + v[2]),
@@ -479,8 +490,7 @@ private:
             case 7:
                 if (down) {
                     const bool up = ev.xbutton.button == Button4 || ev.xbutton.button == 7;
-                    DeliverWheel(up ? WHEEL_DELTA : -WHEEL_DELTA, ev.xbutton.button >= 6, p,
-                                 under);
+                    DeliverWheel(up ? WHEEL_DELTA : -WHEEL_DELTA, ev.xbutton.button >= 6, p, under);
                 }
                 break;
             case 8:
@@ -560,10 +570,10 @@ void X11Backend::ShowMessageBox(const std::string& title, const std::string& tex
     const int s = DefaultScreen(d);
     const unsigned width = static_cast<unsigned>(std::max<std::size_t>(widest * 7 + 40, 200));
     const unsigned height = static_cast<unsigned>(lines.size() * 16 + 40);
-    const ::Window box = XCreateSimpleWindow(
-        d, RootWindow(d, s), (DisplayWidth(d, s) - static_cast<int>(width)) / 2,
-        (DisplayHeight(d, s) - static_cast<int>(height)) / 2, width, height, 1,
-        BlackPixel(d, s), WhitePixel(d, s));
+    const ::Window box =
+        XCreateSimpleWindow(d, RootWindow(d, s), (DisplayWidth(d, s) - static_cast<int>(width)) / 2,
+                            (DisplayHeight(d, s) - static_cast<int>(height)) / 2, width, height, 1,
+                            BlackPixel(d, s), WhitePixel(d, s));
     XStoreName(d, box, title.c_str());
     Atom close = XInternAtom(d, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(d, box, &close, 1);

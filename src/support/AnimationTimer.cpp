@@ -23,9 +23,9 @@ struct ModuleState {
             smoothingFactor = 1.0f;
             return;
         }
-        smoothingFactor = static_cast<float>(
-            1.0 - std::exp(std::log(0.01) * frameInterval /
-                           (smoothingLevel * SmoothingDivisorPerLevel)));
+        smoothingFactor =
+            static_cast<float>(1.0 - std::exp(std::log(0.01) * frameInterval /
+                                              (smoothingLevel * SmoothingDivisorPerLevel)));
     }
 };
 
@@ -43,7 +43,9 @@ ModuleState& State() {
 
 // R(x): x - 0.49999999999999994 rounded to nearest, halves to even; floor(x) except that an odd
 // whole x gives x - 1.
-long long R(double x) { return std::llrint(std::nearbyint(x - 0.49999999999999994)); }
+long long R(double x) {
+    return std::llrint(std::nearbyint(x - 0.49999999999999994));
+}
 
 } // namespace
 
@@ -77,15 +79,21 @@ void SetFrameInterval(int ms) {
     s.Recompute();
 }
 
-int FrameInterval() { return State().frameInterval; }
+int FrameInterval() {
+    return State().frameInterval;
+}
 
 void SetSmoothingLevel(int level) {
     State().smoothingLevel = level;
     SetFrameInterval(State().frameInterval);
 }
 
-int SmoothingLevel() { return State().smoothingLevel; }
-float SmoothingFactor() { return State().smoothingFactor; }
+int SmoothingLevel() {
+    return State().smoothingLevel;
+}
+float SmoothingFactor() {
+    return State().smoothingFactor;
+}
 
 int FramesElapsed() {
     ModuleState& s = State();
@@ -147,6 +155,8 @@ void ReleaseAnimationService() {
     }
 }
 
-bool HasAnimationService() { return State().service != nullptr; }
+bool HasAnimationService() {
+    return State().service != nullptr;
+}
 
 } // namespace varnel::support

@@ -13,7 +13,9 @@ namespace {
 // Just below one half, so that an exact half rounds down.
 constexpr double BelowHalf = 0.49999997;
 
-int Rnd(double x) { return static_cast<int>(std::nearbyint(x)); } // ties to even
+int Rnd(double x) {
+    return static_cast<int>(std::nearbyint(x));
+} // ties to even
 
 double QuantisedScale(int ppi) {
     const double raw = std::clamp(ppi, 96, 384) / 96.0;

@@ -17,9 +17,13 @@ std::unique_ptr<TQuickTimer> repeatTimer;
 
 } // namespace
 
-TQuickTimer::~TQuickTimer() { Stop(); }
+TQuickTimer::~TQuickTimer() {
+    Stop();
+}
 
-platform::WindowHandle TQuickTimer::TimerWindow() { return hiddenWindow; }
+platform::WindowHandle TQuickTimer::TimerWindow() {
+    return hiddenWindow;
+}
 
 void TQuickTimer::ShutdownModule() {
     repeatTimer.reset();
@@ -100,8 +104,8 @@ void TQuickTimer::RemoveQueuedTicks() {
         return;
     std::vector<platform::Message> others;
     platform::Message msg;
-    while (platform::PeekMessageFiltered(msg, window_, QuickTimerTickMessage,
-                                         QuickTimerTickMessage, platform::PeekRemove::Yes)) {
+    while (platform::PeekMessageFiltered(msg, window_, QuickTimerTickMessage, QuickTimerTickMessage,
+                                         platform::PeekRemove::Yes)) {
         if (msg.wParam != reinterpret_cast<std::uintptr_t>(this))
             others.push_back(msg);
     }
@@ -138,7 +142,9 @@ void TQuickTimer::MergingTick() {
     }
 }
 
-void TQuickTimer::MergingTickRoutine(void* self) { static_cast<TQuickTimer*>(self)->MergingTick(); }
+void TQuickTimer::MergingTickRoutine(void* self) {
+    static_cast<TQuickTimer*>(self)->MergingTick();
+}
 
 void TQuickTimer::VideoTick() {
     MergingTick();
@@ -159,7 +165,9 @@ void TQuickTimer::VideoTick() {
     platform::ChangeTimerQueueTimer(timer_.load(), static_cast<int>(due), static_cast<int>(due));
 }
 
-void TQuickTimer::VideoTickRoutine(void* self) { static_cast<TQuickTimer*>(self)->VideoTick(); }
+void TQuickTimer::VideoTickRoutine(void* self) {
+    static_cast<TQuickTimer*>(self)->VideoTick();
+}
 
 std::intptr_t TQuickTimer::WindowProc(void*, platform::WindowHandle, std::uint32_t message,
                                       std::uintptr_t wParam, std::intptr_t lParam) {
@@ -192,6 +200,8 @@ bool StopRepeatTimerOf(const void* object) {
     return true;
 }
 
-TQuickTimer* RepeatTimer() { return repeatTimer.get(); }
+TQuickTimer* RepeatTimer() {
+    return repeatTimer.get();
+}
 
 } // namespace varnel::support

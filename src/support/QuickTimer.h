@@ -68,8 +68,8 @@ private:
     static void PlainTickRoutine(void* self);
     static void MergingTickRoutine(void* self);
     static void VideoTickRoutine(void* self);
-    static std::intptr_t WindowProc(void*, platform::WindowHandle, std::uint32_t,
-                                    std::uintptr_t, std::intptr_t);
+    static std::intptr_t WindowProc(void*, platform::WindowHandle, std::uint32_t, std::uintptr_t,
+                                    std::intptr_t);
 
     int interval_ = 100;
     int resolution_ = -1;

@@ -35,9 +35,9 @@ TEST_F(InputTest, MouseGoesToTheWindowUnderThePointer) {
     ASSERT_EQ(child.Only(WM_MOUSEMOVE).size(), 1u);
     EXPECT_EQ(PointFromParam(child.Only(WM_MOUSEMOVE)[0].lParam), (Point{5, 7}));
     EXPECT_EQ(child.Only(WM_MOUSELEAVE).size(), 1u);
-    EXPECT_EQ(top.MessagesOf(WM_MOUSEFIRST, WM_MOUSELAST),
-              (std::vector<std::uint32_t>{WM_MOUSEMOVE, WM_MOUSEMOVE, WM_LBUTTONDOWN,
-                                          WM_LBUTTONUP}));
+    EXPECT_EQ(
+        top.MessagesOf(WM_MOUSEFIRST, WM_MOUSELAST),
+        (std::vector<std::uint32_t>{WM_MOUSEMOVE, WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP}));
     EXPECT_EQ(PointFromParam(top.Only(WM_LBUTTONDOWN)[0].lParam), (Point{100, 101}));
     EXPECT_EQ(MouseKeys(top.Only(WM_LBUTTONDOWN)[0].wParam) & MK_LBUTTON, MK_LBUTTON);
     EXPECT_EQ(MouseKeys(top.Only(WM_LBUTTONUP)[0].wParam) & MK_LBUTTON, 0u);
@@ -121,9 +121,9 @@ TEST_F(InputTest, ButtonsWheelAndDoubleClicks) {
         headless::AdvanceClock(DoubleClickMs + 1);
         headless::Click(c.button, {202, 203}); // too late for a double click
         PumpMessages();
-        EXPECT_EQ(top.MessagesOf(c.down, c.dbl),
-                  (std::vector<std::uint32_t>{c.down, c.up, c.dbl, c.up, c.down, c.up, c.down,
-                                              c.up}))
+        EXPECT_EQ(
+            top.MessagesOf(c.down, c.dbl),
+            (std::vector<std::uint32_t>{c.down, c.up, c.dbl, c.up, c.down, c.up, c.down, c.up}))
             << "button " << static_cast<int>(c.button);
         EXPECT_EQ(MouseWheelDelta(top.Only(c.down)[0].wParam), c.high);
     }

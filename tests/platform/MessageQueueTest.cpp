@@ -21,8 +21,8 @@ TEST(MessageQueue, PostedThenPaintThenTimerThenQuit) {
     InvalidateRect(w.handle, nullptr);
     PostMessage(w.handle, WM_USER + 1, 0, 0);
     PostMessage(w.handle, WM_USER + 2, 0, 0);
-    EXPECT_EQ(TakeAll(), (std::vector<std::uint32_t>{WM_USER + 1, WM_USER + 2, WM_PAINT,
-                                                     WM_TIMER}));
+    EXPECT_EQ(TakeAll(),
+              (std::vector<std::uint32_t>{WM_USER + 1, WM_USER + 2, WM_PAINT, WM_TIMER}));
 
     PostMessage(w.handle, WM_USER + 3, 0, 0);
     PostQuitMessage(4);

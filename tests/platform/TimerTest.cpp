@@ -87,8 +87,7 @@ TEST(TimerQueueTimers, RunOnTheWorkerAtEachDueTime) {
     ASSERT_NE(p, 0u);
     ASSERT_NE(o, 0u);
     headless::AdvanceClock(35);
-    EXPECT_EQ(periodic.Times(),
-              (std::vector<std::int64_t>{start + 10, start + 20, start + 30}));
+    EXPECT_EQ(periodic.Times(), (std::vector<std::int64_t>{start + 10, start + 20, start + 30}));
     EXPECT_EQ(once.Times(), (std::vector<std::int64_t>{start + 25}));
     EXPECT_NE(periodic.thread, std::this_thread::get_id());
     EXPECT_FALSE(DeleteTimerQueueTimer(o)) << "a one-shot timer is gone after it ran";

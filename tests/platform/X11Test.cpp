@@ -109,8 +109,8 @@ TEST_F(X11Test, WindowInAnotherClientsWindowShowsItsPixelsAndTakesAClick) {
     // The host: another X client with a window of its own.
     ::Display* host = XOpenDisplay(display.c_str());
     ASSERT_NE(host, nullptr);
-    const ::Window hostWindow = XCreateSimpleWindow(host, DefaultRootWindow(host), 50, 40, 200,
-                                                    150, 0, 0, 0x202020);
+    const ::Window hostWindow =
+        XCreateSimpleWindow(host, DefaultRootWindow(host), 50, 40, 200, 150, 0, 0, 0x202020);
     XMapWindow(host, hostWindow);
     XSync(host, False);
 

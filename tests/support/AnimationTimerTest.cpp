@@ -168,8 +168,7 @@ TEST(AnimationTimer, CallbacksChangeTheListWhileBeingCalled) {
     EXPECT_EQ(other.Calls(), 2);
 
     // Every callback of one object goes at once.
-    const FrameCallback extra{[](void*, std::uintptr_t, std::uintptr_t, std::uintptr_t) {},
-                              &other};
+    const FrameCallback extra{[](void*, std::uintptr_t, std::uintptr_t, std::uintptr_t) {}, &other};
     ASSERT_TRUE(RegisterFrameCallback(extra, false));
     EXPECT_TRUE(UnregisterFrameCallbacksOf(&other));
     EXPECT_FALSE(UnregisterFrameCallbacksOf(&other));
