@@ -47,12 +47,20 @@ public:
     virtual void SetCursorHidden(bool /*hidden*/) {}
     virtual void SetCursorClip(const Rect* /*clip*/) {}
     virtual void SetCapture(WindowData* /*window*/) {}
+    virtual void SetFocus(WindowData* /*window*/) {}
+    // Where the window's client origin really is on the screen, when the window system knows
+    // better than our own bounds (a window inside another program's window).
+    virtual bool NativeScreenOrigin(const WindowData& /*window*/, Point& /*origin*/) {
+        return false;
+    }
 
     virtual std::vector<MonitorInfo> Monitors() = 0;
     // Refreshes per second as a fraction; false when no compositor reports its timing.
     virtual bool CompositorRate(std::uint32_t& /*num*/, std::uint32_t& /*den*/) { return false; }
     virtual int DisplayModeRefreshHz() = 0;
 
+    // Shows a box and waits until the user closes it; called without the lock. Nothing where
+    // there is no screen.
     virtual void ShowMessageBox(const std::string& title, const std::string& text);
 };
 

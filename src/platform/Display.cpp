@@ -53,7 +53,9 @@ MonitorInfo MonitorFromWindow(WindowHandle window) {
     return MonitorFromPoint(centre);
 }
 
-int GetPixelsPerInch() { return PrimaryMonitor().pixelsPerInch; }
+int GetPixelsPerInch() {
+    return PrimaryMonitor().pixelsPerInch;
+}
 
 int GetDisplayRefreshHz() {
     std::lock_guard lock(TheRuntime().mutex);

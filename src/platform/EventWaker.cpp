@@ -17,7 +17,9 @@ EventWaker::EventWaker() : fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
     }
 }
 
-EventWaker::~EventWaker() { close(fd_); }
+EventWaker::~EventWaker() {
+    close(fd_);
+}
 
 void EventWaker::Raise() {
     const std::uint64_t one = 1;

@@ -45,9 +45,13 @@ bool HeadlessBackend::CompositorRate(std::uint32_t& num, std::uint32_t& den) {
     return true;
 }
 
-std::unique_ptr<Backend> MakeHeadlessBackend() { return std::make_unique<HeadlessBackend>(); }
+std::unique_ptr<Backend> MakeHeadlessBackend() {
+    return std::make_unique<HeadlessBackend>();
+}
 
-HeadlessBackend* TheHeadless() { return dynamic_cast<HeadlessBackend*>(&TheBackend()); }
+HeadlessBackend* TheHeadless() {
+    return dynamic_cast<HeadlessBackend*>(&TheBackend());
+}
 
 namespace headless {
 

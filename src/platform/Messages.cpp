@@ -40,9 +40,8 @@ bool RunHooks(ThreadQueue& q, HookKind kind, const Message& msg) {
     for (const ThreadHook& hook : hooks) {
         if (hook.kind != kind)
             continue;
-        const bool stillInstalled = std::any_of(q.hooks.begin(), q.hooks.end(), [&](auto& h) {
-            return h.handle == hook.handle;
-        });
+        const bool stillInstalled = std::any_of(q.hooks.begin(), q.hooks.end(),
+                                                [&](auto& h) { return h.handle == hook.handle; });
         if (stillInstalled && hook.proc(hook.context, msg))
             consumed = true;
     }
@@ -98,8 +97,7 @@ bool TakePaint(ThreadQueue& q, Message& msg, const Filter& f) {
     return false;
 }
 
-bool TakeTimer(ThreadQueue& q, Message& msg, const Filter& f, PeekRemove remove,
-               std::int64_t now) {
+bool TakeTimer(ThreadQueue& q, Message& msg, const Filter& f, PeekRemove remove, std::int64_t now) {
     UiTimer* best = nullptr;
     for (UiTimer& t : q.timers) {
         if (t.dueMs <= now && f.Matches(t.window, WM_TIMER) && (!best || t.dueMs < best->dueMs))
@@ -186,8 +184,8 @@ bool PeekMessage(Message& msg, PeekRemove remove) {
     return Retrieve(msg, Filter{}, remove, false);
 }
 
-bool PeekMessageFiltered(Message& msg, WindowHandle window, std::uint32_t first,
-                         std::uint32_t last, PeekRemove remove) {
+bool PeekMessageFiltered(Message& msg, WindowHandle window, std::uint32_t first, std::uint32_t last,
+                         PeekRemove remove) {
     return Retrieve(msg, Filter{window, first, last}, remove, false);
 }
 
@@ -241,6 +239,15 @@ int QueuedMessageCount() {
     ThreadQueue& q = CurrentQueue();
     Drain(q);
     return static_cast<int>(q.local.size());
+}
+
+int CountQueuedMessages(WindowHandle window, std::uint32_t first, std::uint32_t last) {
+    ThreadQueue& q = CurrentQueue();
+    Drain(q);
+    const Filter f{window, first, last};
+    return static_cast<int>(std::count_if(q.local.begin(), q.local.end(), [&](const Message& m) {
+        return f.Matches(m.window, m.message);
+    }));
 }
 
 int RunMessageLoop() {
@@ -298,6 +305,8 @@ bool RemoveIdleHandler(IdleProc proc, void* context) {
            }) > 0;
 }
 
-std::int64_t NowMs() { return TheBackend().NowMs(); }
+std::int64_t NowMs() {
+    return TheBackend().NowMs();
+}
 
 } // namespace varnel::platform

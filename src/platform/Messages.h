@@ -58,7 +58,8 @@ constexpr std::uint32_t MK_CONTROL = 0x0008;
 constexpr std::uint32_t MK_MBUTTON = 0x0010;
 constexpr std::uint32_t MK_XBUTTON1 = 0x0020;
 constexpr std::uint32_t MK_XBUTTON2 = 0x0040;
-constexpr std::uint32_t MK_ALT = 0x0080; // not in the classic set: Alt is otherwise only a key state
+constexpr std::uint32_t MK_ALT =
+    0x0080; // not in the classic set: Alt is otherwise only a key state
 constexpr int WHEEL_DELTA = 120;
 constexpr std::uint16_t XBUTTON1 = 1;
 constexpr std::uint16_t XBUTTON2 = 2;
@@ -74,8 +75,12 @@ inline Point PointFromParam(std::intptr_t lParam) {
 inline std::uintptr_t MakeMouseWParam(std::uint32_t keys, int high) {
     return (static_cast<std::uintptr_t>(static_cast<std::uint16_t>(high)) << 16) | (keys & 0xFFFF);
 }
-inline std::uint32_t MouseKeys(std::uintptr_t wParam) { return wParam & 0xFFFF; }
-inline int MouseWheelDelta(std::uintptr_t wParam) { return static_cast<std::int16_t>(wParam >> 16); }
+inline std::uint32_t MouseKeys(std::uintptr_t wParam) {
+    return wParam & 0xFFFF;
+}
+inline int MouseWheelDelta(std::uintptr_t wParam) {
+    return static_cast<std::int16_t>(wParam >> 16);
+}
 
 using WindowProc = std::intptr_t (*)(void* context, WindowHandle window, std::uint32_t message,
                                      std::uintptr_t wParam, std::intptr_t lParam);
@@ -103,9 +108,8 @@ enum class PeekRemove { No, Yes };
 VARNEL_PLATFORM_API bool PeekMessage(Message& msg, PeekRemove remove);
 // Like PeekMessage(Yes), limited to one window and a range of message numbers (inclusive).
 // window 0 matches every window.
-VARNEL_PLATFORM_API bool PeekMessageFiltered(Message& msg, WindowHandle window,
-                                             std::uint32_t first, std::uint32_t last,
-                                             PeekRemove remove);
+VARNEL_PLATFORM_API bool PeekMessageFiltered(Message& msg, WindowHandle window, std::uint32_t first,
+                                             std::uint32_t last, PeekRemove remove);
 // Blocks until a message is there or timeoutMs of the runtime's clock passed (-1: forever).
 VARNEL_PLATFORM_API void WaitMessage(int timeoutMs = -1);
 VARNEL_PLATFORM_API std::intptr_t DispatchMessage(const Message& msg);
@@ -116,6 +120,9 @@ VARNEL_PLATFORM_API std::intptr_t SendMessage(WindowHandle window, std::uint32_t
 // The number of messages waiting for the calling thread (posted and input), for diagnostics
 // and tests.
 VARNEL_PLATFORM_API int QueuedMessageCount();
+// How many of them are for the window (0: any) within the range of message numbers.
+VARNEL_PLATFORM_API int CountQueuedMessages(WindowHandle window, std::uint32_t first,
+                                            std::uint32_t last);
 // Runs GetMessage/DispatchMessage until a quit arrives; returns the quit's exit code.
 VARNEL_PLATFORM_API int RunMessageLoop();
 // Dispatches every message already queued, timers and paints included, and returns.

@@ -2,7 +2,11 @@
 
 // The window-system runtime: windows, message queues, painting, input, timers, displays.
 #include "platform/Clock.h"
+#include "platform/Cursor.h"
 #include "platform/Display.h"
+#include "platform/FrameClock.h"
+#include "platform/Input.h"
+#include "platform/MessageBox.h"
 #include "platform/Messages.h"
 #include "platform/Paint.h"
 #include "platform/Runtime.h"

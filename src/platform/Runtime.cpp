@@ -77,8 +77,6 @@ QueueBinding::~QueueBinding() {
     queue->idleHandlers.clear();
     queue->idleDepth = 0;
     queue->dirtyWindows.clear();
-    queue->focus = 0;
-    queue->capture = 0;
     rt.idleQueues.push_back(queue);
 }
 
@@ -97,7 +95,9 @@ Runtime& TheRuntime() {
     return *runtime;
 }
 
-Backend& TheBackend() { return *TheRuntime().backend; }
+Backend& TheBackend() {
+    return *TheRuntime().backend;
+}
 
 ThreadQueue& CurrentQueue() {
     if (tlsBinding.queue == nullptr) {
@@ -114,8 +114,12 @@ ThreadQueue& CurrentQueue() {
     return *tlsBinding.queue;
 }
 
-const char* BackendName() { return TheBackend().Name(); }
-bool IsHeadless() { return std::strcmp(BackendName(), "headless") == 0; }
+const char* BackendName() {
+    return TheBackend().Name();
+}
+bool IsHeadless() {
+    return std::strcmp(BackendName(), "headless") == 0;
+}
 
 WindowData* FindWindow(WindowHandle handle) {
     const std::size_t index = handle & (Runtime::SlotCount - 1);
@@ -151,6 +155,8 @@ void WakeAllQueues() {
 
 Point ScreenOrigin(const WindowData& window) {
     Point p{window.bounds.left, window.bounds.top};
+    if (TheBackend().NativeScreenOrigin(window, p))
+        return p;
     for (WindowData* parent = FindWindow(window.parent); parent != nullptr;
          parent = FindWindow(parent->parent)) {
         p.x += parent->bounds.left;
@@ -169,10 +175,6 @@ bool IsShownTree(const WindowData& window) {
         w = FindWindow(w->parent);
     }
     return true;
-}
-
-void Backend::ShowMessageBox(const std::string& title, const std::string& text) {
-    std::fprintf(stderr, "[%s] %s\n", title.c_str(), text.c_str());
 }
 
 Rect Intersect(const Rect& a, const Rect& b) {

@@ -82,8 +82,6 @@ struct ThreadQueue {
 
     // Under the runtime's lock.
     std::vector<WindowHandle> dirtyWindows;
-    WindowHandle focus = 0;
-    WindowHandle capture = 0;
 };
 
 struct WindowSlot {
@@ -110,9 +108,18 @@ struct Runtime {
 
     // Input state shared by all threads (one pointer, one keyboard).
     WindowHandle capture = 0;
+    WindowHandle focus = 0;
     WindowHandle mouseWindow = 0; // the window last under the pointer
-    bool cursorHidden = false;
     int cursorShowCount = 0;
+    bool cursorClipped = false;
+    Rect cursorClip;
+    bool keyDown[256] = {};
+    struct LastPress {
+        int button = -1;
+        WindowHandle window = 0;
+        std::int64_t timeMs = 0;
+        Point at;
+    } lastPress;
 };
 
 Runtime& TheRuntime();
@@ -127,5 +134,6 @@ void WakeAllQueues();
 // Screen position of a window's client origin. Lock held.
 Point ScreenOrigin(const WindowData& window);
 bool IsShownTree(const WindowData& window); // lock held
+WindowHandle WindowFromPointLocked(Point screen);
 
 } // namespace varnel::platform

@@ -1,8 +1,8 @@
 #include "platform/TimerQueue.h"
 
 #include "platform/Backend.h"
-#include "platform/HeadlessBackend.h"
 #include "platform/Headless.h"
+#include "platform/HeadlessBackend.h"
 #include "platform/RuntimeState.h"
 
 #include <algorithm>
@@ -159,13 +159,17 @@ bool ChangeTimerQueueTimer(TimerQueueHandle timer, int dueMs, int periodMs) {
     return TheTimerQueue().Change(timer, dueMs, periodMs);
 }
 
-bool DeleteTimerQueueTimer(TimerQueueHandle timer) { return TheTimerQueue().Delete(timer); }
+bool DeleteTimerQueueTimer(TimerQueueHandle timer) {
+    return TheTimerQueue().Delete(timer);
+}
 
 namespace {
 std::atomic<int> requestedResolution{0};
 }
 
-int MinimumTimerResolution() { return 1; }
+int MinimumTimerResolution() {
+    return 1;
+}
 
 int RequestTimerResolution(int ms) {
     const int value = ms < 0 ? 0 : std::max(ms, MinimumTimerResolution());
@@ -173,7 +177,9 @@ int RequestTimerResolution(int ms) {
     return value;
 }
 
-int CurrentTimerResolution() { return requestedResolution.load(); }
+int CurrentTimerResolution() {
+    return requestedResolution.load();
+}
 
 bool SetTimer(WindowHandle window, std::uintptr_t id, int intervalMs) {
     ThreadQueue& q = CurrentQueue();
@@ -199,9 +205,8 @@ bool SetTimer(WindowHandle window, std::uintptr_t id, int intervalMs) {
 
 bool KillTimer(WindowHandle window, std::uintptr_t id) {
     ThreadQueue& q = CurrentQueue();
-    return std::erase_if(q.timers, [&](const UiTimer& t) {
-               return t.window == window && t.id == id;
-           }) > 0;
+    return std::erase_if(q.timers,
+                         [&](const UiTimer& t) { return t.window == window && t.id == id; }) > 0;
 }
 
 void headless::AdvanceClock(std::int64_t ms) {

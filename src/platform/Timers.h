@@ -18,8 +18,7 @@ VARNEL_PLATFORM_API bool KillTimer(WindowHandle window, std::uintptr_t id);
 using TimerQueueCallback = void (*)(void* context);
 using TimerQueueHandle = std::uintptr_t;
 VARNEL_PLATFORM_API TimerQueueHandle CreateTimerQueueTimer(TimerQueueCallback callback,
-                                                           void* context, int dueMs,
-                                                           int periodMs);
+                                                           void* context, int dueMs, int periodMs);
 // Called from the callback itself, this sets when it runs next.
 VARNEL_PLATFORM_API bool ChangeTimerQueueTimer(TimerQueueHandle timer, int dueMs, int periodMs);
 // After this returns the callback is not running and will not run again; from the callback

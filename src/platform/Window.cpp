@@ -89,7 +89,9 @@ WindowHandle Create(const WindowCreateInfo& info, bool messageOnly) {
 
 } // namespace
 
-WindowHandle CreateWindow(const WindowCreateInfo& info) { return Create(info, false); }
+WindowHandle CreateWindow(const WindowCreateInfo& info) {
+    return Create(info, false);
+}
 
 WindowHandle CreateMessageWindow(WindowProc proc, void* context) {
     WindowCreateInfo info;
@@ -130,8 +132,8 @@ bool DestroyWindow(WindowHandle handle) {
             Unlink(*w);
             ThreadQueue* owner = w->owner;
             std::erase(owner->dirtyWindows, *it);
-            if (owner->focus == *it)
-                owner->focus = 0;
+            if (rt.focus == *it)
+                rt.focus = 0;
             if (rt.capture == *it) {
                 rt.capture = 0;
                 rt.backend->SetCapture(nullptr);
@@ -396,8 +398,8 @@ WindowHandle WindowFromPointLocked(Point screen) {
         if (parent != nullptr && !parent->foreign)
             continue;
         const Point origin = ScreenOrigin(*w);
-        const Rect screenBounds = Offset(Rect{0, 0, w->bounds.Width(), w->bounds.Height()},
-                                         origin.x, origin.y);
+        const Rect screenBounds =
+            Offset(Rect{0, 0, w->bounds.Width(), w->bounds.Height()}, origin.x, origin.y);
         if (w->foreign || !screenBounds.Contains(screen))
             continue;
         return HitTest(*w, {screen.x - origin.x, screen.y - origin.y});

@@ -21,8 +21,8 @@ TEST(MessageQueue, PostedThenPaintThenTimerThenQuit) {
     InvalidateRect(w.handle, nullptr);
     PostMessage(w.handle, WM_USER + 1, 0, 0);
     PostMessage(w.handle, WM_USER + 2, 0, 0);
-    EXPECT_EQ(TakeAll(), (std::vector<std::uint32_t>{WM_USER + 1, WM_USER + 2, WM_PAINT,
-                                                     WM_TIMER}));
+    EXPECT_EQ(TakeAll(),
+              (std::vector<std::uint32_t>{WM_USER + 1, WM_USER + 2, WM_PAINT, WM_TIMER}));
 
     PostMessage(w.handle, WM_USER + 3, 0, 0);
     PostQuitMessage(4);
@@ -273,6 +273,44 @@ TEST(MessageQueue, IdleHandlersRunWhenTheLoopRunsDry) {
     PostMessage(w.handle, WM_USER, 0, 0);
     PumpMessages();
     EXPECT_EQ(idle, before + 1);
+}
+
+TEST(MessageQueue, EveryIdleHandlerRunsOnceAndEachLeavesOnItsOwn) {
+    TestWindow w;
+    std::vector<int> calls;
+    struct Handler {
+        std::vector<int>* calls;
+        int id;
+        static void Run(void* c) {
+            auto* h = static_cast<Handler*>(c);
+            h->calls->push_back(h->id);
+        }
+    } first{&calls, 1}, second{&calls, 2};
+    AddIdleHandler(&Handler::Run, &first);
+    AddIdleHandler(&Handler::Run, &second);
+    PostMessage(w.handle, WM_USER, 0, 0);
+    PumpMessages();
+    EXPECT_EQ(calls, (std::vector<int>{1, 2}));
+    RemoveIdleHandler(&Handler::Run, &first);
+    PostMessage(w.handle, WM_USER, 0, 0);
+    Message msg;
+    ASSERT_TRUE(GetMessage(msg));
+    EXPECT_EQ(calls.size(), 2u) << "not idle while a message is there";
+    // GetMessage runs the idle handlers before it would block.
+    std::thread poster([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        PostMessage(w.handle, WM_USER + 1, 0, 0);
+    });
+    ASSERT_TRUE(GetMessage(msg));
+    poster.join();
+    EXPECT_EQ(calls, (std::vector<int>{1, 2, 2}));
+    RemoveIdleHandler(&Handler::Run, &second);
+}
+
+TEST(MessageBox, WithoutADisplayTheTextGoesToStderr) {
+    testing::internal::CaptureStderr();
+    MessageBox(0, "Quillon", "The font library is missing.");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Quillon: The font library is missing.\n");
 }
 
 TEST(Windows, ParentsChildrenAndZOrder) {

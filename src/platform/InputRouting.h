@@ -1,0 +1,20 @@
+#pragma once
+
+// How backends hand input to the runtime, which routes it as a window system does. Called
+// without the runtime's lock.
+
+#include "platform/Types.h"
+
+namespace varnel::platform {
+
+enum class Button { Left, Right, Middle, X1, X2 };
+
+// `under`: the window the window system found under the pointer (0: find it from `screen`).
+void DeliverMouseMove(Point screen, WindowHandle under = 0);
+void DeliverButton(Button button, bool down, Point screen, WindowHandle under = 0);
+void DeliverWheel(int delta, bool horizontal, Point screen, WindowHandle under = 0);
+// right: the right-hand one of a Ctrl, Shift or Alt pair.
+void DeliverKey(int virtualKey, bool right, bool down);
+void DeliverChar(char32_t ch);
+
+} // namespace varnel::platform

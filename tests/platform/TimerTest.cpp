@@ -1,0 +1,144 @@
+#include "TestWindow.h"
+
+#include "platform/Headless.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+namespace varnel::platform {
+namespace {
+
+using test::TestWindow;
+
+TEST(UiTimers, TicksOnTheVirtualClockAndMergeWhenLate) {
+    TestWindow w;
+    ASSERT_TRUE(SetTimer(w.handle, 3, 10));
+    PumpMessages();
+    EXPECT_TRUE(w.Only(WM_TIMER).empty());
+    headless::AdvanceClock(10);
+    PumpMessages();
+    ASSERT_EQ(w.Only(WM_TIMER).size(), 1u);
+    EXPECT_EQ(w.Only(WM_TIMER)[0].wParam, 3u);
+    headless::AdvanceClock(35); // three periods late: one tick, not three
+    PumpMessages();
+    EXPECT_EQ(w.Only(WM_TIMER).size(), 2u);
+    headless::AdvanceClock(9);
+    PumpMessages();
+    EXPECT_EQ(w.Only(WM_TIMER).size(), 2u) << "the next tick is due a full period after the last";
+    headless::AdvanceClock(1);
+    PumpMessages();
+    EXPECT_EQ(w.Only(WM_TIMER).size(), 3u);
+
+    // Setting the same id again restarts it with the new interval.
+    ASSERT_TRUE(SetTimer(w.handle, 3, 50));
+    headless::AdvanceClock(49);
+    PumpMessages();
+    EXPECT_EQ(w.Only(WM_TIMER).size(), 3u);
+    EXPECT_TRUE(KillTimer(w.handle, 3));
+    EXPECT_FALSE(KillTimer(w.handle, 3));
+    headless::AdvanceClock(100);
+    PumpMessages();
+    EXPECT_EQ(w.Only(WM_TIMER).size(), 3u);
+
+    // Only the owner thread can set a timer on its window.
+    bool fromOther = true;
+    std::thread([&] { fromOther = SetTimer(w.handle, 4, 10); }).join();
+    EXPECT_FALSE(fromOther);
+}
+
+TEST(UiTimers, AGetMessageWaitingForATimerWakesWhenTheClockMoves) {
+    TestWindow w;
+    SetTimer(w.handle, 1, 20);
+    std::thread clock([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        headless::AdvanceClock(20);
+    });
+    Message msg;
+    ASSERT_TRUE(GetMessage(msg));
+    EXPECT_EQ(msg.message, WM_TIMER);
+    clock.join();
+}
+
+struct Calls {
+    std::mutex mutex;
+    std::vector<std::int64_t> at;
+    std::thread::id thread;
+    static void Record(void* c) {
+        auto* self = static_cast<Calls*>(c);
+        std::lock_guard lock(self->mutex);
+        self->at.push_back(NowMs());
+        self->thread = std::this_thread::get_id();
+    }
+    std::vector<std::int64_t> Times() {
+        std::lock_guard lock(mutex);
+        return at;
+    }
+};
+
+TEST(TimerQueueTimers, RunOnTheWorkerAtEachDueTime) {
+    const std::int64_t start = NowMs();
+    Calls periodic;
+    Calls once;
+    const TimerQueueHandle p = CreateTimerQueueTimer(&Calls::Record, &periodic, 10, 10);
+    const TimerQueueHandle o = CreateTimerQueueTimer(&Calls::Record, &once, 25, 0);
+    ASSERT_NE(p, 0u);
+    ASSERT_NE(o, 0u);
+    headless::AdvanceClock(35);
+    EXPECT_EQ(periodic.Times(), (std::vector<std::int64_t>{start + 10, start + 20, start + 30}));
+    EXPECT_EQ(once.Times(), (std::vector<std::int64_t>{start + 25}));
+    EXPECT_NE(periodic.thread, std::this_thread::get_id());
+    EXPECT_FALSE(DeleteTimerQueueTimer(o)) << "a one-shot timer is gone after it ran";
+
+    EXPECT_TRUE(ChangeTimerQueueTimer(p, 2, 100));
+    headless::AdvanceClock(110);
+    EXPECT_EQ(periodic.Times().size(), 5u);
+    EXPECT_EQ(periodic.Times()[3], start + 37);
+    EXPECT_EQ(periodic.Times()[4], start + 137);
+    EXPECT_TRUE(DeleteTimerQueueTimer(p));
+    headless::AdvanceClock(500);
+    EXPECT_EQ(periodic.Times().size(), 5u);
+    EXPECT_EQ(CreateTimerQueueTimer(nullptr, nullptr, 1, 1), 0u);
+}
+
+TEST(TimerQueueTimers, DeleteWaitsForARunningCallback) {
+    struct Slow {
+        std::atomic<bool> started{false};
+        std::atomic<bool> finished{false};
+    } slow;
+    const TimerQueueHandle t = CreateTimerQueueTimer(
+        [](void* c) {
+            auto* s = static_cast<Slow*>(c);
+            s->started = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            s->finished = true;
+        },
+        &slow, 5, 5);
+    std::thread clock([] { headless::AdvanceClock(5); });
+    while (!slow.started)
+        std::this_thread::yield();
+    EXPECT_TRUE(DeleteTimerQueueTimer(t));
+    EXPECT_TRUE(slow.finished) << "Delete returned while the callback still ran";
+    clock.join();
+}
+
+TEST(TimerQueueTimers, ACallbackCanDeleteItself) {
+    struct Self {
+        TimerQueueHandle handle = 0;
+        std::atomic<int> calls{0};
+    } self;
+    self.handle = CreateTimerQueueTimer(
+        [](void* c) {
+            auto* s = static_cast<Self*>(c);
+            ++s->calls;
+            DeleteTimerQueueTimer(s->handle);
+        },
+        &self, 1, 1);
+    headless::AdvanceClock(10);
+    EXPECT_EQ(self.calls, 1);
+}
+
+} // namespace
+} // namespace varnel::platform

@@ -1,0 +1,191 @@
+#include "TestWindow.h"
+
+#include <gtest/gtest.h>
+// After gtest: Xlib's macros (None, Bool, ...) would break its templates.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace varnel::platform {
+namespace {
+
+using test::TestWindow;
+
+bool OnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= dirs.size()) {
+        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+        if (access((dirs.substr(start, end - start) + "/" + program).c_str(), X_OK) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// Runs an Xvfb server of our own for this program's tests.
+class X11Test : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!OnPath("Xvfb"))
+            return;
+        for (int n = 80 + getpid() % 100; n < 400; ++n) {
+            if (!std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) {
+                display = ":" + std::to_string(n);
+                break;
+            }
+        }
+        server = fork();
+        if (server == 0) {
+            execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "640x480x24", "-nolisten",
+                   "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        const std::string socket = "/tmp/.X11-unix/X" + display.substr(1);
+        for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // Chosen before the runtime's first use, which picks the backend.
+        setenv("DISPLAY", display.c_str(), 1);
+        setenv("VARNEL_PLATFORM", "x11", 1);
+        started = std::filesystem::exists(socket);
+    }
+
+    static void TearDownTestSuite() {
+        if (server > 0) {
+            kill(server, SIGTERM);
+            waitpid(server, nullptr, 0);
+        }
+    }
+
+    void SetUp() override {
+        if (!OnPath("Xvfb"))
+            GTEST_SKIP() << "Xvfb is not installed (scripts/setup.sh installs it)";
+        ASSERT_TRUE(started) << "Xvfb did not start on " << display;
+    }
+
+    static inline std::string display;
+    static inline pid_t server = -1;
+    static inline bool started = false;
+};
+
+constexpr std::uint32_t Colour = 0xFF3366CC; // as the runtime's pixels: alpha, red, green, blue
+
+std::intptr_t Fill(const Message& m) {
+    if (m.message != WM_PAINT)
+        return 0;
+    const auto& r = *reinterpret_cast<const PaintRequest*>(m.lParam);
+    for (int y = 0; y < r.height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(r.pixels) +
+                                                     y * r.stride);
+        std::fill(row, row + r.width, Colour);
+    }
+    return 0;
+}
+
+template <typename Done> bool PumpUntil(Done done) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > limit)
+            return false;
+        PumpMessages();
+        WaitMessage(20);
+    }
+    return true;
+}
+
+TEST_F(X11Test, WindowInAnotherClientsWindowShowsItsPixelsAndTakesAClick) {
+    ASSERT_STREQ(BackendName(), "x11");
+
+    // The host: another X client with a window of its own.
+    ::Display* host = XOpenDisplay(display.c_str());
+    ASSERT_NE(host, nullptr);
+    const ::Window hostWindow =
+        XCreateSimpleWindow(host, DefaultRootWindow(host), 50, 40, 200, 150, 0, 0, 0x202020);
+    XMapWindow(host, hostWindow);
+    XSync(host, False);
+
+    TestWindow editor(0, {30, 20, 90, 70}, false);
+    editor.handler = &Fill;
+    const WindowHandle hostHandle = AttachForeignWindow(hostWindow);
+    EXPECT_EQ(AttachForeignWindow(hostWindow), hostHandle) << "one stand-in per foreign window";
+    SetParent(editor.handle, hostHandle);
+    ShowWindow(editor.handle, true);
+    const ::Window editorId = static_cast<::Window>(NativeWindowId(editor.handle));
+    ASSERT_NE(editorId, 0u);
+
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    ASSERT_TRUE(PumpUntil([&] {
+        XSync(host, False);
+        XQueryTree(host, editorId, &root, &parent, &children, &count);
+        if (children != nullptr)
+            XFree(children);
+        return parent == hostWindow;
+    }));
+
+    auto pixelAt = [&](int x, int y) {
+        XImage* image = XGetImage(host, hostWindow, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return 0xFFFFFFFFul;
+        const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
+        XDestroyImage(image);
+        return pixel;
+    };
+    EXPECT_TRUE(PumpUntil([&] { return pixelAt(40, 30) == (Colour & 0xFFFFFF); }))
+        << std::hex << "inside our window: " << pixelAt(40, 30);
+    EXPECT_EQ(pixelAt(89, 69), Colour & 0xFFFFFF) << "last pixel of our window";
+    EXPECT_EQ(pixelAt(90, 70), 0x202020u) << "the host's own background beside it";
+    EXPECT_EQ(pixelAt(5, 5), 0x202020u);
+
+    // A click at root (50 + 30 + 10, 40 + 20 + 15) lands at (10, 15) in our window.
+    ASSERT_EQ(std::system("xdotool mousemove --sync 90 75 click 1"), 0);
+    ASSERT_TRUE(PumpUntil([&] { return !editor.Only(WM_LBUTTONUP).empty(); }));
+    const auto downs = editor.Only(WM_LBUTTONDOWN);
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_EQ(PointFromParam(downs[0].lParam), (Point{10, 15}));
+    EXPECT_EQ(ScreenToClient(editor.handle, GetCursorPos()), (Point{10, 15}));
+
+    // Taken back out, the window no longer shows in the host's window.
+    SetParent(editor.handle, 0);
+    ShowWindow(editor.handle, false);
+    EXPECT_TRUE(PumpUntil([&] {
+        XSync(host, False);
+        XClearWindow(host, hostWindow);
+        XSync(host, False);
+        return pixelAt(40, 30) == 0x202020u;
+    }));
+    DestroyWindow(editor.handle);
+    ForgetForeignWindow(hostHandle);
+    XCloseDisplay(host);
+}
+
+TEST_F(X11Test, MessageBoxWaitsForTheUser) {
+    std::atomic<bool> closed{false};
+    testing::internal::CaptureStderr();
+    std::thread([&] {
+        MessageBox(0, "Quillon box test", "Something to read.");
+        closed = true;
+    }).detach();
+    ASSERT_EQ(std::system("xdotool search --sync --name 'Quillon box test' "
+                          "mousemove --window %1 20 20 click 1"),
+              0);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!closed && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(closed);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Quillon box test: Something to read."),
+              std::string::npos);
+}
+
+} // namespace
+} // namespace varnel::platform

@@ -1,0 +1,41 @@
+#include "support/AnimationTimer.h"
+#include "support/DisplayMetrics.h"
+
+#include "platform/Headless.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace varnel::support {
+namespace {
+
+// The first use in a process sets the module up from the settings file and the display.
+TEST(Startup, SettingsAreReadOnceWhenTheMetricsAreFirstSetUp) {
+    const auto dir = std::filesystem::temp_directory_path() / "varnel-startup-test";
+    std::filesystem::create_directories(dir / "Korvane/Shared");
+    const auto file = dir / "Korvane/Shared/General.ini";
+    std::ofstream(file) << "Main PPI=144\nSmoothing factor=64\nnonsense line\n";
+    setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    platform::headless::SetCompositorRate(144, 1);
+
+    ::testing::internal::CaptureStderr();
+    const TDispMetrics& m = MainDisplayMetrics();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("General.ini:3"), std::string::npos) << err;
+    EXPECT_EQ(m.ppi, 144);
+    EXPECT_EQ(SmoothingLevel(), 64);
+    // The frame interval at start comes from the display: 144 Hz gives 12 ms.
+    EXPECT_EQ(FrameInterval(), 12);
+    EXPECT_FLOAT_EQ(SmoothingFactor(), static_cast<float>(1.0 - std::pow(0.01, 12 / 68.75)));
+
+    std::ofstream(file) << "Main PPI=192\n";
+    EXPECT_EQ(MainDisplayMetrics().ppi, 144) << "read once";
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
+} // namespace varnel::support
