@@ -4,6 +4,7 @@
 #include "framework/Control.h"
 #include "framework/TextConversion.h"
 #include "plugin/PlugHelper.h"
+#include "support/AnimationTimer.h"
 
 #include <string>
 
@@ -42,6 +43,8 @@ TNativeVarnelPlug::TNativeVarnelPlug(VarnelHost* host, std::intptr_t tag) : TVar
 
 TNativeVarnelPlug::~TNativeVarnelPlug()
 {
+    if (support::HasAnimationService())
+        support::UnregisterFrameCallbacksOf(this);
     if (TPlugHelper* helper = TPlugHelper::Module())
         helper->RemoveInstance(this);
     if (!constructed_)
@@ -73,12 +76,32 @@ std::intptr_t TNativeVarnelPlug::HandleRequest(std::int32_t code, std::int32_t,
 {
     TPlugHelper* helper = TPlugHelper::Module();
     if (code == VARNEL_REQ_EDITOR && helper) {
-        if (value != 0)
+        if (value != 0) {
             helper->ShowEditor(this);
-        else
+            SetFrameHook(true);
+        } else {
+            if (!KeepFrameHook)
+                SetFrameHook(false);
             helper->HideEditor(this);
+        }
     }
     return 0;
+}
+
+platform::FrameCallback TNativeVarnelPlug::AnimationFrameCallback()
+{
+    return {[](void* object, std::uintptr_t, std::uintptr_t, std::uintptr_t) {
+                static_cast<TNativeVarnelPlug*>(object)->AnimationFrame();
+            },
+            this};
+}
+
+void TNativeVarnelPlug::SetFrameHook(bool on)
+{
+    if (on)
+        support::RegisterFrameCallback(AnimationFrameCallback(), false);
+    else if (support::HasAnimationService())
+        support::UnregisterFrameCallback(AnimationFrameCallback());
 }
 
 std::int32_t TNativeVarnelPlug::SetHostValue(std::int32_t kind, std::int32_t value)

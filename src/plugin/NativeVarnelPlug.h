@@ -2,6 +2,7 @@
 
 #include "editor/PluginSupportForm.h"
 #include "framework/Application.h"
+#include "platform/FrameClock.h"
 #include "plugin/AudioRenderer.h"
 #include "plugin/VarnelPlug.h"
 
@@ -46,6 +47,9 @@ protected:
     bool KeepFrameHook = false;
 
 private:
+    platform::FrameCallback AnimationFrameCallback();
+    void SetFrameHook(bool on);
+
     // What construction changed in the process-wide state, for undoing a failed construction.
     struct ProcessStateBefore {
         std::intptr_t mainWindow = 0;

@@ -2,7 +2,9 @@
 
 #include "framework/Application.h"
 #include "framework/Control.h"
+#include "platform/Messages.h"
 #include "plugin/NativeVarnelPlug.h"
+#include "support/AnimationTimer.h"
 
 #include <algorithm>
 #include <memory>
@@ -62,11 +64,28 @@ void TPlugHelper::RouteHint()
 void TPlugHelper::RemoveInstance(TNativeVarnelPlug* plug)
 {
     Erase(Instances, plug);
-    Erase(VisibleEditors, plug);
+    if (std::find(VisibleEditors.begin(), VisibleEditors.end(), plug) != VisibleEditors.end())
+        HideEditor(plug);
+}
+
+platform::FrameCallback TPlugHelper::TrackHintCallback()
+{
+    return {[](void* object, std::uintptr_t, std::uintptr_t, std::uintptr_t) {
+                static_cast<TPlugHelper*>(object)->TrackHintControl();
+            },
+            this};
+}
+
+void TPlugHelper::TrackHintControl()
+{
+    // FIXME: follow the mouse over the shown editors once controls can be found under the
+    // cursor; the hint path from the application object on is in place.
 }
 
 void TPlugHelper::ShowEditor(TNativeVarnelPlug* plug)
 {
+    if (VisibleEditors.empty())
+        support::RegisterFrameCallback(TrackHintCallback(), false);
     if (std::find(VisibleEditors.begin(), VisibleEditors.end(), plug) == VisibleEditors.end())
         VisibleEditors.push_back(plug);
 }
@@ -74,7 +93,19 @@ void TPlugHelper::ShowEditor(TNativeVarnelPlug* plug)
 void TPlugHelper::HideEditor(TNativeVarnelPlug* plug)
 {
     Erase(VisibleEditors, plug);
+    if (VisibleEditors.empty() && support::HasAnimationService())
+        support::UnregisterFrameCallback(TrackHintCallback());
 }
+
+namespace {
+
+// The runtime's loop ran out of messages: the application object's idle event.
+void ApplicationIdle(void*)
+{
+    TApplication::Instance().Idle();
+}
+
+} // namespace
 
 void ModuleLoad()
 {
@@ -86,10 +117,12 @@ void ModuleLoad()
     slot = std::make_unique<TPlugHelper>();
     TPlugHelper* helper = slot.get();
     TApplication::Instance().OnIdle = [helper](TApplication&) { helper->IdleNotify(); };
+    platform::AddIdleHandler(&ApplicationIdle, nullptr);
 }
 
 void ModuleUnload()
 {
+    platform::RemoveIdleHandler(&ApplicationIdle, nullptr);
     TApplication& application = TApplication::Instance();
     application.OnIdle = nullptr;
     application.OnHint = nullptr;
@@ -97,7 +130,11 @@ void ModuleUnload()
     application.Handle = 0;
     // Clear the module's reference before freeing, so nothing reaches a helper being destroyed.
     std::unique_ptr<TPlugHelper> helper = std::move(ModuleHelperSlot());
+    if (helper && support::HasAnimationService())
+        support::UnregisterFrameCallbacksOf(helper.get());
     helper.reset();
+    if (support::HasAnimationService())
+        support::ReleaseAnimationService();
 }
 
 } // namespace varnel

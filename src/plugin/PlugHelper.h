@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FrameClock.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -22,6 +24,10 @@ public:
     void IdleNotify();
     // The application's hint event: hands the hint text to the editor that holds the control.
     void RouteHint();
+
+    // Per animation frame while an editor is shown: the hint of the control under the mouse.
+    void TrackHintControl();
+    platform::FrameCallback TrackHintCallback();
 
     void AddInstance(TNativeVarnelPlug* plug) { Instances.push_back(plug); }
     void RemoveInstance(TNativeVarnelPlug* plug);

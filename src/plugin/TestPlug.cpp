@@ -4,6 +4,7 @@
 #include "editor/SynthForm.h"
 #include "framework/TextConversion.h"
 #include "platform/Messages.h"
+#include "support/AnimationTimer.h"
 
 #include <algorithm>
 #include <charconv>
@@ -321,6 +322,10 @@ std::intptr_t TTestPlug::HandleRequest(std::int32_t code, std::int32_t index,
     case VARNEL_REQ_BLOCK_SIZE:
         GrowScratch(value > kMaxScratchFrames ? kMaxScratchFrames
                                               : static_cast<std::int32_t>(value));
+        break;
+    case VARNEL_REQ_FRAME_INTERVAL:
+        if (value > 0 && value <= 1000)
+            support::SetFrameInterval(static_cast<int>(value));
         break;
     case VARNEL_REQ_SAMPLE_RATE:
         if (value > 0 && value <= std::numeric_limits<std::int32_t>::max())
