@@ -26,8 +26,7 @@ const int kFrameCounts[] = {64, 512, 2048};
 // random (a render bypasses such a block unless some sample exceeds the silence threshold).
 enum class Level { Signal = 0, Quiet = 1, Tiny = 2 };
 
-std::vector<StereoFrame> Noise(int frames, Level level = Level::Signal)
-{
+std::vector<StereoFrame> Noise(int frames, Level level = Level::Signal) {
     std::mt19937 random(1);
     const float peak = level == Level::Quiet ? 2e-6f : (level == Level::Tiny ? 1.5e-7f : 1.0f);
     std::uniform_real_distribution<float> noise(-peak, peak);
@@ -38,8 +37,7 @@ std::vector<StereoFrame> Noise(int frames, Level level = Level::Signal)
     return block;
 }
 
-void Prepare(TStateVariableFilter& left, TStateVariableFilter& right)
-{
+void Prepare(TStateVariableFilter& left, TStateVariableFilter& right) {
     for (auto* filter : {&left, &right}) {
         filter->SetCutoff(0.7f);
         filter->SetResonance(0.6f);
@@ -48,8 +46,7 @@ void Prepare(TStateVariableFilter& left, TStateVariableFilter& right)
 
 // The floor: two steps per sample on each channel's filter, the channels interleaved, nothing
 // else.
-void BareFilterRecursion(benchmark::State& state)
-{
+void BareFilterRecursion(benchmark::State& state) {
     const auto frames = static_cast<int>(state.range(0));
     const auto block = Noise(frames, static_cast<Level>(state.range(1)));
     TStateVariableFilter left(44100.0f);
@@ -67,8 +64,7 @@ void BareFilterRecursion(benchmark::State& state)
     }
 }
 
-void FilterStage(benchmark::State& state)
-{
+void FilterStage(benchmark::State& state) {
     const auto frames = static_cast<int>(state.range(0));
     const auto type = static_cast<int32_t>(state.range(1));
     const auto source = Noise(frames, static_cast<Level>(state.range(2)));
@@ -91,12 +87,12 @@ void FilterStage(benchmark::State& state)
 // destination 8 bytes past the source's offset within a page, where glibc's memcpy of 4 KiB and
 // more falls off most on this hardware.
 struct Buffers {
-    explicit Buffers(int frames, int destinationOffset)
-    {
+    explicit Buffers(int frames, int destinationOffset) {
         const size_t blockBytes = static_cast<size_t>(frames) * 8;
         const size_t distance = (blockBytes + 4095) / 4096 * 4096 + 4096 + 64;
         const size_t bytes = distance + blockBytes + 128;
-        storage.reset(static_cast<unsigned char*>(std::aligned_alloc(4096, (bytes + 4095) / 4096 * 4096)));
+        storage.reset(
+            static_cast<unsigned char*>(std::aligned_alloc(4096, (bytes + 4095) / 4096 * 4096)));
         std::memset(storage.get(), 0, bytes);
         std::mt19937 random(2);
         std::uniform_real_distribution<float> quiet(-9e-7f, 9e-7f);
@@ -116,8 +112,7 @@ struct Buffers {
     StereoFrame* destinationFrames = nullptr;
 };
 
-void Memcpy(benchmark::State& state)
-{
+void Memcpy(benchmark::State& state) {
     const auto frames = static_cast<int>(state.range(0));
     Buffers buffers(frames, static_cast<int>(state.range(1)));
     for (auto _ : state) {
@@ -126,8 +121,7 @@ void Memcpy(benchmark::State& state)
     }
 }
 
-void CopyIfSilentOutOfPlace(benchmark::State& state)
-{
+void CopyIfSilentOutOfPlace(benchmark::State& state) {
     const auto frames = static_cast<int>(state.range(0));
     Buffers buffers(frames, static_cast<int>(state.range(1)));
     for (auto _ : state) {
@@ -136,8 +130,7 @@ void CopyIfSilentOutOfPlace(benchmark::State& state)
     }
 }
 
-void CopyIfSilentInPlace(benchmark::State& state)
-{
+void CopyIfSilentInPlace(benchmark::State& state) {
     const auto frames = static_cast<int>(state.range(0));
     Buffers buffers(frames, 0);
     StereoFrame* block = buffers.Source();
@@ -147,8 +140,7 @@ void CopyIfSilentInPlace(benchmark::State& state)
     }
 }
 
-void CopyFramesBench(benchmark::State& state)
-{
+void CopyFramesBench(benchmark::State& state) {
     const auto frames = static_cast<int>(state.range(0));
     Buffers buffers(frames, static_cast<int>(state.range(1)));
     for (auto _ : state) {
@@ -157,8 +149,7 @@ void CopyFramesBench(benchmark::State& state)
     }
 }
 
-void Register()
-{
+void Register() {
     const int offsets[] = {0, 8, 4, -56};
     for (const int frames : kFrameCounts) {
         for (const int level : {0, 1, 2}) {
@@ -186,8 +177,7 @@ void Register()
 // Remembers each benchmark's time in ns (the median when repetitions were asked for).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
+    void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const auto& run : runs) {
             if (run.error_occurred) {
@@ -209,8 +199,7 @@ public:
     }
 
     void PrintRatio(const std::string& what, const std::string& numerator,
-                    const std::string& denominator) const
-    {
+                    const std::string& denominator) const {
         const auto n = times.find(numerator);
         const auto d = times.find(denominator);
         if (n != times.end() && d != times.end()) {
@@ -220,8 +209,7 @@ public:
     }
 
 private:
-    static double Scale(benchmark::TimeUnit unit)
-    {
+    static double Scale(benchmark::TimeUnit unit) {
         switch (unit) {
         case benchmark::kSecond:
             return 1e9;
@@ -241,8 +229,7 @@ private:
 } // namespace
 } // namespace varnel
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     using varnel::kFrameCounts;
     benchmark::Initialize(&argc, argv);
     varnel::Register();
@@ -263,11 +250,13 @@ int main(int argc, char** argv)
         reporter.PrintRatio("quiet: filter stage low / bare recursion @" + n,
                             "FilterStereoInPlace/" + n + "/0/1", "BareFilterRecursion/" + n + "/1");
         reporter.PrintRatio("quiet / loud, filter stage low @" + n,
-                            "FilterStereoInPlace/" + n + "/0/1", "FilterStereoInPlace/" + n + "/0/0");
+                            "FilterStereoInPlace/" + n + "/0/1",
+                            "FilterStereoInPlace/" + n + "/0/0");
         reporter.PrintRatio("tiny: filter stage low / bare recursion @" + n,
                             "FilterStereoInPlace/" + n + "/0/2", "BareFilterRecursion/" + n + "/2");
         reporter.PrintRatio("tiny / loud, filter stage low @" + n,
-                            "FilterStereoInPlace/" + n + "/0/2", "FilterStereoInPlace/" + n + "/0/0");
+                            "FilterStereoInPlace/" + n + "/0/2",
+                            "FilterStereoInPlace/" + n + "/0/0");
         reporter.PrintRatio("tiny / loud, bare recursion @" + n, "BareFilterRecursion/" + n + "/2",
                             bare);
         const std::pair<const char*, const char*> offsets[] = {

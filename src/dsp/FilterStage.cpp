@@ -14,8 +14,7 @@ const bool cpuHasSse41 = [] {
 } // namespace
 
 void FilterStereoInPlace(TStateVariableFilter& left, TStateVariableFilter& right,
-                         StereoFrame* frames, int32_t count, int32_t filterType)
-{
+                         StereoFrame* frames, int32_t count, int32_t filterType) {
     if (count <= 0) {
         return;
     }

@@ -18,10 +18,10 @@
 namespace varnel {
 
 // One entry point per build; filterType as for FilterStereoInPlace, the state already checked.
-void FilterStereoSse2(TStateVariableFilter& left, TStateVariableFilter& right,
-                      StereoFrame* frames, int32_t count, int32_t filterType);
-void FilterStereoSse41(TStateVariableFilter& left, TStateVariableFilter& right,
-                       StereoFrame* frames, int32_t count, int32_t filterType);
+void FilterStereoSse2(TStateVariableFilter& left, TStateVariableFilter& right, StereoFrame* frames,
+                      int32_t count, int32_t filterType);
+void FilterStereoSse41(TStateVariableFilter& left, TStateVariableFilter& right, StereoFrame* frames,
+                       int32_t count, int32_t filterType);
 
 // Internal linkage on purpose: each build must keep its own copy of every helper, compiled for
 // its own instruction set, instead of sharing one inline definition across the two.
@@ -38,13 +38,11 @@ struct Lanes {
     __m128 high;
 };
 
-inline __m128 Pair(float left, float right)
-{
+inline __m128 Pair(float left, float right) {
     return _mm_setr_ps(left, right, 0.0f, 0.0f);
 }
 
-inline float Lane(__m128 v, int index)
-{
+inline float Lane(__m128 v, int index) {
     alignas(16) float lanes[4];
     _mm_store_ps(lanes, v);
     return lanes[index];
@@ -52,16 +50,13 @@ inline float Lane(__m128 v, int index)
 
 // Mask of the lanes whose magnitude is below 2^-24 (denormals included; never NaN), the values
 // that FlushTiny replaces by +0.
-inline __m128 TinyMask(__m128 v)
-{
+inline __m128 TinyMask(__m128 v) {
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
     return _mm_cmplt_ps(_mm_and_ps(v, magnitude), _mm_set1_ps(0x1p-24f));
 }
 
 // Select(mask, a, b): a where the mask is set, b elsewhere.
-template <class Select>
-__attribute__((always_inline)) inline void Tick(Lanes& s, __m128 x)
-{
+template <class Select> __attribute__((always_inline)) inline void Tick(Lanes& s, __m128 x) {
     const __m128 notch = _mm_sub_ps(x, _mm_mul_ps(s.damping, s.band));
     s.low = _mm_add_ps(s.low, _mm_mul_ps(s.freqCoef, s.band));
     // High = flushed notch - Low. Both candidates are formed while the flush test runs; a
@@ -74,9 +69,7 @@ __attribute__((always_inline)) inline void Tick(Lanes& s, __m128 x)
     s.band = _mm_add_ps(_mm_mul_ps(s.freqCoef, high), s.band);
 }
 
-template <Pick pick>
-__attribute__((always_inline)) inline __m128 Response(const Lanes& s)
-{
+template <Pick pick> __attribute__((always_inline)) inline __m128 Response(const Lanes& s) {
     if constexpr (pick == Pick::Low) {
         return s.low;
     } else if constexpr (pick == Pick::High) {
@@ -92,8 +85,7 @@ __attribute__((always_inline)) inline __m128 Response(const Lanes& s)
 
 template <Pick pick, class Select>
 void Run(TStateVariableFilter& left, TStateVariableFilter& right, StereoFrame* frames,
-         int32_t count)
-{
+         int32_t count) {
     Lanes s{Pair(left.FreqCoef, right.FreqCoef), Pair(left.Damping, right.Damping),
             Pair(left.Low, right.Low),           Pair(left.Band, right.Band),
             Pair(left.Notch, right.Notch),       Pair(left.High, right.High)};
@@ -126,8 +118,7 @@ void Run(TStateVariableFilter& left, TStateVariableFilter& right, StereoFrame* f
 
 template <class Select>
 void RunType(TStateVariableFilter& left, TStateVariableFilter& right, StereoFrame* frames,
-             int32_t count, int32_t filterType)
-{
+             int32_t count, int32_t filterType) {
     switch (filterType) {
     case 0:
         Run<Pick::Low, Select>(left, right, frames, count);

@@ -8,17 +8,15 @@ namespace varnel {
 namespace {
 
 struct BlendSelect {
-    static __m128 Apply(__m128 mask, __m128 set, __m128 clear)
-    {
+    static __m128 Apply(__m128 mask, __m128 set, __m128 clear) {
         return _mm_blendv_ps(clear, set, mask);
     }
 };
 
 } // namespace
 
-void FilterStereoSse41(TStateVariableFilter& left, TStateVariableFilter& right,
-                       StereoFrame* frames, int32_t count, int32_t filterType)
-{
+void FilterStereoSse41(TStateVariableFilter& left, TStateVariableFilter& right, StereoFrame* frames,
+                       int32_t count, int32_t filterType) {
     RunType<BlendSelect>(left, right, frames, count, filterType);
 }
 

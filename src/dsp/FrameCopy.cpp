@@ -21,28 +21,23 @@ const bool cpuHasAvx2 = [] {
     return __builtin_cpu_supports("avx2") != 0;
 }();
 
-bool IsLoud(float value)
-{
+bool IsLoud(float value) {
     return static_cast<int32_t>(std::bit_cast<uint32_t>(value) & 0x7FFFFFFFu) > kThresholdBits;
 }
 
 // Scan: the silence test alone; ScanAndCopy: the test and the copy in one pass; Copy: no test.
 enum class Pass { Scan, ScanAndCopy, Copy };
 
-constexpr bool Stores(Pass pass)
-{
+constexpr bool Stores(Pass pass) {
     return pass != Pass::Scan;
 }
 
-constexpr bool Tests(Pass pass)
-{
+constexpr bool Tests(Pass pass) {
     return pass != Pass::Copy;
 }
 
 // Blocks shorter than one vector.
-template <Pass pass>
-bool ScalarPass(const float* source, float* destination, size_t count)
-{
+template <Pass pass> bool ScalarPass(const float* source, float* destination, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         if constexpr (Stores(pass)) {
             destination[i] = source[i];
@@ -55,8 +50,7 @@ bool ScalarPass(const float* source, float* destination, size_t count)
 }
 
 // Floats from p to the next multiple of alignment bytes.
-size_t FloatsToAlignment(const float* p, size_t alignment)
-{
+size_t FloatsToAlignment(const float* p, size_t alignment) {
     return (alignment - reinterpret_cast<uintptr_t>(p) % alignment) % alignment / sizeof(float);
 }
 
@@ -66,8 +60,7 @@ size_t FloatsToAlignment(const float* p, size_t alignment)
 // values with themselves.
 
 template <Pass pass, bool aligned>
-__m128i MoveSse2(const float* source, float* destination, size_t at)
-{
+__m128i MoveSse2(const float* source, float* destination, size_t at) {
     if constexpr (!Stores(pass) && aligned) {
         return _mm_load_si128(reinterpret_cast<const __m128i*>(source + at));
     }
@@ -83,21 +76,16 @@ __m128i MoveSse2(const float* source, float* destination, size_t at)
     return v;
 }
 
-__m128i LoudSse2(__m128i v)
-{
+__m128i LoudSse2(__m128i v) {
     return _mm_cmpgt_epi32(_mm_and_si128(v, _mm_set1_epi32(0x7FFFFFFF)),
                            _mm_set1_epi32(kThresholdBits));
 }
 
-template <Pass pass>
-bool AnyLoudSse2(__m128i v)
-{
+template <Pass pass> bool AnyLoudSse2(__m128i v) {
     return Tests(pass) && _mm_movemask_epi8(LoudSse2(v)) != 0;
 }
 
-template <Pass pass>
-bool PassSse2(const float* source, float* destination, size_t count)
-{
+template <Pass pass> bool PassSse2(const float* source, float* destination, size_t count) {
     constexpr size_t kWidth = 4;
     if (count < kWidth) {
         return ScalarPass<pass>(source, destination, count);
@@ -133,8 +121,7 @@ bool PassSse2(const float* source, float* destination, size_t count)
 #define VARNEL_AVX2 __attribute__((target("avx2"), always_inline)) inline
 
 template <Pass pass, bool aligned>
-VARNEL_AVX2 __m256i MoveAvx2(const float* source, float* destination, size_t at)
-{
+VARNEL_AVX2 __m256i MoveAvx2(const float* source, float* destination, size_t at) {
     if constexpr (!Stores(pass) && aligned) {
         return _mm256_load_si256(reinterpret_cast<const __m256i*>(source + at));
     }
@@ -150,15 +137,12 @@ VARNEL_AVX2 __m256i MoveAvx2(const float* source, float* destination, size_t at)
     return v;
 }
 
-VARNEL_AVX2 __m256i LoudAvx2(__m256i v)
-{
+VARNEL_AVX2 __m256i LoudAvx2(__m256i v) {
     return _mm256_cmpgt_epi32(_mm256_and_si256(v, _mm256_set1_epi32(0x7FFFFFFF)),
                               _mm256_set1_epi32(kThresholdBits));
 }
 
-template <Pass pass>
-VARNEL_AVX2 bool AnyLoudAvx2(__m256i v)
-{
+template <Pass pass> VARNEL_AVX2 bool AnyLoudAvx2(__m256i v) {
     if constexpr (Tests(pass)) {
         const __m256i loud = LoudAvx2(v);
         return !_mm256_testz_si256(loud, loud);
@@ -171,8 +155,7 @@ VARNEL_AVX2 bool AnyLoudAvx2(__m256i v)
 // 256-bit instruction.
 template <Pass pass>
 __attribute__((target("avx2"))) bool PassAvx2(const float* source, float* destination,
-                                              size_t count)
-{
+                                              size_t count) {
     constexpr size_t kWidth = 8;
     if (count < kWidth) {
         return ScalarPass<pass>(source, destination, count);
@@ -209,8 +192,7 @@ __attribute__((target("avx2"))) bool PassAvx2(const float* source, float* destin
 
 template <Pass pass>
 bool RunPass(CopyKernel kernel, const StereoFrame* source, StereoFrame* destination,
-             int32_t count)
-{
+             int32_t count) {
     const auto floats = 2 * static_cast<size_t>(count);
     if (kernel == CopyKernel::Avx2) {
         return PassAvx2<pass>(&source->left, &destination->left, floats);
@@ -218,29 +200,25 @@ bool RunPass(CopyKernel kernel, const StereoFrame* source, StereoFrame* destinat
     return PassSse2<pass>(&source->left, &destination->left, floats);
 }
 
-CopyKernel BestKernel()
-{
+CopyKernel BestKernel() {
     return cpuHasAvx2 ? CopyKernel::Avx2 : CopyKernel::Sse2;
 }
 
 } // namespace
 
-bool CpuHasAvx2()
-{
+bool CpuHasAvx2() {
     return cpuHasAvx2;
 }
 
 void CopyFramesWith(CopyKernel kernel, const StereoFrame* source, StereoFrame* destination,
-                    int32_t count)
-{
+                    int32_t count) {
     if (count > 0 && source != destination) {
         RunPass<Pass::Copy>(kernel, source, destination, count);
     }
 }
 
 bool CopyIfSilentWith(CopyKernel kernel, const StereoFrame* source, StereoFrame* destination,
-                      int32_t count)
-{
+                      int32_t count) {
     if (count <= 0) {
         return true;
     }
@@ -250,13 +228,11 @@ bool CopyIfSilentWith(CopyKernel kernel, const StereoFrame* source, StereoFrame*
     return RunPass<Pass::ScanAndCopy>(kernel, source, destination, count);
 }
 
-void CopyFrames(const StereoFrame* source, StereoFrame* destination, int32_t count)
-{
+void CopyFrames(const StereoFrame* source, StereoFrame* destination, int32_t count) {
     CopyFramesWith(BestKernel(), source, destination, count);
 }
 
-bool CopyIfSilent(const StereoFrame* source, StereoFrame* destination, int32_t count)
-{
+bool CopyIfSilent(const StereoFrame* source, StereoFrame* destination, int32_t count) {
     return CopyIfSilentWith(BestKernel(), source, destination, count);
 }
 
