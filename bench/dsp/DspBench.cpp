@@ -130,6 +130,17 @@ void CopyIfSilentOutOfPlace(benchmark::State& state) {
     }
 }
 
+// The baseline build, for processors without AVX2.
+void CopyIfSilentSse2(benchmark::State& state) {
+    const auto frames = static_cast<int>(state.range(0));
+    Buffers buffers(frames, static_cast<int>(state.range(1)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(CopyIfSilentWith(CopyKernel::Sse2, buffers.Source(),
+                                                  buffers.destinationFrames, frames));
+        benchmark::ClobberMemory();
+    }
+}
+
 void CopyIfSilentInPlace(benchmark::State& state) {
     const auto frames = static_cast<int>(state.range(0));
     Buffers buffers(frames, 0);
@@ -169,6 +180,8 @@ void Register() {
             benchmark::RegisterBenchmark("CopyIfSilent", CopyIfSilentOutOfPlace)
                 ->Args({frames, offset});
             benchmark::RegisterBenchmark("CopyFrames", CopyFramesBench)->Args({frames, offset});
+            benchmark::RegisterBenchmark("CopyIfSilentSse2", CopyIfSilentSse2)
+                ->Args({frames, offset});
         }
         benchmark::RegisterBenchmark("CopyIfSilentInPlace", CopyIfSilentInPlace)->Arg(frames);
     }
@@ -266,6 +279,8 @@ int main(int argc, char** argv) {
             const std::string tail = std::string(" ") + label + " / memcpy co-aligned @" + n;
             reporter.PrintRatio("CopyIfSilent" + tail, "CopyIfSilent" + suffix, plain);
             reporter.PrintRatio("CopyFrames" + tail, "CopyFrames" + suffix, plain);
+            reporter.PrintRatio("CopyIfSilent, SSE2 build," + tail, "CopyIfSilentSse2" + suffix,
+                                plain);
             reporter.PrintRatio("memcpy" + tail, "Memcpy" + suffix, plain);
         }
         reporter.PrintRatio("CopyIfSilent in place / memcpy co-aligned @" + n,

@@ -54,24 +54,17 @@ size_t FloatsToAlignment(const float* p, size_t alignment) {
     return (alignment - reinterpret_cast<uintptr_t>(p) % alignment) % alignment / sizeof(float);
 }
 
-// The vector passes below share one shape: a first unaligned vector; then vectors whose store
-// (or, when only scanning, whose load) is aligned, four at a time; and a last unaligned vector
-// that ends at the end of the block. Head and tail overlap the middle, which only rewrites a few
-// values with themselves.
+// The vector passes below share one shape: a first vector at the start; then vectors from the
+// first aligned address of the destination (or, when only scanning, of the source), four at a
+// time, so that no store (or load) splits a cache line; and a last vector that ends at the end
+// of the block. Head and tail overlap the middle, which only rewrites a few values with
+// themselves. The instructions are the unaligned ones throughout: as fast on aligned addresses,
+// and they cannot fault on a pointer that is only 4-byte aligned.
 
-template <Pass pass, bool aligned>
-__m128i MoveSse2(const float* source, float* destination, size_t at) {
-    if constexpr (!Stores(pass) && aligned) {
-        return _mm_load_si128(reinterpret_cast<const __m128i*>(source + at));
-    }
+template <Pass pass> __m128i MoveSse2(const float* source, float* destination, size_t at) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + at));
     if constexpr (Stores(pass)) {
-        auto* out = reinterpret_cast<__m128i*>(destination + at);
-        if constexpr (aligned) {
-            _mm_store_si128(out, v);
-        } else {
-            _mm_storeu_si128(out, v);
-        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + at), v);
     }
     return v;
 }
@@ -90,15 +83,15 @@ template <Pass pass> bool PassSse2(const float* source, float* destination, size
     if (count < kWidth) {
         return ScalarPass<pass>(source, destination, count);
     }
-    if (AnyLoudSse2<pass>(MoveSse2<pass, false>(source, destination, 0))) {
+    if (AnyLoudSse2<pass>(MoveSse2<pass>(source, destination, 0))) {
         return false;
     }
     size_t i = FloatsToAlignment(Stores(pass) ? destination : source, 16);
     for (; i + 4 * kWidth <= count; i += 4 * kWidth) {
-        const __m128i a = MoveSse2<pass, true>(source, destination, i);
-        const __m128i b = MoveSse2<pass, true>(source, destination, i + kWidth);
-        const __m128i c = MoveSse2<pass, true>(source, destination, i + 2 * kWidth);
-        const __m128i d = MoveSse2<pass, true>(source, destination, i + 3 * kWidth);
+        const __m128i a = MoveSse2<pass>(source, destination, i);
+        const __m128i b = MoveSse2<pass>(source, destination, i + kWidth);
+        const __m128i c = MoveSse2<pass>(source, destination, i + 2 * kWidth);
+        const __m128i d = MoveSse2<pass>(source, destination, i + 3 * kWidth);
         if constexpr (Tests(pass)) {
             const __m128i loud = _mm_or_si128(_mm_or_si128(LoudSse2(a), LoudSse2(b)),
                                               _mm_or_si128(LoudSse2(c), LoudSse2(d)));
@@ -108,31 +101,23 @@ template <Pass pass> bool PassSse2(const float* source, float* destination, size
         }
     }
     for (; i + kWidth <= count; i += kWidth) {
-        if (AnyLoudSse2<pass>(MoveSse2<pass, true>(source, destination, i))) {
+        if (AnyLoudSse2<pass>(MoveSse2<pass>(source, destination, i))) {
             return false;
         }
     }
     if (i < count) {
-        return !AnyLoudSse2<pass>(MoveSse2<pass, false>(source, destination, count - kWidth));
+        return !AnyLoudSse2<pass>(MoveSse2<pass>(source, destination, count - kWidth));
     }
     return true;
 }
 
 #define VARNEL_AVX2 __attribute__((target("avx2"), always_inline)) inline
 
-template <Pass pass, bool aligned>
+template <Pass pass>
 VARNEL_AVX2 __m256i MoveAvx2(const float* source, float* destination, size_t at) {
-    if constexpr (!Stores(pass) && aligned) {
-        return _mm256_load_si256(reinterpret_cast<const __m256i*>(source + at));
-    }
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + at));
     if constexpr (Stores(pass)) {
-        auto* out = reinterpret_cast<__m256i*>(destination + at);
-        if constexpr (aligned) {
-            _mm256_store_si256(out, v);
-        } else {
-            _mm256_storeu_si256(out, v);
-        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + at), v);
     }
     return v;
 }
@@ -160,15 +145,15 @@ __attribute__((target("avx2"))) bool PassAvx2(const float* source, float* destin
     if (count < kWidth) {
         return ScalarPass<pass>(source, destination, count);
     }
-    if (AnyLoudAvx2<pass>(MoveAvx2<pass, false>(source, destination, 0))) {
+    if (AnyLoudAvx2<pass>(MoveAvx2<pass>(source, destination, 0))) {
         return false;
     }
     size_t i = FloatsToAlignment(Stores(pass) ? destination : source, 32);
     for (; i + 4 * kWidth <= count; i += 4 * kWidth) {
-        const __m256i a = MoveAvx2<pass, true>(source, destination, i);
-        const __m256i b = MoveAvx2<pass, true>(source, destination, i + kWidth);
-        const __m256i c = MoveAvx2<pass, true>(source, destination, i + 2 * kWidth);
-        const __m256i d = MoveAvx2<pass, true>(source, destination, i + 3 * kWidth);
+        const __m256i a = MoveAvx2<pass>(source, destination, i);
+        const __m256i b = MoveAvx2<pass>(source, destination, i + kWidth);
+        const __m256i c = MoveAvx2<pass>(source, destination, i + 2 * kWidth);
+        const __m256i d = MoveAvx2<pass>(source, destination, i + 3 * kWidth);
         if constexpr (Tests(pass)) {
             const __m256i loud = _mm256_or_si256(_mm256_or_si256(LoudAvx2(a), LoudAvx2(b)),
                                                  _mm256_or_si256(LoudAvx2(c), LoudAvx2(d)));
@@ -178,12 +163,12 @@ __attribute__((target("avx2"))) bool PassAvx2(const float* source, float* destin
         }
     }
     for (; i + kWidth <= count; i += kWidth) {
-        if (AnyLoudAvx2<pass>(MoveAvx2<pass, true>(source, destination, i))) {
+        if (AnyLoudAvx2<pass>(MoveAvx2<pass>(source, destination, i))) {
             return false;
         }
     }
     if (i < count) {
-        return !AnyLoudAvx2<pass>(MoveAvx2<pass, false>(source, destination, count - kWidth));
+        return !AnyLoudAvx2<pass>(MoveAvx2<pass>(source, destination, count - kWidth));
     }
     return true;
 }
