@@ -8,21 +8,18 @@ namespace {
 
 constexpr float kMinFrequency = 50.0f; // Hz
 
-float MaxFrequency(float sampleRate)
-{
+float MaxFrequency(float sampleRate) {
     return static_cast<float>(static_cast<double>(sampleRate) * 0.75);
 }
 
 } // namespace
 
-TExpMapper::TExpMapper(float min, float max, float initial)
-{
+TExpMapper::TExpMapper(float min, float max, float initial) {
     SetRange(min > 0.0f ? min : 1.0f, max);
     Map(initial);
 }
 
-void TExpMapper::SetRange(float min, float max)
-{
+void TExpMapper::SetRange(float min, float max) {
     MinValue = min;
     MaxValue = max;
     LnMin = static_cast<float>(std::log(static_cast<double>(min)));
@@ -30,35 +27,30 @@ void TExpMapper::SetRange(float min, float max)
     LnRange = LnMax - LnMin;
 }
 
-void TExpMapper::Map(float x)
-{
+void TExpMapper::Map(float x) {
     const float e = x * LnRange + LnMin;
     const auto r = static_cast<float>(std::exp(static_cast<double>(e)));
     MappedValue = MinValue > r ? MinValue : (r > MaxValue ? MaxValue : r);
 }
 
 TStateVariableFilter::TStateVariableFilter(float sampleRate)
-    : SampleRate(sampleRate), Mapper(kMinFrequency, MaxFrequency(sampleRate), 0.9f)
-{
+    : SampleRate(sampleRate), Mapper(kMinFrequency, MaxFrequency(sampleRate), 0.9f) {
     SetCutoff(0.9f);
 }
 
-void TStateVariableFilter::SetCutoff(float cutoff)
-{
+void TStateVariableFilter::SetCutoff(float cutoff) {
     Cutoff = cutoff;
     Mapper.Map(cutoff);
     Frequency = Mapper.MappedValue;
     CalcCoefficients();
 }
 
-void TStateVariableFilter::SetResonance(float resonance)
-{
+void TStateVariableFilter::SetResonance(float resonance) {
     Resonance = resonance;
     CalcCoefficients();
 }
 
-void TStateVariableFilter::SetSampleRate(float sampleRate)
-{
+void TStateVariableFilter::SetSampleRate(float sampleRate) {
     SampleRate = sampleRate;
     Mapper.SetRange(kMinFrequency, MaxFrequency(SampleRate));
     Mapper.Map(Cutoff);
@@ -66,8 +58,7 @@ void TStateVariableFilter::SetSampleRate(float sampleRate)
     CalcCoefficients();
 }
 
-void TStateVariableFilter::CalcCoefficients()
-{
+void TStateVariableFilter::CalcCoefficients() {
     constexpr double kPi = 3.141592653589793;
     auto a = static_cast<float>(static_cast<double>(Frequency) /
                                 (static_cast<double>(SampleRate) * 2.0));
@@ -82,8 +73,8 @@ void TStateVariableFilter::CalcCoefficients()
     if (qLimit > 2.0f) {
         qLimit = 2.0f;
     }
-    const auto qRes = static_cast<float>(
-        (1.0 - static_cast<double>(PowerSingle(Resonance, 0.25f))) * 2.0);
+    const auto qRes =
+        static_cast<float>((1.0 - static_cast<double>(PowerSingle(Resonance, 0.25f))) * 2.0);
     Damping = qLimit > qRes ? qRes : qLimit;
     // A resonance above 1 gives a negative damping, under which the filter grows without bound;
     // hold it at 0, the self-oscillation of resonance 1. Resonance itself keeps its value.
@@ -92,16 +83,14 @@ void TStateVariableFilter::CalcCoefficients()
     }
 }
 
-void TStateVariableFilter::ClearState()
-{
+void TStateVariableFilter::ClearState() {
     Notch = 0.0f;
     Low = 0.0f;
     High = 0.0f;
     Band = 0.0f;
 }
 
-bool TStateVariableFilter::RecoverFromNonFinite()
-{
+bool TStateVariableFilter::RecoverFromNonFinite() {
     if (std::isfinite(Low) && std::isfinite(Band)) {
         return false;
     }

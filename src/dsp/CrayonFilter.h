@@ -44,8 +44,7 @@ public:
     virtual void CalcCoefficients();
 
     // One step of the recursion in float32.
-    void FilterTick(float x)
-    {
+    void FilterTick(float x) {
         Notch = x - Damping * Band;
         FlushTiny(Notch);
         Low = Low + FreqCoef * Band;

@@ -1,139 +1,29 @@
 #include "dsp/FilterStage.h"
 
-#include <immintrin.h>
-
-// Both channels run in the two low lanes of one SSE register, so each operation serves both
-// filters, and only the chosen response is formed. The arithmetic is the scalar arithmetic of
-// TStateVariableFilter::FilterTick lane by lane, so the results are identical to the bit. The two
-// upper lanes stay zero.
+#include "dsp/FilterStageKernel.h"
 
 namespace varnel {
 
 namespace {
 
-enum class Pick { Low, High, Band, Notch, Peak, Nothing };
-
-struct Lanes {
-    __m128 freqCoef;
-    __m128 damping;
-    __m128 low;
-    __m128 band;
-    __m128 notch;
-    __m128 high;
-};
-
-__m128 Pair(float left, float right)
-{
-    return _mm_setr_ps(left, right, 0.0f, 0.0f);
-}
-
-float Lane(__m128 v, int index)
-{
-    alignas(16) float lanes[4];
-    _mm_store_ps(lanes, v);
-    return lanes[index];
-}
-
-// Mask of the lanes whose magnitude is below 2^-24 (denormals included; never NaN), the values
-// that FlushTiny replaces by +0.
-__m128 TinyMask(__m128 v)
-{
-    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-    return _mm_cmplt_ps(_mm_and_ps(v, magnitude), _mm_set1_ps(0x1p-24f));
-}
-
-__attribute__((always_inline)) inline void Tick(Lanes& s, __m128 x)
-{
-    const __m128 notch = _mm_sub_ps(x, _mm_mul_ps(s.damping, s.band));
-    s.low = _mm_add_ps(s.low, _mm_mul_ps(s.freqCoef, s.band));
-    // High = flushed notch - low. Both candidates are formed while the flush test runs, which
-    // keeps the test off the recursion's critical path; 0 - low (not -low) keeps the zero's sign.
-    const __m128 tiny = TinyMask(notch);
-    const __m128 high = _mm_or_ps(_mm_and_ps(tiny, _mm_sub_ps(_mm_setzero_ps(), s.low)),
-                                  _mm_andnot_ps(tiny, _mm_sub_ps(notch, s.low)));
-    s.notch = _mm_andnot_ps(tiny, notch);
-    s.high = high;
-    s.band = _mm_add_ps(_mm_mul_ps(s.freqCoef, high), s.band);
-}
-
-template <Pick pick>
-__attribute__((always_inline)) inline __m128 Response(const Lanes& s)
-{
-    if constexpr (pick == Pick::Low) {
-        return s.low;
-    } else if constexpr (pick == Pick::High) {
-        return s.high;
-    } else if constexpr (pick == Pick::Band) {
-        return s.band;
-    } else if constexpr (pick == Pick::Notch) {
-        return s.notch;
-    } else {
-        return _mm_sub_ps(s.low, s.high);
-    }
-}
-
-template <Pick pick>
-void Run(TStateVariableFilter& left, TStateVariableFilter& right, StereoFrame* frames,
-         int32_t count)
-{
-    Lanes s{Pair(left.FreqCoef, right.FreqCoef), Pair(left.Damping, right.Damping),
-            Pair(left.Low, right.Low),           Pair(left.Band, right.Band),
-            Pair(left.Notch, right.Notch),       Pair(left.High, right.High)};
-    const __m128d half = _mm_set1_pd(0.5);
-    for (int32_t i = 0; i < count; ++i) {
-        auto* frame = reinterpret_cast<__m128i*>(&frames[i]);
-        __m128 x = _mm_castsi128_ps(_mm_loadl_epi64(frame));
-        x = _mm_andnot_ps(TinyMask(x), x);
-        Tick(s, x);
-        if constexpr (pick == Pick::Nothing) {
-            Tick(s, x);
-        } else {
-            const __m128 first = _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtps_pd(Response<pick>(s)), half));
-            Tick(s, x);
-            const __m128d second = _mm_mul_pd(_mm_cvtps_pd(Response<pick>(s)), half);
-            const __m128 mean = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(first), second));
-            _mm_storel_epi64(frame, _mm_castps_si128(mean));
-        }
-    }
-    left.Low = Lane(s.low, 0);
-    right.Low = Lane(s.low, 1);
-    left.Band = Lane(s.band, 0);
-    right.Band = Lane(s.band, 1);
-    left.Notch = Lane(s.notch, 0);
-    right.Notch = Lane(s.notch, 1);
-    left.High = Lane(s.high, 0);
-    right.High = Lane(s.high, 1);
-}
+const bool cpuHasSse41 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("sse4.1") != 0;
+}();
 
 } // namespace
 
 void FilterStereoInPlace(TStateVariableFilter& left, TStateVariableFilter& right,
-                         StereoFrame* frames, int32_t count, int32_t filterType)
-{
+                         StereoFrame* frames, int32_t count, int32_t filterType) {
     if (count <= 0) {
         return;
     }
     left.RecoverFromNonFinite();
     right.RecoverFromNonFinite();
-    switch (static_cast<FilterResponse>(filterType)) {
-    case FilterResponse::Low:
-        Run<Pick::Low>(left, right, frames, count);
-        break;
-    case FilterResponse::High:
-        Run<Pick::High>(left, right, frames, count);
-        break;
-    case FilterResponse::Band:
-        Run<Pick::Band>(left, right, frames, count);
-        break;
-    case FilterResponse::Notch:
-        Run<Pick::Notch>(left, right, frames, count);
-        break;
-    case FilterResponse::Peak:
-        Run<Pick::Peak>(left, right, frames, count);
-        break;
-    default:
-        Run<Pick::Nothing>(left, right, frames, count);
-        break;
+    if (cpuHasSse41) {
+        FilterStereoSse41(left, right, frames, count, filterType);
+    } else {
+        FilterStereoSse2(left, right, frames, count, filterType);
     }
 }
 

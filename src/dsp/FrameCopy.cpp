@@ -21,202 +21,203 @@ const bool cpuHasAvx2 = [] {
     return __builtin_cpu_supports("avx2") != 0;
 }();
 
-bool IsLoud(float value)
-{
+bool IsLoud(float value) {
     return static_cast<int32_t>(std::bit_cast<uint32_t>(value) & 0x7FFFFFFFu) > kThresholdBits;
 }
 
-enum class Store { No, Yes };
+// Scan: the silence test alone; ScanAndCopy: the test and the copy in one pass; Copy: no test.
+enum class Pass { Scan, ScanAndCopy, Copy };
 
-template <Store store>
-bool ScanSse2(const float* source, float* destination, size_t count)
-{
-    const __m128i magnitude = _mm_set1_epi32(0x7FFFFFFF);
-    const __m128i threshold = _mm_set1_epi32(kThresholdBits);
-    size_t i = 0;
-    for (; i + 16 <= count; i += 16) {
-        const auto* in = reinterpret_cast<const __m128i*>(source + i);
-        const __m128i a = _mm_loadu_si128(in);
-        const __m128i b = _mm_loadu_si128(in + 1);
-        const __m128i c = _mm_loadu_si128(in + 2);
-        const __m128i d = _mm_loadu_si128(in + 3);
-        if constexpr (store == Store::Yes) {
-            auto* out = reinterpret_cast<__m128i*>(destination + i);
-            _mm_storeu_si128(out, a);
-            _mm_storeu_si128(out + 1, b);
-            _mm_storeu_si128(out + 2, c);
-            _mm_storeu_si128(out + 3, d);
-        }
-        const __m128i loud =
-            _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi32(_mm_and_si128(a, magnitude), threshold),
-                                      _mm_cmpgt_epi32(_mm_and_si128(b, magnitude), threshold)),
-                         _mm_or_si128(_mm_cmpgt_epi32(_mm_and_si128(c, magnitude), threshold),
-                                      _mm_cmpgt_epi32(_mm_and_si128(d, magnitude), threshold)));
-        if (_mm_movemask_epi8(loud) != 0) {
-            return false;
-        }
-    }
-    for (; i + 4 <= count; i += 4) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
-        if constexpr (store == Store::Yes) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i), a);
-        }
-        if (_mm_movemask_epi8(_mm_cmpgt_epi32(_mm_and_si128(a, magnitude), threshold)) != 0) {
-            return false;
-        }
-    }
-    for (; i < count; ++i) {
-        if constexpr (store == Store::Yes) {
+constexpr bool Stores(Pass pass) {
+    return pass != Pass::Scan;
+}
+
+constexpr bool Tests(Pass pass) {
+    return pass != Pass::Copy;
+}
+
+// Blocks shorter than one vector.
+template <Pass pass> bool ScalarPass(const float* source, float* destination, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        if constexpr (Stores(pass)) {
             destination[i] = source[i];
         }
-        if (IsLoud(source[i])) {
+        if (Tests(pass) && IsLoud(source[i])) {
             return false;
         }
     }
     return true;
 }
 
-template <Store store>
-__attribute__((target("avx2"))) bool ScanAvx2(const float* source, float* destination,
-                                              size_t count)
-{
-    const __m256i magnitude = _mm256_set1_epi32(0x7FFFFFFF);
-    const __m256i threshold = _mm256_set1_epi32(kThresholdBits);
-    size_t i = 0;
-    for (; i + 32 <= count; i += 32) {
-        const auto* in = reinterpret_cast<const __m256i*>(source + i);
-        const __m256i a = _mm256_loadu_si256(in);
-        const __m256i b = _mm256_loadu_si256(in + 1);
-        const __m256i c = _mm256_loadu_si256(in + 2);
-        const __m256i d = _mm256_loadu_si256(in + 3);
-        if constexpr (store == Store::Yes) {
-            auto* out = reinterpret_cast<__m256i*>(destination + i);
-            _mm256_storeu_si256(out, a);
-            _mm256_storeu_si256(out + 1, b);
-            _mm256_storeu_si256(out + 2, c);
-            _mm256_storeu_si256(out + 3, d);
+// Floats from p to the next multiple of alignment bytes.
+size_t FloatsToAlignment(const float* p, size_t alignment) {
+    return (alignment - reinterpret_cast<uintptr_t>(p) % alignment) % alignment / sizeof(float);
+}
+
+// The vector passes below share one shape: a first vector at the start; then vectors from the
+// first aligned address of the destination (or, when only scanning, of the source), four at a
+// time, so that no store (or load) splits a cache line; and a last vector that ends at the end
+// of the block. Head and tail overlap the middle, which only rewrites a few values with
+// themselves. The instructions are the unaligned ones throughout: as fast on aligned addresses,
+// and they cannot fault on a pointer that is only 4-byte aligned.
+
+template <Pass pass> __m128i MoveSse2(const float* source, float* destination, size_t at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + at));
+    if constexpr (Stores(pass)) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + at), v);
+    }
+    return v;
+}
+
+__m128i LoudSse2(__m128i v) {
+    return _mm_cmpgt_epi32(_mm_and_si128(v, _mm_set1_epi32(0x7FFFFFFF)),
+                           _mm_set1_epi32(kThresholdBits));
+}
+
+template <Pass pass> bool AnyLoudSse2(__m128i v) {
+    return Tests(pass) && _mm_movemask_epi8(LoudSse2(v)) != 0;
+}
+
+template <Pass pass> bool PassSse2(const float* source, float* destination, size_t count) {
+    constexpr size_t kWidth = 4;
+    if (count < kWidth) {
+        return ScalarPass<pass>(source, destination, count);
+    }
+    if (AnyLoudSse2<pass>(MoveSse2<pass>(source, destination, 0))) {
+        return false;
+    }
+    size_t i = FloatsToAlignment(Stores(pass) ? destination : source, 16);
+    for (; i + 4 * kWidth <= count; i += 4 * kWidth) {
+        const __m128i a = MoveSse2<pass>(source, destination, i);
+        const __m128i b = MoveSse2<pass>(source, destination, i + kWidth);
+        const __m128i c = MoveSse2<pass>(source, destination, i + 2 * kWidth);
+        const __m128i d = MoveSse2<pass>(source, destination, i + 3 * kWidth);
+        if constexpr (Tests(pass)) {
+            const __m128i loud = _mm_or_si128(_mm_or_si128(LoudSse2(a), LoudSse2(b)),
+                                              _mm_or_si128(LoudSse2(c), LoudSse2(d)));
+            if (_mm_movemask_epi8(loud) != 0) {
+                return false;
+            }
         }
-        const __m256i loud = _mm256_or_si256(
-            _mm256_or_si256(_mm256_cmpgt_epi32(_mm256_and_si256(a, magnitude), threshold),
-                            _mm256_cmpgt_epi32(_mm256_and_si256(b, magnitude), threshold)),
-            _mm256_or_si256(_mm256_cmpgt_epi32(_mm256_and_si256(c, magnitude), threshold),
-                            _mm256_cmpgt_epi32(_mm256_and_si256(d, magnitude), threshold)));
-        if (!_mm256_testz_si256(loud, loud)) {
+    }
+    for (; i + kWidth <= count; i += kWidth) {
+        if (AnyLoudSse2<pass>(MoveSse2<pass>(source, destination, i))) {
             return false;
         }
     }
-    for (; i + 8 <= count; i += 8) {
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i));
-        if constexpr (store == Store::Yes) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + i), a);
+    if (i < count) {
+        return !AnyLoudSse2<pass>(MoveSse2<pass>(source, destination, count - kWidth));
+    }
+    return true;
+}
+
+#define VARNEL_AVX2 __attribute__((target("avx2"), always_inline)) inline
+
+template <Pass pass>
+VARNEL_AVX2 __m256i MoveAvx2(const float* source, float* destination, size_t at) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + at));
+    if constexpr (Stores(pass)) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + at), v);
+    }
+    return v;
+}
+
+VARNEL_AVX2 __m256i LoudAvx2(__m256i v) {
+    return _mm256_cmpgt_epi32(_mm256_and_si256(v, _mm256_set1_epi32(0x7FFFFFFF)),
+                              _mm256_set1_epi32(kThresholdBits));
+}
+
+template <Pass pass> VARNEL_AVX2 bool AnyLoudAvx2(__m256i v) {
+    if constexpr (Tests(pass)) {
+        const __m256i loud = LoudAvx2(v);
+        return !_mm256_testz_si256(loud, loud);
+    }
+    return false;
+}
+
+// Every path stays inside this function: running legacy SSE code while the upper halves of the
+// vector registers are dirty costs about 100 ns here, so nothing is called after the first
+// 256-bit instruction.
+template <Pass pass>
+__attribute__((target("avx2"))) bool PassAvx2(const float* source, float* destination,
+                                              size_t count) {
+    constexpr size_t kWidth = 8;
+    if (count < kWidth) {
+        return ScalarPass<pass>(source, destination, count);
+    }
+    if (AnyLoudAvx2<pass>(MoveAvx2<pass>(source, destination, 0))) {
+        return false;
+    }
+    size_t i = FloatsToAlignment(Stores(pass) ? destination : source, 32);
+    for (; i + 4 * kWidth <= count; i += 4 * kWidth) {
+        const __m256i a = MoveAvx2<pass>(source, destination, i);
+        const __m256i b = MoveAvx2<pass>(source, destination, i + kWidth);
+        const __m256i c = MoveAvx2<pass>(source, destination, i + 2 * kWidth);
+        const __m256i d = MoveAvx2<pass>(source, destination, i + 3 * kWidth);
+        if constexpr (Tests(pass)) {
+            const __m256i loud = _mm256_or_si256(_mm256_or_si256(LoudAvx2(a), LoudAvx2(b)),
+                                                 _mm256_or_si256(LoudAvx2(c), LoudAvx2(d)));
+            if (!_mm256_testz_si256(loud, loud)) {
+                return false;
+            }
         }
-        const __m256i loud = _mm256_cmpgt_epi32(_mm256_and_si256(a, magnitude), threshold);
-        if (!_mm256_testz_si256(loud, loud)) {
+    }
+    for (; i + kWidth <= count; i += kWidth) {
+        if (AnyLoudAvx2<pass>(MoveAvx2<pass>(source, destination, i))) {
             return false;
         }
     }
-    return ScanSse2<store>(source + i, destination + i, count - i);
+    if (i < count) {
+        return !AnyLoudAvx2<pass>(MoveAvx2<pass>(source, destination, count - kWidth));
+    }
+    return true;
 }
 
-void CopySse2(const float* source, float* destination, size_t count)
-{
-    size_t i = 0;
-    for (; i + 16 <= count; i += 16) {
-        const auto* in = reinterpret_cast<const __m128i*>(source + i);
-        auto* out = reinterpret_cast<__m128i*>(destination + i);
-        const __m128i a = _mm_loadu_si128(in);
-        const __m128i b = _mm_loadu_si128(in + 1);
-        const __m128i c = _mm_loadu_si128(in + 2);
-        const __m128i d = _mm_loadu_si128(in + 3);
-        _mm_storeu_si128(out, a);
-        _mm_storeu_si128(out + 1, b);
-        _mm_storeu_si128(out + 2, c);
-        _mm_storeu_si128(out + 3, d);
+#undef VARNEL_AVX2
+
+template <Pass pass>
+bool RunPass(CopyKernel kernel, const StereoFrame* source, StereoFrame* destination,
+             int32_t count) {
+    const auto floats = 2 * static_cast<size_t>(count);
+    if (kernel == CopyKernel::Avx2) {
+        return PassAvx2<pass>(&source->left, &destination->left, floats);
     }
-    for (; i + 4 <= count; i += 4) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i)));
-    }
-    for (; i < count; ++i) {
-        destination[i] = source[i];
-    }
+    return PassSse2<pass>(&source->left, &destination->left, floats);
 }
 
-__attribute__((target("avx2"))) void CopyAvx2(const float* source, float* destination,
-                                              size_t count)
-{
-    size_t i = 0;
-    for (; i + 32 <= count; i += 32) {
-        const auto* in = reinterpret_cast<const __m256i*>(source + i);
-        auto* out = reinterpret_cast<__m256i*>(destination + i);
-        const __m256i a = _mm256_loadu_si256(in);
-        const __m256i b = _mm256_loadu_si256(in + 1);
-        const __m256i c = _mm256_loadu_si256(in + 2);
-        const __m256i d = _mm256_loadu_si256(in + 3);
-        _mm256_storeu_si256(out, a);
-        _mm256_storeu_si256(out + 1, b);
-        _mm256_storeu_si256(out + 2, c);
-        _mm256_storeu_si256(out + 3, d);
-    }
-    for (; i + 8 <= count; i += 8) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + i),
-                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i)));
-    }
-    CopySse2(source + i, destination + i, count - i);
-}
-
-CopyKernel BestKernel()
-{
+CopyKernel BestKernel() {
     return cpuHasAvx2 ? CopyKernel::Avx2 : CopyKernel::Sse2;
 }
 
 } // namespace
 
-bool CpuHasAvx2()
-{
+bool CpuHasAvx2() {
     return cpuHasAvx2;
 }
 
 void CopyFramesWith(CopyKernel kernel, const StereoFrame* source, StereoFrame* destination,
-                    int32_t count)
-{
-    if (count <= 0 || source == destination) {
-        return;
-    }
-    const auto* in = &source->left;
-    auto* out = &destination->left;
-    const auto floats = 2 * static_cast<size_t>(count);
-    if (kernel == CopyKernel::Avx2) {
-        CopyAvx2(in, out, floats);
-    } else {
-        CopySse2(in, out, floats);
+                    int32_t count) {
+    if (count > 0 && source != destination) {
+        RunPass<Pass::Copy>(kernel, source, destination, count);
     }
 }
 
 bool CopyIfSilentWith(CopyKernel kernel, const StereoFrame* source, StereoFrame* destination,
-                      int32_t count)
-{
+                      int32_t count) {
     if (count <= 0) {
         return true;
     }
-    const auto* in = &source->left;
-    auto* out = &destination->left;
-    const auto floats = 2 * static_cast<size_t>(count);
-    const bool inPlace = source == destination;
-    if (kernel == CopyKernel::Avx2) {
-        return inPlace ? ScanAvx2<Store::No>(in, out, floats)
-                       : ScanAvx2<Store::Yes>(in, out, floats);
+    if (source == destination) {
+        return RunPass<Pass::Scan>(kernel, source, destination, count);
     }
-    return inPlace ? ScanSse2<Store::No>(in, out, floats) : ScanSse2<Store::Yes>(in, out, floats);
+    return RunPass<Pass::ScanAndCopy>(kernel, source, destination, count);
 }
 
-void CopyFrames(const StereoFrame* source, StereoFrame* destination, int32_t count)
-{
+void CopyFrames(const StereoFrame* source, StereoFrame* destination, int32_t count) {
     CopyFramesWith(BestKernel(), source, destination, count);
 }
 
-bool CopyIfSilent(const StereoFrame* source, StereoFrame* destination, int32_t count)
-{
+bool CopyIfSilent(const StereoFrame* source, StereoFrame* destination, int32_t count) {
     return CopyIfSilentWith(BestKernel(), source, destination, count);
 }
 

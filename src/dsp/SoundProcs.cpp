@@ -6,8 +6,7 @@
 
 namespace varnel {
 
-float PowerSingle(float base, float exponent)
-{
+float PowerSingle(float base, float exponent) {
     const double b = base;
     const double e = exponent;
     if (e == 0.0) {
@@ -26,8 +25,7 @@ float PowerSingle(float base, float exponent)
     return static_cast<float>(std::exp(e * std::log(b)));
 }
 
-bool IsSilent(const float* values, int32_t count, float threshold)
-{
+bool IsSilent(const float* values, int32_t count, float threshold) {
     // Doubling the pattern drops the sign; NaN and infinity patterns are above every finite one.
     const uint32_t limit = std::bit_cast<uint32_t>(threshold) << 1;
     for (int32_t i = 0; i < count; ++i) {
@@ -38,24 +36,21 @@ bool IsSilent(const float* values, int32_t count, float threshold)
     return true;
 }
 
-void SplitStereo(const StereoFrame* frames, MonoBufferPair buffers, int32_t count)
-{
+void SplitStereo(const StereoFrame* frames, MonoBufferPair buffers, int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
         buffers.left[i] = frames[i].left;
         buffers.right[i] = frames[i].right;
     }
 }
 
-void JoinStereo(StereoFrame* frames, MonoBufferPair buffers, int32_t count)
-{
+void JoinStereo(StereoFrame* frames, MonoBufferPair buffers, int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
         frames[i].left = buffers.left[i];
         frames[i].right = buffers.right[i];
     }
 }
 
-std::string PercentText(double x)
-{
+std::string PercentText(double x) {
     // Half to even, independent of the current rounding mode; v - floor(v) is exact.
     const double v = x * 100.0;
     double rounded = std::floor(v);
@@ -65,7 +60,8 @@ std::string PercentText(double x)
     }
     rounded += 0.0; // -0 reads as "0"
     char text[400];
-    const auto result = std::to_chars(text, text + sizeof text, rounded, std::chars_format::fixed, 0);
+    const auto result =
+        std::to_chars(text, text + sizeof text, rounded, std::chars_format::fixed, 0);
     return std::string(text, result.ptr) + "%";
 }
 

@@ -22,8 +22,7 @@ float PowerSingle(float base, float exponent);
 
 // Replaces denormals and every value of magnitude below 2^-24 by +0; NaN and infinities pass.
 // One integer compare; the filter calls it twice per step.
-inline void FlushTiny(float& x)
-{
+inline void FlushTiny(float& x) {
     constexpr int32_t kTinyBits = 0x33800000; // 2^-24
     if (static_cast<int32_t>(std::bit_cast<uint32_t>(x) & 0x7FFFFFFFu) < kTinyBits) {
         x = 0.0f;

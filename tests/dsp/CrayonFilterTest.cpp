@@ -10,13 +10,11 @@
 namespace varnel {
 namespace {
 
-uint32_t Bits(float x)
-{
+uint32_t Bits(float x) {
     return std::bit_cast<uint32_t>(x);
 }
 
-TEST(TExpMapper, MapsPositionsOntoTheFilterRange)
-{
+TEST(TExpMapper, MapsPositionsOntoTheFilterRange) {
     TStateVariableFilter filter(44100.0f);
     TExpMapper& mapper = filter.Mapper;
     EXPECT_EQ(mapper.MinValue, 50.0f);
@@ -39,8 +37,7 @@ TEST(TExpMapper, MapsPositionsOntoTheFilterRange)
     EXPECT_NEAR(mapper.MappedValue, std::sqrt(50.0 * 33075.0), 0.001);
 }
 
-TEST(TExpMapper, RangeStartsAtOneWithoutAPositiveMinimumAndSetRangeDoesNotRemap)
-{
+TEST(TExpMapper, RangeStartsAtOneWithoutAPositiveMinimumAndSetRangeDoesNotRemap) {
     TExpMapper mapper(0.0f, 100.0f, 0.0f);
     EXPECT_EQ(mapper.MinValue, 1.0f);
     EXPECT_EQ(mapper.LnMin, 0.0f);
@@ -55,8 +52,7 @@ TEST(TExpMapper, RangeStartsAtOneWithoutAPositiveMinimumAndSetRangeDoesNotRemap)
     EXPECT_EQ(mapper.MappedValue, 20.0f);
 }
 
-TEST(TStateVariableFilter, StartsAtCutoffPointNineWithZeroState)
-{
+TEST(TStateVariableFilter, StartsAtCutoffPointNineWithZeroState) {
     const TStateVariableFilter filter(44100.0f);
     EXPECT_EQ(filter.SampleRate, 44100.0f);
     EXPECT_EQ(filter.Cutoff, 0.9f);
@@ -70,8 +66,7 @@ TEST(TStateVariableFilter, StartsAtCutoffPointNineWithZeroState)
     EXPECT_EQ(filter.High, 0.0f);
 }
 
-TEST(TStateVariableFilter, CoefficientsFollowCutoffAndResonance)
-{
+TEST(TStateVariableFilter, CoefficientsFollowCutoffAndResonance) {
     struct Case {
         float cutoff;
         float resonance;
@@ -99,8 +94,7 @@ TEST(TStateVariableFilter, CoefficientsFollowCutoffAndResonance)
     }
 }
 
-TEST(TStateVariableFilter, SampleRateChangeRemapsTheCutoffAndKeepsTheState)
-{
+TEST(TStateVariableFilter, SampleRateChangeRemapsTheCutoffAndKeepsTheState) {
     TStateVariableFilter filter(44100.0f);
     filter.SetCutoff(1.0f);
     filter.FilterTick(1.0f);
@@ -129,8 +123,7 @@ TEST(TStateVariableFilter, SampleRateChangeRemapsTheCutoffAndKeepsTheState)
     EXPECT_NEAR(filter.Frequency, std::sqrt(50.0 * 36000.0), 0.001);
 }
 
-TEST(TStateVariableFilter, FirstStepsFromRest)
-{
+TEST(TStateVariableFilter, FirstStepsFromRest) {
     TStateVariableFilter filter(44100.0f);
     filter.SetCutoff(0.5f);
     const float f = filter.FreqCoef;
@@ -148,8 +141,7 @@ TEST(TStateVariableFilter, FirstStepsFromRest)
     EXPECT_EQ(filter.Band, f * ((1.0f - q * f) - f * f) + f);
 }
 
-TEST(TStateVariableFilter, TinyNotchValuesAreFlushed)
-{
+TEST(TStateVariableFilter, TinyNotchValuesAreFlushed) {
     TStateVariableFilter filter(44100.0f);
     filter.FilterTick(5e-8f);
     EXPECT_EQ(Bits(filter.Notch), Bits(0.0f));
@@ -159,8 +151,7 @@ TEST(TStateVariableFilter, TinyNotchValuesAreFlushed)
     EXPECT_EQ(filter.Notch, 6e-8f);
 }
 
-TEST(TStateVariableFilter, ConstantInputSettles)
-{
+TEST(TStateVariableFilter, ConstantInputSettles) {
     for (const float cutoff : {0.3f, 0.5f, 0.9f}) {
         TStateVariableFilter filter(44100.0f);
         filter.SetCutoff(cutoff);
@@ -176,8 +167,7 @@ TEST(TStateVariableFilter, ConstantInputSettles)
 }
 
 // A resonance above 1 would make the damping negative and the filter grow without bound.
-TEST(TStateVariableFilter, ResonanceAboveOneIsHeldAtSelfOscillation)
-{
+TEST(TStateVariableFilter, ResonanceAboveOneIsHeldAtSelfOscillation) {
     TStateVariableFilter filter(44100.0f);
     filter.SetResonance(2.0f);
     EXPECT_EQ(filter.Resonance, 2.0f);
@@ -195,8 +185,7 @@ TEST(TStateVariableFilter, ResonanceAboveOneIsHeldAtSelfOscillation)
     EXPECT_LT(std::fabs(filter.Low), 1e4f);
 }
 
-TEST(TStateVariableFilter, RecoversOnlyFromANonFiniteState)
-{
+TEST(TStateVariableFilter, RecoversOnlyFromANonFiniteState) {
     TStateVariableFilter filter(44100.0f);
     filter.FilterTick(0.25f);
     const float band = filter.Band;

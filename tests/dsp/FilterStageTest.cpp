@@ -1,5 +1,6 @@
 #include "dsp/FilterStage.h"
 
+#include "dsp/FilterStageKernel.h"
 #include "dsp/SoundProcs.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace varnel {
@@ -20,16 +22,14 @@ using Block = std::vector<StereoFrame>;
 // The stage written out plainly: two mono buffers, the left block filtered before the right one,
 // five response buffers per channel (low, band, high, notch, peak), the response picked by type.
 void ReferenceStage(TStateVariableFilter& leftFilter, TStateVariableFilter& rightFilter,
-                    Block& frames, int32_t type)
-{
+                    Block& frames, int32_t type) {
     const auto n = static_cast<int32_t>(frames.size());
     std::vector<float> left(frames.size());
     std::vector<float> right(frames.size());
     SplitStereo(frames.data(), {left.data(), right.data()}, n);
 
     using Outputs = std::array<std::vector<float>, 5>;
-    auto channel = [n](TStateVariableFilter& filter, const std::vector<float>& in,
-                       Outputs& out) {
+    auto channel = [n](TStateVariableFilter& filter, const std::vector<float>& in, Outputs& out) {
         for (auto& buffer : out) {
             buffer.resize(in.size());
         }
@@ -65,37 +65,34 @@ void ReferenceStage(TStateVariableFilter& leftFilter, TStateVariableFilter& righ
     JoinStereo(frames.data(), pair, n);
 }
 
-::testing::AssertionResult SameBits(const Block& expected, const Block& actual)
-{
+::testing::AssertionResult SameBits(const Block& expected, const Block& actual) {
     for (size_t i = 0; i < expected.size(); ++i) {
         if (std::bit_cast<uint64_t>(expected[i]) != std::bit_cast<uint64_t>(actual[i])) {
             return ::testing::AssertionFailure()
                    << "frame " << i << ": expected (" << expected[i].left << ", "
-                   << expected[i].right << "), got (" << actual[i].left << ", "
-                   << actual[i].right << ")";
+                   << expected[i].right << "), got (" << actual[i].left << ", " << actual[i].right
+                   << ")";
         }
     }
     return ::testing::AssertionSuccess();
 }
 
 ::testing::AssertionResult SameState(const TStateVariableFilter& expected,
-                                     const TStateVariableFilter& actual)
-{
+                                     const TStateVariableFilter& actual) {
     const float e[4] = {expected.Low, expected.Band, expected.Notch, expected.High};
     const float a[4] = {actual.Low, actual.Band, actual.Notch, actual.High};
     if (std::memcmp(e, a, sizeof e) != 0) {
         return ::testing::AssertionFailure()
                << "state (low, band, notch, high): expected (" << e[0] << ", " << e[1] << ", "
-               << e[2] << ", " << e[3] << "), got (" << a[0] << ", " << a[1] << ", " << a[2]
-               << ", " << a[3] << ")";
+               << e[2] << ", " << e[3] << "), got (" << a[0] << ", " << a[1] << ", " << a[2] << ", "
+               << a[3] << ")";
     }
     return ::testing::AssertionSuccess();
 }
 
 enum class Signal { Noise, Sines, Steps, FadingToTiny, Tiny, Bursts };
 
-Block MakeSignal(Signal signal, size_t frames, uint32_t seed)
-{
+Block MakeSignal(Signal signal, size_t frames, uint32_t seed) {
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
     Block block(frames);
@@ -138,10 +135,23 @@ struct Settings {
     float resonance;
 };
 
+using Stage = void (*)(TStateVariableFilter&, TStateVariableFilter&, StereoFrame*, int32_t,
+                       int32_t);
+
+// The public routine and each build of its kernel that this processor can run.
+std::vector<std::pair<const char*, Stage>> Stages() {
+    std::vector<std::pair<const char*, Stage>> stages = {{"dispatched", FilterStereoInPlace},
+                                                         {"sse2", FilterStereoSse2}};
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("sse4.1")) {
+        stages.emplace_back("sse4.1", FilterStereoSse41);
+    }
+    return stages;
+}
+
 // Each case runs blocks of several sizes through both the stage and the reference, with the
 // settings changed between blocks, and compares every frame and the final filter states.
-TEST(FilterStereoInPlace, MatchesThePlainStageBitForBit)
-{
+TEST(FilterStereoInPlace, MatchesThePlainStageBitForBit) {
     const Signal signals[] = {Signal::Noise,        Signal::Sines, Signal::Steps,
                               Signal::FadingToTiny, Signal::Tiny,  Signal::Bursts};
     const int32_t types[] = {0, 1, 2, 3, 4, 5, -1, 1000};
@@ -150,37 +160,39 @@ TEST(FilterStereoInPlace, MatchesThePlainStageBitForBit)
         {8000.0f, 1.0f, 1.0f},  {44100.0f, 0.0f, 0.25f}, {192000.0f, 0.75f, 0.7f},
     };
     const size_t blockSizes[] = {700, 7, 513, 1, 300, 64};
-    for (const Signal signal : signals) {
-        for (const int32_t type : types) {
-            TStateVariableFilter left(44100.0f);
-            TStateVariableFilter right(44100.0f);
-            TStateVariableFilter refLeft(44100.0f);
-            TStateVariableFilter refRight(44100.0f);
-            for (size_t b = 0; b < std::size(settings); ++b) {
-                const Settings& s = settings[b];
-                for (auto* filter : {&left, &right, &refLeft, &refRight}) {
-                    filter->SetSampleRate(s.sampleRate);
-                    filter->SetCutoff(s.cutoff);
-                    filter->SetResonance(s.resonance);
+    for (const auto& [name, stage] : Stages()) {
+        for (const Signal signal : signals) {
+            for (const int32_t type : types) {
+                TStateVariableFilter left(44100.0f);
+                TStateVariableFilter right(44100.0f);
+                TStateVariableFilter refLeft(44100.0f);
+                TStateVariableFilter refRight(44100.0f);
+                for (size_t b = 0; b < std::size(settings); ++b) {
+                    const Settings& s = settings[b];
+                    for (auto* filter : {&left, &right, &refLeft, &refRight}) {
+                        filter->SetSampleRate(s.sampleRate);
+                        filter->SetCutoff(s.cutoff);
+                        filter->SetResonance(s.resonance);
+                    }
+                    const size_t frames = blockSizes[b];
+                    const Block input = MakeSignal(signal, frames, static_cast<uint32_t>(b));
+                    Block expected = input;
+                    Block actual = input;
+                    ReferenceStage(refLeft, refRight, expected, type);
+                    stage(left, right, actual.data(), static_cast<int32_t>(frames), type);
+                    const auto where = ::testing::Message()
+                                       << name << ", signal " << static_cast<int>(signal)
+                                       << ", type " << type << ", block " << b;
+                    ASSERT_TRUE(SameBits(expected, actual)) << where;
+                    ASSERT_TRUE(SameState(refLeft, left)) << "left: " << where;
+                    ASSERT_TRUE(SameState(refRight, right)) << "right: " << where;
                 }
-                const size_t frames = blockSizes[b % std::size(blockSizes)];
-                const Block input = MakeSignal(signal, frames, static_cast<uint32_t>(b));
-                Block expected = input;
-                Block actual = input;
-                ReferenceStage(refLeft, refRight, expected, type);
-                FilterStereoInPlace(left, right, actual.data(), static_cast<int32_t>(frames),
-                                    type);
-                ASSERT_TRUE(SameBits(expected, actual))
-                    << "signal " << static_cast<int>(signal) << " type " << type << " block " << b;
-                ASSERT_TRUE(SameState(refLeft, left)) << "left, type " << type << " block " << b;
-                ASSERT_TRUE(SameState(refRight, right)) << "right, type " << type << " block " << b;
             }
         }
     }
 }
 
-TEST(FilterStereoInPlace, ChannelsStayApartAndEmptyBlocksChangeNothing)
-{
+TEST(FilterStereoInPlace, ChannelsStayApartAndEmptyBlocksChangeNothing) {
     TStateVariableFilter left(44100.0f);
     TStateVariableFilter right(44100.0f);
     Block block(32, StereoFrame{0.0f, 0.0f});
@@ -197,8 +209,7 @@ TEST(FilterStereoInPlace, ChannelsStayApartAndEmptyBlocksChangeNothing)
     EXPECT_EQ(left.Band, band);
 }
 
-TEST(FilterStereoInPlace, LeavesFramesOfAnUnknownTypeButAdvancesTheFilters)
-{
+TEST(FilterStereoInPlace, LeavesFramesOfAnUnknownTypeButAdvancesTheFilters) {
     TStateVariableFilter left(44100.0f);
     TStateVariableFilter right(44100.0f);
     const Block input = MakeSignal(Signal::Noise, 50, 9);
@@ -211,8 +222,7 @@ TEST(FilterStereoInPlace, LeavesFramesOfAnUnknownTypeButAdvancesTheFilters)
 
 // One non-finite input would leave the never-cleared state NaN for good; the next block starts
 // from rest instead, and finite blocks never trigger that.
-TEST(FilterStereoInPlace, RecoversFromNonFiniteInputAtTheNextBlock)
-{
+TEST(FilterStereoInPlace, RecoversFromNonFiniteInputAtTheNextBlock) {
     const float poison[] = {std::numeric_limits<float>::quiet_NaN(),
                             std::numeric_limits<float>::infinity(),
                             -std::numeric_limits<float>::infinity()};
@@ -235,8 +245,7 @@ TEST(FilterStereoInPlace, RecoversFromNonFiniteInputAtTheNextBlock)
     }
 }
 
-TEST(FilterStereoInPlace, StaysFiniteWithResonanceAboveOne)
-{
+TEST(FilterStereoInPlace, StaysFiniteWithResonanceAboveOne) {
     TStateVariableFilter left(44100.0f);
     TStateVariableFilter right(44100.0f);
     left.SetResonance(1.5f);

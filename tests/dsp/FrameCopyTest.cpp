@@ -18,8 +18,7 @@ constexpr uint32_t kGuard = 0xDEADBEEFu;
 constexpr int kMaxOffset = 8; // floats: covers every 4-byte offset within 32 bytes
 constexpr int kGuardFloats = 64;
 
-std::vector<CopyKernel> Kernels()
-{
+std::vector<CopyKernel> Kernels() {
     std::vector<CopyKernel> kernels = {CopyKernel::Sse2};
     if (CpuHasAvx2()) {
         kernels.push_back(CopyKernel::Avx2);
@@ -27,8 +26,7 @@ std::vector<CopyKernel> Kernels()
     return kernels;
 }
 
-const char* Name(CopyKernel kernel)
-{
+const char* Name(CopyKernel kernel) {
     return kernel == CopyKernel::Avx2 ? "avx2" : "sse2";
 }
 
@@ -38,8 +36,7 @@ class GuardedBlock {
 public:
     GuardedBlock(int32_t frames, int offset)
         : storage_(static_cast<size_t>(kGuardFloats + 16 + kMaxOffset + 2 * frames + kGuardFloats)),
-          offset_(kGuardFloats + AlignmentFloats(storage_.data()) + offset), frames_(frames)
-    {
+          offset_(kGuardFloats + AlignmentFloats(storage_.data()) + offset), frames_(frames) {
         for (auto& word : storage_) {
             word = kGuard;
         }
@@ -49,8 +46,7 @@ public:
     float* Floats() { return reinterpret_cast<float*>(storage_.data() + offset_); }
     uint32_t Word(int32_t index) const { return storage_[static_cast<size_t>(offset_ + index)]; }
 
-    bool GuardsIntact() const
-    {
+    bool GuardsIntact() const {
         for (size_t i = 0; i < storage_.size(); ++i) {
             const auto index = static_cast<int64_t>(i) - offset_;
             if ((index < 0 || index >= 2 * frames_) && storage_[i] != kGuard) {
@@ -62,8 +58,7 @@ public:
 
 private:
     // Floats from p to the next 64-byte boundary.
-    static int AlignmentFloats(const uint32_t* p)
-    {
+    static int AlignmentFloats(const uint32_t* p) {
         return static_cast<int>((64 - reinterpret_cast<uintptr_t>(p) % 64) % 64 / 4);
     }
 
@@ -72,8 +67,7 @@ private:
     int32_t frames_;
 };
 
-void FillQuiet(float* values, int32_t count, std::mt19937& random)
-{
+void FillQuiet(float* values, int32_t count, std::mt19937& random) {
     const float quiet[] = {0.0f, -0.0f, 1e-6f, -1e-6f, 3e-7f, -9.9e-7f, 1e-40f, -1e-45f};
     std::uniform_int_distribution<int> pick(0, 7);
     for (int32_t i = 0; i < count; ++i) {
@@ -83,8 +77,7 @@ void FillQuiet(float* values, int32_t count, std::mt19937& random)
 
 const int32_t kCounts[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 20, 31, 33, 64, 127, 512, 515};
 
-TEST(CopyFrames, CopiesEveryCountAtEveryAlignment)
-{
+TEST(CopyFrames, CopiesEveryCountAtEveryAlignment) {
     std::mt19937 random(1);
     for (const CopyKernel kernel : Kernels()) {
         for (const int32_t count : kCounts) {
@@ -102,16 +95,15 @@ TEST(CopyFrames, CopiesEveryCountAtEveryAlignment)
                             << Name(kernel) << " count " << count << " at " << i;
                     }
                     ASSERT_TRUE(destination.GuardsIntact())
-                        << Name(kernel) << " count " << count << " offsets " << sourceOffset
-                        << "/" << destinationOffset;
+                        << Name(kernel) << " count " << count << " offsets " << sourceOffset << "/"
+                        << destinationOffset;
                 }
             }
         }
     }
 }
 
-TEST(CopyFrames, DispatchedCopyMatches)
-{
+TEST(CopyFrames, DispatchedCopyMatches) {
     GuardedBlock source(100, 1);
     GuardedBlock destination(100, 6);
     for (int32_t i = 0; i < 200; ++i) {
@@ -124,8 +116,7 @@ TEST(CopyFrames, DispatchedCopyMatches)
     EXPECT_TRUE(destination.GuardsIntact());
 }
 
-TEST(CopyIfSilent, SilentBlocksAreCopiedAtEveryAlignment)
-{
+TEST(CopyIfSilent, SilentBlocksAreCopiedAtEveryAlignment) {
     std::mt19937 random(2);
     for (const CopyKernel kernel : Kernels()) {
         for (const int32_t count : kCounts) {
@@ -152,9 +143,11 @@ TEST(CopyIfSilent, SilentBlocksAreCopiedAtEveryAlignment)
 
 // One loud value anywhere in the block: not silent, the source unchanged, nothing written past
 // the block, in place or not.
-TEST(CopyIfSilent, OneLoudValueAnywhereIsNotSilent)
-{
-    const float loud[] = {1.1e-6f, -1.1e-6f, std::nextafter(1e-6f, 1.0f), 1.0f,
+TEST(CopyIfSilent, OneLoudValueAnywhereIsNotSilent) {
+    const float loud[] = {1.1e-6f,
+                          -1.1e-6f,
+                          std::nextafter(1e-6f, 1.0f),
+                          1.0f,
                           std::numeric_limits<float>::infinity(),
                           -std::numeric_limits<float>::infinity(),
                           std::numeric_limits<float>::quiet_NaN(),
@@ -187,8 +180,7 @@ TEST(CopyIfSilent, OneLoudValueAnywhereIsNotSilent)
 }
 
 // Random blocks with values around the threshold: the answer is always IsSilent's.
-TEST(CopyIfSilent, AgreesWithIsSilent)
-{
+TEST(CopyIfSilent, AgreesWithIsSilent) {
     std::mt19937 random(4);
     std::uniform_int_distribution<int32_t> counts(0, 600);
     std::bernoulli_distribution rare(0.002);
@@ -224,8 +216,7 @@ TEST(CopyIfSilent, AgreesWithIsSilent)
     }
 }
 
-TEST(CopyIfSilent, DispatchedRoutineAndEmptyBlocks)
-{
+TEST(CopyIfSilent, DispatchedRoutineAndEmptyBlocks) {
     GuardedBlock source(50, 1);
     GuardedBlock destination(50, 2);
     std::mt19937 random(5);

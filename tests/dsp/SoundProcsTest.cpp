@@ -15,13 +15,11 @@ namespace {
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-uint32_t Bits(float x)
-{
+uint32_t Bits(float x) {
     return std::bit_cast<uint32_t>(x);
 }
 
-TEST(PowerSingle, FollowsTheEngineRules)
-{
+TEST(PowerSingle, FollowsTheEngineRules) {
     struct Case {
         float base;
         float exponent;
@@ -46,34 +44,26 @@ TEST(PowerSingle, FollowsTheEngineRules)
     }
 }
 
-TEST(PowerSingle, NegativeWholeExponentsTakeTheLogarithmPath)
-{
+TEST(PowerSingle, NegativeWholeExponentsTakeTheLogarithmPath) {
     // The integer power would give 0.25; exp(-2 * ln(-2)) has no value.
     EXPECT_TRUE(std::isnan(PowerSingle(-2.0f, -2.0f)));
     EXPECT_TRUE(std::isnan(PowerSingle(-2.0f, 2.5f)));
     EXPECT_TRUE(std::isnan(PowerSingle(2.0f, kNaN)));
 }
 
-TEST(FlushTiny, ZeroesOnlyMagnitudesBelowTwoToTheMinus24)
-{
+TEST(FlushTiny, ZeroesOnlyMagnitudesBelowTwoToTheMinus24) {
     const float tiny = 0x1p-24f;
     struct Case {
         float in;
         float out;
     };
     const Case cases[] = {
-        {5.0e-8f, 0.0f},
-        {-1.0e-30f, 0.0f},
-        {-5.0e-8f, 0.0f},
-        {std::numeric_limits<float>::denorm_min(), 0.0f},
-        {-0.0f, 0.0f},
-        {std::nextafter(tiny, 0.0f), 0.0f},
-        {tiny, tiny},
-        {-tiny, -tiny},
-        {6.0e-8f, 6.0e-8f},
-        {-6.0e-8f, -6.0e-8f},
-        {1.0f, 1.0f},
-        {kInf, kInf},
+        {5.0e-8f, 0.0f},    {-1.0e-30f, 0.0f},
+        {-5.0e-8f, 0.0f},   {std::numeric_limits<float>::denorm_min(), 0.0f},
+        {-0.0f, 0.0f},      {std::nextafter(tiny, 0.0f), 0.0f},
+        {tiny, tiny},       {-tiny, -tiny},
+        {6.0e-8f, 6.0e-8f}, {-6.0e-8f, -6.0e-8f},
+        {1.0f, 1.0f},       {kInf, kInf},
         {-kInf, -kInf},
     };
     for (const auto& c : cases) {
@@ -89,8 +79,7 @@ TEST(FlushTiny, ZeroesOnlyMagnitudesBelowTwoToTheMinus24)
     }
 }
 
-TEST(IsSilent, AcceptsValuesUpToTheThresholdInMagnitude)
-{
+TEST(IsSilent, AcceptsValuesUpToTheThresholdInMagnitude) {
     std::vector<float> block = {1e-6f, -1e-6f, 0.0f, -0.0f, 5e-7f, -3e-45f, 1e-6f, -1e-6f};
     EXPECT_TRUE(IsSilent(block.data(), static_cast<int32_t>(block.size()), 1e-6f));
     EXPECT_TRUE(IsSilent(nullptr, 0, 1e-6f));
@@ -106,8 +95,7 @@ TEST(IsSilent, AcceptsValuesUpToTheThresholdInMagnitude)
     }
 }
 
-TEST(IsSilent, StopsAtTheCountAndHonoursOtherThresholds)
-{
+TEST(IsSilent, StopsAtTheCountAndHonoursOtherThresholds) {
     const float block[] = {0.0f, -0.0f, 0.5f};
     EXPECT_TRUE(IsSilent(block, 2, 0.0f));
     EXPECT_FALSE(IsSilent(block, 3, 0.0f));
@@ -115,8 +103,7 @@ TEST(IsSilent, StopsAtTheCountAndHonoursOtherThresholds)
     EXPECT_TRUE(IsSilent(block, 3, -0.5f)); // the sign of the threshold is dropped too
 }
 
-TEST(SplitJoinStereo, CopyRawBitPatternsBothWays)
-{
+TEST(SplitJoinStereo, CopyRawBitPatternsBothWays) {
     const float signalling = std::bit_cast<float>(0x7FA00001u);
     const StereoFrame frames[] = {{1.0f, -2.0f}, {-0.0f, signalling}, {3e-45f, kInf}};
     float left[4] = {9.0f, 9.0f, 9.0f, 9.0f};
@@ -142,24 +129,22 @@ TEST(SplitJoinStereo, CopyRawBitPatternsBothWays)
     JoinStereo(nullptr, {nullptr, nullptr}, 0);
 }
 
-TEST(PercentText, RoundsHalfToEven)
-{
+TEST(PercentText, RoundsHalfToEven) {
     struct Case {
         double x;
         const char* text;
     };
     const Case cases[] = {
-        {1.0, "100%"},   {0.0, "0%"},      {0.125, "12%"},   {0.375, "38%"},  {0.025, "2%"},
-        {0.015, "2%"},   {-0.125, "-12%"}, {-0.004, "0%"},   {-0.005, "0%"},  {1.005, "100%"},
-        {12.34, "1234%"}, {0.999, "100%"}, {-1.5, "-150%"},
+        {1.0, "100%"},    {0.0, "0%"},      {0.125, "12%"},  {0.375, "38%"}, {0.025, "2%"},
+        {0.015, "2%"},    {-0.125, "-12%"}, {-0.004, "0%"},  {-0.005, "0%"}, {1.005, "100%"},
+        {12.34, "1234%"}, {0.999, "100%"},  {-1.5, "-150%"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(PercentText(c.x), c.text) << c.x;
     }
 }
 
-TEST(PercentText, IgnoresTheProcessLocale)
-{
+TEST(PercentText, IgnoresTheProcessLocale) {
     const std::string before = std::setlocale(LC_ALL, nullptr);
     if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
         GTEST_SKIP() << "de_DE.UTF-8 is not installed";

@@ -1,0 +1,146 @@
+#pragma once
+
+// The filter stage's inner loop, built twice: once for the SSE2 baseline and once with SSE4.1,
+// whose blend keeps the tiny-value flush of the notch value almost off the recursion's critical
+// path. Only FilterStage.cpp and the two FilterStage*.cpp builds include this header.
+//
+// Both channels run in the two low lanes of one SSE register, so each operation serves both
+// filters, and only the chosen response is formed. The arithmetic is the scalar arithmetic of
+// TStateVariableFilter::FilterTick lane by lane, so the results are identical to the bit. The two
+// upper lanes stay zero.
+
+#include "dsp/CrayonFilter.h"
+#include "dsp/StereoFrame.h"
+
+#include <cstdint>
+#include <immintrin.h>
+
+namespace varnel {
+
+// One entry point per build; filterType as for FilterStereoInPlace, the state already checked.
+void FilterStereoSse2(TStateVariableFilter& left, TStateVariableFilter& right, StereoFrame* frames,
+                      int32_t count, int32_t filterType);
+void FilterStereoSse41(TStateVariableFilter& left, TStateVariableFilter& right, StereoFrame* frames,
+                       int32_t count, int32_t filterType);
+
+// Internal linkage on purpose: each build must keep its own copy of every helper, compiled for
+// its own instruction set, instead of sharing one inline definition across the two.
+namespace {
+
+enum class Pick { Low, High, Band, Notch, Peak, Nothing };
+
+struct Lanes {
+    __m128 freqCoef;
+    __m128 damping;
+    __m128 low;
+    __m128 band;
+    __m128 notch;
+    __m128 high;
+};
+
+inline __m128 Pair(float left, float right) {
+    return _mm_setr_ps(left, right, 0.0f, 0.0f);
+}
+
+inline float Lane(__m128 v, int index) {
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, v);
+    return lanes[index];
+}
+
+// Mask of the lanes whose magnitude is below 2^-24 (denormals included; never NaN), the values
+// that FlushTiny replaces by +0.
+inline __m128 TinyMask(__m128 v) {
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    return _mm_cmplt_ps(_mm_and_ps(v, magnitude), _mm_set1_ps(0x1p-24f));
+}
+
+// Select(mask, a, b): a where the mask is set, b elsewhere.
+template <class Select> __attribute__((always_inline)) inline void Tick(Lanes& s, __m128 x) {
+    const __m128 notch = _mm_sub_ps(x, _mm_mul_ps(s.damping, s.band));
+    s.low = _mm_add_ps(s.low, _mm_mul_ps(s.freqCoef, s.band));
+    // High = flushed notch - Low. Both candidates are formed while the flush test runs; a
+    // flushed notch gives 0 - Low (not -Low, which would turn +0 into -0).
+    const __m128 tiny = TinyMask(notch);
+    const __m128 high =
+        Select::Apply(tiny, _mm_sub_ps(_mm_setzero_ps(), s.low), _mm_sub_ps(notch, s.low));
+    s.notch = _mm_andnot_ps(tiny, notch);
+    s.high = high;
+    s.band = _mm_add_ps(_mm_mul_ps(s.freqCoef, high), s.band);
+}
+
+template <Pick pick> __attribute__((always_inline)) inline __m128 Response(const Lanes& s) {
+    if constexpr (pick == Pick::Low) {
+        return s.low;
+    } else if constexpr (pick == Pick::High) {
+        return s.high;
+    } else if constexpr (pick == Pick::Band) {
+        return s.band;
+    } else if constexpr (pick == Pick::Notch) {
+        return s.notch;
+    } else {
+        return _mm_sub_ps(s.low, s.high);
+    }
+}
+
+template <Pick pick, class Select>
+void Run(TStateVariableFilter& left, TStateVariableFilter& right, StereoFrame* frames,
+         int32_t count) {
+    Lanes s{Pair(left.FreqCoef, right.FreqCoef), Pair(left.Damping, right.Damping),
+            Pair(left.Low, right.Low),           Pair(left.Band, right.Band),
+            Pair(left.Notch, right.Notch),       Pair(left.High, right.High)};
+    const __m128d half = _mm_set1_pd(0.5);
+    for (int32_t i = 0; i < count; ++i) {
+        auto* frame = reinterpret_cast<__m128i*>(&frames[i]);
+        __m128 x = _mm_castsi128_ps(_mm_loadl_epi64(frame));
+        x = _mm_andnot_ps(TinyMask(x), x);
+        Tick<Select>(s, x);
+        if constexpr (pick == Pick::Nothing) {
+            Tick<Select>(s, x);
+        } else {
+            // The halves and their sum in double, rounded to float32 each time.
+            const __m128 first = _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtps_pd(Response<pick>(s)), half));
+            Tick<Select>(s, x);
+            const __m128d second = _mm_mul_pd(_mm_cvtps_pd(Response<pick>(s)), half);
+            const __m128 mean = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(first), second));
+            _mm_storel_epi64(frame, _mm_castps_si128(mean));
+        }
+    }
+    left.Low = Lane(s.low, 0);
+    right.Low = Lane(s.low, 1);
+    left.Band = Lane(s.band, 0);
+    right.Band = Lane(s.band, 1);
+    left.Notch = Lane(s.notch, 0);
+    right.Notch = Lane(s.notch, 1);
+    left.High = Lane(s.high, 0);
+    right.High = Lane(s.high, 1);
+}
+
+template <class Select>
+void RunType(TStateVariableFilter& left, TStateVariableFilter& right, StereoFrame* frames,
+             int32_t count, int32_t filterType) {
+    switch (filterType) {
+    case 0:
+        Run<Pick::Low, Select>(left, right, frames, count);
+        break;
+    case 1:
+        Run<Pick::High, Select>(left, right, frames, count);
+        break;
+    case 2:
+        Run<Pick::Band, Select>(left, right, frames, count);
+        break;
+    case 3:
+        Run<Pick::Notch, Select>(left, right, frames, count);
+        break;
+    case 4:
+        Run<Pick::Peak, Select>(left, right, frames, count);
+        break;
+    default:
+        Run<Pick::Nothing, Select>(left, right, frames, count);
+        break;
+    }
+}
+
+} // namespace
+
+} // namespace varnel

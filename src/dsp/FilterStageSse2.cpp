@@ -1,0 +1,20 @@
+#include "dsp/FilterStageKernel.h"
+
+namespace varnel {
+
+namespace {
+
+struct MaskSelect {
+    static __m128 Apply(__m128 mask, __m128 set, __m128 clear) {
+        return _mm_or_ps(_mm_and_ps(mask, set), _mm_andnot_ps(mask, clear));
+    }
+};
+
+} // namespace
+
+void FilterStereoSse2(TStateVariableFilter& left, TStateVariableFilter& right, StereoFrame* frames,
+                      int32_t count, int32_t filterType) {
+    RunType<MaskSelect>(left, right, frames, count, filterType);
+}
+
+} // namespace varnel

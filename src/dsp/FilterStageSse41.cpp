@@ -1,0 +1,23 @@
+// Built with -msse4.1; called only on processors that have it.
+#include "dsp/FilterStageKernel.h"
+
+#include <smmintrin.h>
+
+namespace varnel {
+
+namespace {
+
+struct BlendSelect {
+    static __m128 Apply(__m128 mask, __m128 set, __m128 clear) {
+        return _mm_blendv_ps(clear, set, mask);
+    }
+};
+
+} // namespace
+
+void FilterStereoSse41(TStateVariableFilter& left, TStateVariableFilter& right, StereoFrame* frames,
+                       int32_t count, int32_t filterType) {
+    RunType<BlendSelect>(left, right, frames, count, filterType);
+}
+
+} // namespace varnel
