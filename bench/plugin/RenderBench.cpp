@@ -59,7 +59,7 @@ Harness& Shared()
 
 // Impact 20000 and Preserve 25000 give phases of about 120 and 420 samples; 3000 and 5000 give
 // about 1 and 2, a phase change every few samples, the puncher's worst case.
-enum class Config { Silent, Squarize, Puncher, FilterPre, Everything, EverythingShortPhases };
+enum class Config { Silent, MixOnly, Squarize, Puncher, FilterPre, Everything, EverythingShortPhases };
 
 std::unique_ptr<PluginInstance> Configured(Config config, int blockSize)
 {
@@ -77,6 +77,9 @@ std::unique_ptr<PluginInstance> Configured(Config config, int blockSize)
     case Config::EverythingShortPhases:
         set(3, 1), set(5, 40000), set(6, 30000), set(2, 20000), set(9, 3000), set(10, 5000),
             set(11, 10000), set(1, 100);
+        break;
+    case Config::MixOnly:
+        set(1, 100);
         break;
     case Config::Squarize:
         set(2, 20000), set(1, 100);
@@ -186,7 +189,7 @@ void RegisterAll()
         benchmark::RegisterBenchmark("BM_Copy", BM_Copy)->Arg(frames);
         benchmark::RegisterBenchmark("BM_BareFilterRecursion", BM_BareFilterRecursion)->Arg(frames);
         const std::pair<const char*, Config> configs[] = {
-            {"BM_Render_Silent", Config::Silent},       {"BM_Render_Squarize", Config::Squarize},
+            {"BM_Render_Silent", Config::Silent},       {"BM_Render_MixOnly", Config::MixOnly},       {"BM_Render_Squarize", Config::Squarize},
             {"BM_Render_Puncher", Config::Puncher},     {"BM_Render_FilterPre", Config::FilterPre},
             {"BM_Render_Everything", Config::Everything},
             {"BM_Render_EverythingShortPhases", Config::EverythingShortPhases}};

@@ -1,7 +1,9 @@
 #include "plugin/Puncher.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include <immintrin.h>
 
@@ -25,13 +27,18 @@ Run CountingRun(float c, float length, std::int32_t limit)
     while (n < limit && !(c > length)) {
         if (!(c < 16777216.0f)) // from 2^24 on an increment no longer changes the counter
             return {limit, c};
-        int exponent = 0;
-        std::frexp(c, &exponent);
-        const double boundary = c < 1.0f ? 1.0 : std::ldexp(1.0, exponent);
+        // The binade's upper end: 2^(e + 1) for c in [2^e, 2^(e + 1)); below 1, one step
+        // reaches [1, 2).
+        const int exponent = static_cast<int>(std::bit_cast<std::uint32_t>(c) >> 23) - 127;
+        const double boundary = exponent < 0 ? 1.0 : double(std::int64_t(1) << (exponent + 1));
         const double start = c;
-        const double toEnd = std::floor(double(length) - start) + 1.0;
+        const double room = double(limit - n);
+        // Increments until c > length, and until c reaches the boundary (the step that gets
+        // there rounds into the coarser grid). Both differences are positive here.
+        const double toLength = std::min(double(length) - start, room);
+        const double toEnd = double(std::int64_t(toLength)) + 1.0;
         const double toBoundary = std::ceil(boundary - start);
-        const double steps = std::min({toEnd, toBoundary, double(limit - n)});
+        const double steps = std::min({toEnd, toBoundary, room});
         c = static_cast<float>(start + steps);
         n += static_cast<std::int32_t>(steps);
     }
