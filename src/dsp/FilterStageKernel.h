@@ -86,9 +86,12 @@ template <Pick pick> __attribute__((always_inline)) inline __m128 Response(const
 template <Pick pick, class Select>
 void Run(TStateVariableFilter& left, TStateVariableFilter& right, StereoFrame* frames,
          int32_t count) {
-    Lanes s{Pair(left.FreqCoef, right.FreqCoef), Pair(left.Damping, right.Damping),
-            Pair(left.Low, right.Low),           Pair(left.Band, right.Band),
-            Pair(left.Notch, right.Notch),       Pair(left.High, right.High)};
+    Lanes s{Pair(left.LoadFreqCoef(), right.LoadFreqCoef()),
+            Pair(left.LoadDamping(), right.LoadDamping()),
+            Pair(left.Low, right.Low),
+            Pair(left.Band, right.Band),
+            Pair(left.Notch, right.Notch),
+            Pair(left.High, right.High)};
     const __m128d half = _mm_set1_pd(0.5);
     for (int32_t i = 0; i < count; ++i) {
         auto* frame = reinterpret_cast<__m128i*>(&frames[i]);
