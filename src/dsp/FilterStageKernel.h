@@ -10,6 +10,7 @@
 // upper lanes stay zero.
 
 #include "dsp/CrayonFilter.h"
+#include "dsp/FilterStage.h"
 #include "dsp/StereoFrame.h"
 
 #include <cstdint>
@@ -122,20 +123,20 @@ void Run(TStateVariableFilter& left, TStateVariableFilter& right, StereoFrame* f
 template <class Select>
 void RunType(TStateVariableFilter& left, TStateVariableFilter& right, StereoFrame* frames,
              int32_t count, int32_t filterType) {
-    switch (filterType) {
-    case 0:
+    switch (static_cast<FilterResponse>(filterType)) {
+    case FilterResponse::Low:
         Run<Pick::Low, Select>(left, right, frames, count);
         break;
-    case 1:
+    case FilterResponse::High:
         Run<Pick::High, Select>(left, right, frames, count);
         break;
-    case 2:
+    case FilterResponse::Band:
         Run<Pick::Band, Select>(left, right, frames, count);
         break;
-    case 3:
+    case FilterResponse::Notch:
         Run<Pick::Notch, Select>(left, right, frames, count);
         break;
-    case 4:
+    case FilterResponse::Peak:
         Run<Pick::Peak, Select>(left, right, frames, count);
         break;
     default:
