@@ -66,21 +66,23 @@ void TStateVariableFilter::CalcCoefficients() {
     if (a > 0.25f) {
         a = 0.25f;
     }
-    FreqCoef = static_cast<float>(2.0 * std::sin(kPi * static_cast<double>(a)));
+    const auto freqCoef = static_cast<float>(2.0 * std::sin(kPi * static_cast<double>(a)));
     // The largest damping that keeps the loop stable at this frequency.
-    auto qLimit = static_cast<float>(2.0 / static_cast<double>(FreqCoef) -
-                                     static_cast<double>(FreqCoef) * 0.5);
+    auto qLimit = static_cast<float>(2.0 / static_cast<double>(freqCoef) -
+                                     static_cast<double>(freqCoef) * 0.5);
     if (qLimit > 2.0f) {
         qLimit = 2.0f;
     }
     const auto qRes =
         static_cast<float>((1.0 - static_cast<double>(PowerSingle(Resonance, 0.25f))) * 2.0);
-    Damping = qLimit > qRes ? qRes : qLimit;
+    float damping = qLimit > qRes ? qRes : qLimit;
     // A resonance above 1 gives a negative damping, under which the filter grows without bound;
     // hold it at 0, the self-oscillation of resonance 1. Resonance itself keeps its value.
-    if (Damping < 0.0f) {
-        Damping = 0.0f;
+    if (damping < 0.0f) {
+        damping = 0.0f;
     }
+    StoreCoefficient(FreqCoef, freqCoef);
+    StoreCoefficient(Damping, damping);
 }
 
 void TStateVariableFilter::ClearState() {

@@ -2,6 +2,8 @@
 
 #include "dsp/SoundProcs.h"
 
+#include <atomic>
+
 namespace varnel {
 
 // Maps a position 0..1 exponentially onto MinValue..MaxValue.
@@ -59,6 +61,10 @@ public:
     // Returns whether it did.
     bool RecoverFromNonFinite();
 
+    // The coefficients are the only fields that the render reads while another thread may set
+    // the cutoff or the resonance, so CalcCoefficients writes them, and FilterStereoInPlace reads
+    // them, as relaxed atomics (plain moves on x86-64). Everything else belongs to one thread at
+    // a time; FilterTick is for single-threaded use.
     float Cutoff = 0.9f;
     float Frequency = 0.0f; // Hz
     float Resonance = 0.5f;
@@ -70,6 +76,19 @@ public:
     float Band = 0.0f;
     float SampleRate = 0.0f; // Hz
     TExpMapper Mapper;
+
+    // The coefficients as the render reads them.
+    float LoadFreqCoef() const { return LoadCoefficient(FreqCoef); }
+    float LoadDamping() const { return LoadCoefficient(Damping); }
+
+private:
+    static float LoadCoefficient(const float& coefficient) {
+        return std::atomic_ref<float>(const_cast<float&>(coefficient))
+            .load(std::memory_order_relaxed);
+    }
+    static void StoreCoefficient(float& coefficient, float value) {
+        std::atomic_ref<float>(coefficient).store(value, std::memory_order_relaxed);
+    }
 };
 
 } // namespace varnel

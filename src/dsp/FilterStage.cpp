@@ -6,6 +6,8 @@ namespace varnel {
 
 namespace {
 
+// Read by another static initialiser before its own has run, this is still false, which picks
+// the baseline build: slower, never wrong.
 const bool cpuHasSse41 = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("sse4.1") != 0;

@@ -10,6 +10,7 @@
 // upper lanes stay zero.
 
 #include "dsp/CrayonFilter.h"
+#include "dsp/FilterStage.h"
 #include "dsp/StereoFrame.h"
 
 #include <cstdint>
@@ -86,9 +87,12 @@ template <Pick pick> __attribute__((always_inline)) inline __m128 Response(const
 template <Pick pick, class Select>
 void Run(TStateVariableFilter& left, TStateVariableFilter& right, StereoFrame* frames,
          int32_t count) {
-    Lanes s{Pair(left.FreqCoef, right.FreqCoef), Pair(left.Damping, right.Damping),
-            Pair(left.Low, right.Low),           Pair(left.Band, right.Band),
-            Pair(left.Notch, right.Notch),       Pair(left.High, right.High)};
+    Lanes s{Pair(left.LoadFreqCoef(), right.LoadFreqCoef()),
+            Pair(left.LoadDamping(), right.LoadDamping()),
+            Pair(left.Low, right.Low),
+            Pair(left.Band, right.Band),
+            Pair(left.Notch, right.Notch),
+            Pair(left.High, right.High)};
     const __m128d half = _mm_set1_pd(0.5);
     for (int32_t i = 0; i < count; ++i) {
         auto* frame = reinterpret_cast<__m128i*>(&frames[i]);
@@ -119,20 +123,20 @@ void Run(TStateVariableFilter& left, TStateVariableFilter& right, StereoFrame* f
 template <class Select>
 void RunType(TStateVariableFilter& left, TStateVariableFilter& right, StereoFrame* frames,
              int32_t count, int32_t filterType) {
-    switch (filterType) {
-    case 0:
+    switch (static_cast<FilterResponse>(filterType)) {
+    case FilterResponse::Low:
         Run<Pick::Low, Select>(left, right, frames, count);
         break;
-    case 1:
+    case FilterResponse::High:
         Run<Pick::High, Select>(left, right, frames, count);
         break;
-    case 2:
+    case FilterResponse::Band:
         Run<Pick::Band, Select>(left, right, frames, count);
         break;
-    case 3:
+    case FilterResponse::Notch:
         Run<Pick::Notch, Select>(left, right, frames, count);
         break;
-    case 4:
+    case FilterResponse::Peak:
         Run<Pick::Peak, Select>(left, right, frames, count);
         break;
     default:

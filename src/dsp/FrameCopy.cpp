@@ -16,6 +16,8 @@ namespace {
 
 constexpr int32_t kThresholdBits = std::bit_cast<int32_t>(kSilenceThreshold);
 
+// Read by another static initialiser before its own has run, this is still false, which picks
+// the baseline build: slower, never wrong.
 const bool cpuHasAvx2 = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0;

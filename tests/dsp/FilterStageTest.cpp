@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -258,6 +260,33 @@ TEST(FilterStereoInPlace, StaysFiniteWithResonanceAboveOne) {
     for (const auto& frame : block) {
         ASSERT_TRUE(std::isfinite(frame.left) && std::isfinite(frame.right));
     }
+}
+
+// The parameter thread sets cutoff and resonance while the render filters; built with
+// ThreadSanitizer this shows that the two share no unsynchronised field.
+TEST(FilterStereoInPlace, CoefficientsMayChangeWhileFiltering) {
+    TStateVariableFilter left(48000.0f);
+    TStateVariableFilter right(48000.0f);
+    std::atomic<bool> done{false};
+    std::thread parameters([&] {
+        for (int i = 0; !done.load(); ++i) {
+            for (auto* filter : {&left, &right}) {
+                filter->SetCutoff(static_cast<float>(i % 101) / 100.0f);
+                filter->SetResonance(static_cast<float>(i % 37) / 36.0f);
+            }
+        }
+    });
+    bool finite = true;
+    for (int b = 0; b < 300; ++b) {
+        Block block = MakeSignal(Signal::Noise, 256, static_cast<uint32_t>(b));
+        FilterStereoInPlace(left, right, block.data(), 256, b % 5);
+        for (const auto& frame : block) {
+            finite = finite && std::isfinite(frame.left) && std::isfinite(frame.right);
+        }
+    }
+    done = true;
+    parameters.join();
+    EXPECT_TRUE(finite);
 }
 
 } // namespace

@@ -37,19 +37,22 @@ public:
     GuardedBlock(int32_t frames, int offset)
         : storage_(static_cast<size_t>(kGuardFloats + 16 + kMaxOffset + 2 * frames + kGuardFloats)),
           offset_(kGuardFloats + AlignmentFloats(storage_.data()) + offset), frames_(frames) {
-        for (auto& word : storage_) {
-            word = kGuard;
+        for (auto& value : storage_) {
+            value = std::bit_cast<float>(kGuard);
         }
     }
 
-    StereoFrame* Frames() { return reinterpret_cast<StereoFrame*>(storage_.data() + offset_); }
-    float* Floats() { return reinterpret_cast<float*>(storage_.data() + offset_); }
-    uint32_t Word(int32_t index) const { return storage_[static_cast<size_t>(offset_ + index)]; }
+    StereoFrame* Frames() { return reinterpret_cast<StereoFrame*>(Floats()); }
+    float* Floats() { return storage_.data() + offset_; }
+    uint32_t Word(int32_t index) const {
+        return std::bit_cast<uint32_t>(storage_[static_cast<size_t>(offset_ + index)]);
+    }
 
     bool GuardsIntact() const {
         for (size_t i = 0; i < storage_.size(); ++i) {
             const auto index = static_cast<int64_t>(i) - offset_;
-            if ((index < 0 || index >= 2 * frames_) && storage_[i] != kGuard) {
+            if ((index < 0 || index >= 2 * frames_) &&
+                std::bit_cast<uint32_t>(storage_[i]) != kGuard) {
                 return false;
             }
         }
@@ -58,13 +61,13 @@ public:
 
 private:
     // Floats from p to the next 64-byte boundary.
-    static int AlignmentFloats(const uint32_t* p) {
+    static int AlignmentFloats(const float* p) {
         return static_cast<int>((64 - reinterpret_cast<uintptr_t>(p) % 64) % 64 / 4);
     }
 
-    std::vector<uint32_t> storage_;
-    int offset_;
-    int32_t frames_;
+    std::vector<float> storage_;
+    int offset_ = 0;
+    int32_t frames_ = 0;
 };
 
 void FillQuiet(float* values, int32_t count, std::mt19937& random) {
@@ -162,7 +165,7 @@ TEST(CopyIfSilent, OneLoudValueAnywhereIsNotSilent) {
                 GuardedBlock destination(count, (offset + 3) % kMaxOffset);
                 FillQuiet(source.Floats(), 2 * count, random);
                 source.Floats()[at] = value;
-                std::vector<uint32_t> before(static_cast<size_t>(2 * count));
+                std::vector<float> before(static_cast<size_t>(2 * count));
                 std::memcpy(before.data(), source.Floats(), before.size() * 4);
 
                 EXPECT_FALSE(CopyIfSilentWith(kernel, source.Frames(), destination.Frames(), count))
