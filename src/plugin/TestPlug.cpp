@@ -126,16 +126,14 @@ const ParameterSpec ParameterSpec::Table[kNumParams] = {
      false},
     // 5 Filter Resonance
     {[](TTestPlug& p, std::int32_t v, std::int32_t max) {
-         for (TStateVariableFilter& filter : p.filterSettings_)
+         for (TStateVariableFilter& filter : p.filters_)
              filter.SetResonance(Quotient(v, max));
-         p.PublishFilterCoefficients();
      },
      NoText, false},
     // 6 Filter Cutoff
     {[](TTestPlug& p, std::int32_t v, std::int32_t max) {
-         for (TStateVariableFilter& filter : p.filterSettings_)
+         for (TStateVariableFilter& filter : p.filters_)
              filter.SetCutoff(Quotient(v, max));
-         p.PublishFilterCoefficients();
      },
      NoText, false},
     // 7 Filter Position
@@ -184,7 +182,6 @@ TTestPlug::TTestPlug(VarnelHost* host, std::intptr_t tag) : TNativeVarnelPlug(ho
 {
     SetInfo(&Info);
     GrowScratch(kInitialScratchFrames);
-    PublishFilterCoefficients();
 
     auto form = std::make_unique<TSynthEditorForm>();
     editor_ = form.get();
@@ -340,23 +337,12 @@ std::intptr_t TTestPlug::HandleRequest(std::int32_t code, std::int32_t index,
 void TTestPlug::SetSampleRate(std::int32_t rate)
 {
     MutableRenderer().SetSampleRate(rate);
-    for (TStateVariableFilter& filter : filterSettings_)
+    for (TStateVariableFilter& filter : filters_)
         filter.SetSampleRate(static_cast<float>(rate));
-    PublishFilterCoefficients();
     engine_.RateFactor.store(Quotient(Renderer().SampleRate(), 44100),
                              std::memory_order_relaxed);
     HandleParameter(9, paramValues_[9].load(std::memory_order_relaxed), VARNEL_PF_STORE);
     HandleParameter(10, paramValues_[10].load(std::memory_order_relaxed), VARNEL_PF_STORE);
-}
-
-void TTestPlug::PublishFilterCoefficients()
-{
-    for (std::size_t channel = 0; channel < filterSettings_.size(); ++channel) {
-        filterCoefficients_[channel].freqCoef.store(filterSettings_[channel].FreqCoef,
-                                                    std::memory_order_relaxed);
-        filterCoefficients_[channel].damping.store(filterSettings_[channel].Damping,
-                                                   std::memory_order_relaxed);
-    }
 }
 
 void TTestPlug::GrowScratch(std::int32_t frames)

@@ -69,21 +69,11 @@ private:
     void Squarize(StereoFrame* frames, std::int32_t count) const;
     void Punch(StereoFrame* frames, std::int32_t count);
 
-    void PublishFilterCoefficients();
-
     std::array<std::atomic<std::int32_t>, kNumParams> paramValues_{};
     Engine engine_;
 
-    // The left and right filter live twice: the parameter side maps cutoff, resonance and rate
-    // into coefficients and publishes them; the render's copies hold the recursion's state and
-    // take the published coefficients at the start of each filter pass.
-    std::array<TStateVariableFilter, 2> filterSettings_{TStateVariableFilter(44100.0f),
-                                                        TStateVariableFilter(44100.0f)};
-    struct Coefficients {
-        std::atomic<float> freqCoef{0.0f};
-        std::atomic<float> damping{0.0f};
-    };
-    std::array<Coefficients, 2> filterCoefficients_;
+    // Left and right. The render reads only the coefficients, which the parameter side writes
+    // atomically, and the state, which only the render touches.
     std::array<TStateVariableFilter, 2> filters_{TStateVariableFilter(44100.0f),
                                                  TStateVariableFilter(44100.0f)};
 

@@ -53,10 +53,6 @@ void TTestPlug::RenderChunk(const StereoFrame* source, StereoFrame* destination,
 
 void TTestPlug::FilterStage(StereoFrame* frames, std::int32_t count)
 {
-    for (std::size_t channel = 0; channel < filters_.size(); ++channel) {
-        filters_[channel].FreqCoef = filterCoefficients_[channel].freqCoef.load(kRelaxed);
-        filters_[channel].Damping = filterCoefficients_[channel].damping.load(kRelaxed);
-    }
     FilterStereoInPlace(filters_[0], filters_[1], frames, count, paramValues_[4].load(kRelaxed));
 }
 
