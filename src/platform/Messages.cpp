@@ -161,7 +161,9 @@ bool Retrieve(Message& msg, const Filter& f, PeekRemove remove, bool wait) {
 
 bool PostMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
                  std::intptr_t lParam) {
-    return PostTo(window, {window, message, wParam, lParam});
+    const Message msg{window, message, wParam, lParam};
+    // Only key messages take the slow path to another program's window.
+    return PostTo(window, msg) || ForwardIfForeign(window, msg);
 }
 
 bool PostThreadMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
@@ -226,6 +228,10 @@ std::intptr_t SendMessage(WindowHandle window, std::uint32_t message, std::uintp
     {
         std::lock_guard lock(TheRuntime().mutex);
         const WindowData* w = FindWindow(window);
+        if (w != nullptr && w->foreign && IsKeyMessage(message)) {
+            TheBackend().ForwardToForeign(*w, {window, message, wParam, lParam});
+            return 0;
+        }
         if (w == nullptr || w->owner != &q)
             return 0;
         proc = w->proc;

@@ -146,6 +146,38 @@ bool PostTo(WindowHandle window, const Message& msg) {
     return true;
 }
 
+bool IsKeyMessage(std::uint32_t message) {
+    return message >= WM_KEYDOWN && message <= WM_SYSKEYUP;
+}
+
+bool ForwardIfForeign(WindowHandle window, const Message& msg) {
+    if (!IsKeyMessage(msg.message))
+        return false;
+    Runtime& rt = TheRuntime();
+    std::lock_guard lock(rt.mutex);
+    const WindowData* w = FindWindow(window);
+    if (w == nullptr || !w->foreign)
+        return false;
+    rt.backend->ForwardToForeign(*w, msg);
+    return true;
+}
+
+void SetApplicationActive(bool active) {
+    Runtime& rt = TheRuntime();
+    std::lock_guard lock(rt.mutex);
+    if (rt.applicationActive == active)
+        return;
+    rt.applicationActive = active;
+    for (std::size_t i = 1; i < Runtime::SlotCount; ++i) {
+        const WindowData* w = rt.slots[i].data.get();
+        if (w == nullptr || w->foreign || w->messageOnly)
+            continue;
+        const WindowData* parent = FindWindow(w->parent);
+        if (parent == nullptr || parent->foreign)
+            PostTo(w->handle, {w->handle, WM_ACTIVATEAPP, active ? 1u : 0u, 0});
+    }
+}
+
 void WakeAllQueues() {
     Runtime& rt = TheRuntime();
     std::lock_guard lock(rt.mutex);

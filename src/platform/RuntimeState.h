@@ -111,6 +111,7 @@ struct Runtime {
     WindowHandle focus = 0;
     WindowHandle mouseWindow = 0; // the window last under the pointer
     int cursorShowCount = 0;
+    bool applicationActive = true;
     bool cursorClipped = false;
     Rect cursorClip;
     bool keyDown[256] = {};
@@ -134,6 +135,12 @@ void WakeAllQueues();
 // Screen position of a window's client origin. Lock held.
 Point ScreenOrigin(const WindowData& window);
 bool IsShownTree(const WindowData& window); // lock held
+// Hands a key message for a foreign window to the backend; false for anything else.
+bool ForwardIfForeign(WindowHandle window, const Message& msg);
+bool IsKeyMessage(std::uint32_t message);
+// Tells our top-level windows (and those inside foreign windows) with WM_ACTIVATEAPP when the
+// program gains or loses the keyboard. Without the lock.
+void SetApplicationActive(bool active);
 WindowHandle WindowFromPointLocked(Point screen);
 
 } // namespace varnel::platform

@@ -4,6 +4,7 @@
 // After gtest: Xlib's macros (None, Bool, ...) would break its templates.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include <atomic>
 #include <chrono>
@@ -154,6 +155,19 @@ TEST_F(X11Test, WindowInAnotherClientsWindowShowsItsPixelsAndTakesAClick) {
     ASSERT_EQ(downs.size(), 1u);
     EXPECT_EQ(PointFromParam(downs[0].lParam), (Point{10, 15}));
     EXPECT_EQ(ScreenToClient(editor.handle, GetCursorPos()), (Point{10, 15}));
+
+    // A key the editor hands on reaches the host's window as a key press.
+    XSelectInput(host, hostWindow, KeyPressMask);
+    XSync(host, False);
+    EXPECT_EQ(SendMessage(hostHandle, WM_KEYDOWN, VK_SPACE, 1), 0);
+    KeySym forwarded = NoSymbol;
+    ASSERT_TRUE(PumpUntil([&] {
+        XEvent ev;
+        while (XCheckTypedWindowEvent(host, hostWindow, KeyPress, &ev))
+            forwarded = XLookupKeysym(&ev.xkey, 0);
+        return forwarded != NoSymbol;
+    }));
+    EXPECT_EQ(forwarded, static_cast<KeySym>(XK_space));
 
     // Taken back out, the window no longer shows in the host's window.
     SetParent(editor.handle, 0);
