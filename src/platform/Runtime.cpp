@@ -48,6 +48,14 @@ void DropWindowsOf(Runtime& rt, ThreadQueue* queue) {
     for (std::size_t i = 1; i < Runtime::SlotCount; ++i) {
         WindowSlot& slot = rt.slots[i];
         if (slot.data && slot.data->owner == queue && !slot.data->foreign) {
+            Unlink(*slot.data);
+            for (WindowHandle child : std::vector<WindowHandle>(slot.data->children)) {
+                if (WindowData* c = FindWindow(child); c != nullptr && c->owner != queue) {
+                    Unlink(*c);
+                    Link(*c, 0);
+                    rt.backend->WindowReparented(*c);
+                }
+            }
             rt.backend->WindowDestroyed(*slot.data);
             slot.handle.store(0, std::memory_order_release);
             slot.queue.store(nullptr, std::memory_order_release);
@@ -195,6 +203,20 @@ Point ScreenOrigin(const WindowData& window) {
         p.y += parent->bounds.top;
     }
     return p;
+}
+
+void Unlink(WindowData& window) {
+    if (WindowData* parent = FindWindow(window.parent))
+        std::erase(parent->children, window.handle);
+    else
+        std::erase(TheRuntime().topLevels, window.handle);
+    window.parent = 0;
+}
+
+void Link(WindowData& window, WindowHandle parent) {
+    WindowData* p = FindWindow(parent);
+    window.parent = p != nullptr ? parent : 0;
+    (p != nullptr ? p->children : TheRuntime().topLevels).push_back(window.handle);
 }
 
 bool IsShownTree(const WindowData& window) {
