@@ -10,7 +10,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -40,25 +39,32 @@ protected:
     static void SetUpTestSuite() {
         if (!OnPath("Xvfb"))
             return;
-        for (int n = 80 + getpid() % 100; n < 400; ++n) {
-            if (!std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) {
-                display = ":" + std::to_string(n);
-                break;
-            }
-        }
+        // Xvfb picks a free display itself and writes its number once it accepts clients, so
+        // parallel test programs never share or race for one.
+        int ready[2];
+        if (pipe(ready) != 0)
+            return;
         server = fork();
         if (server == 0) {
-            execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "640x480x24", "-nolisten",
-                   "tcp", static_cast<char*>(nullptr));
+            close(ready[0]);
+            const std::string fd = std::to_string(ready[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24",
+                   "-nolisten", "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
-        const std::string socket = "/tmp/.X11-unix/X" + display.substr(1);
-        for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        close(ready[1]);
+        std::string number;
+        char c = 0;
+        while (read(ready[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(ready[0]);
+        if (number.empty())
+            return;
+        display = ":" + number;
         // Chosen before the runtime's first use, which picks the backend.
         setenv("DISPLAY", display.c_str(), 1);
         setenv("VARNEL_PLATFORM", "x11", 1);
-        started = std::filesystem::exists(socket);
+        started = true;
     }
 
     static void TearDownTestSuite() {
