@@ -48,15 +48,17 @@ bool RunHooks(ThreadQueue& q, HookKind kind, const Message& msg) {
     return consumed;
 }
 
-void RunIdle(ThreadQueue& q) {
+// True when handlers ran: they may have left work (a paint, a timer) for the loop.
+bool RunIdle(ThreadQueue& q) {
     if (!q.busy || q.idleDepth > 0)
-        return;
+        return false;
     q.busy = false;
     ++q.idleDepth;
     const std::vector<IdleHandler> handlers = q.idleHandlers;
     for (const IdleHandler& h : handlers)
         h.proc(h.context);
     --q.idleDepth;
+    return !handlers.empty();
 }
 
 bool TakeQueued(ThreadQueue& q, Message& msg, const Filter& f, PeekRemove remove) {
@@ -146,8 +148,8 @@ bool Retrieve(Message& msg, const Filter& f, PeekRemove remove, bool wait) {
             q.busy = true;
             return true;
         }
-        if (remove == PeekRemove::Yes && f.Any())
-            RunIdle(q);
+        if (remove == PeekRemove::Yes && f.Any() && RunIdle(q) && wait)
+            continue;
         if (!wait)
             return false;
         q.sleeping.store(true, std::memory_order_seq_cst);

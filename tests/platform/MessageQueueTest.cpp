@@ -307,6 +307,20 @@ TEST(MessageQueue, EveryIdleHandlerRunsOnceAndEachLeavesOnItsOwn) {
     RemoveIdleHandler(&Handler::Run, &second);
 }
 
+TEST(MessageQueue, WorkLeftByAnIdleHandlerIsDoneBeforeGetMessageSleeps) {
+    TestWindow w(0, {0, 0, 4, 4}, true);
+    PumpMessages();
+    auto invalidate = [](void* c) { InvalidateRect(*static_cast<WindowHandle*>(c), nullptr); };
+    AddIdleHandler(invalidate, &w.handle);
+    PostMessage(w.handle, WM_USER, 0, 0);
+    Message msg;
+    ASSERT_TRUE(GetMessage(msg));
+    EXPECT_EQ(msg.message, WM_USER);
+    ASSERT_TRUE(GetMessage(msg)) << "would sleep for good with a paint pending";
+    EXPECT_EQ(msg.message, WM_PAINT);
+    RemoveIdleHandler(invalidate, &w.handle);
+}
+
 TEST(MessageBox, WithoutADisplayTheTextGoesToStderr) {
     testing::internal::CaptureStderr();
     MessageBox(0, "Quillon", "The font library is missing.");
