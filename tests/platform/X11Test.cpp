@@ -189,6 +189,32 @@ TEST_F(X11Test, WindowInAnotherClientsWindowShowsItsPixelsAndTakesAClick) {
     XCloseDisplay(host);
 }
 
+// Under x11 the clock is the real one: timers must wake a sleeping loop by themselves.
+TEST_F(X11Test, TimersRunOnTheRealClock) {
+    TestWindow w;
+    ASSERT_TRUE(SetTimer(w.handle, 1, 15));
+    const std::int64_t start = NowMs();
+    Message msg;
+    do {
+        ASSERT_TRUE(GetMessage(msg)) << "nothing but the timer would wake this loop";
+    } while (msg.message != WM_TIMER);
+    EXPECT_EQ(msg.window, w.handle);
+    EXPECT_GE(NowMs() - start, 15);
+    KillTimer(w.handle, 1);
+
+    std::atomic<int> calls{0};
+    const TimerQueueHandle t =
+        CreateTimerQueueTimer([](void* c) { ++*static_cast<std::atomic<int>*>(c); }, &calls, 5, 5);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (calls < 5 && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(DeleteTimerQueueTimer(t));
+    EXPECT_GE(calls, 5);
+    const int after = calls;
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(calls, after) << "ran after it was deleted";
+}
+
 TEST_F(X11Test, MessageBoxWaitsForTheUser) {
     std::atomic<bool> closed{false};
     testing::internal::CaptureStderr();
