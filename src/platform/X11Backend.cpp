@@ -26,7 +26,13 @@ namespace varnel::platform {
 
 namespace {
 
+::Display* ourDisplay = nullptr;
+XErrorHandler previousHandler = nullptr;
+
 int IgnoreXError(::Display* display, XErrorEvent* error) {
+    // The host's own connection keeps the host's handler.
+    if (display != ourDisplay && previousHandler != nullptr)
+        return previousHandler(display, error);
     // A foreign window that is gone (or never was) must not end the host's process.
     char text[128] = {};
     XGetErrorText(display, error->error_code, text, sizeof text);
@@ -666,7 +672,8 @@ std::unique_ptr<Backend> MakeX11Backend() {
     ::Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
         return nullptr;
-    XSetErrorHandler(&IgnoreXError);
+    ourDisplay = display;
+    previousHandler = XSetErrorHandler(&IgnoreXError);
     return std::make_unique<X11Backend>(display);
 }
 

@@ -189,6 +189,28 @@ TEST_F(X11Test, WindowInAnotherClientsWindowShowsItsPixelsAndTakesAClick) {
     XCloseDisplay(host);
 }
 
+TEST_F(X11Test, AParentThatIsNoWindowDoesNotEndTheProcess) {
+    TestWindow editor(0, {0, 0, 20, 20}, true);
+    const WindowHandle bogus = AttachForeignWindow(0x3FFFFF);
+    testing::internal::CaptureStderr();
+    SetParent(editor.handle, bogus);
+    // The server's error comes back on its own time; a round trip of another client and a few
+    // turns of the loop let it arrive.
+    ::Display* check = XOpenDisplay(display.c_str());
+    ASSERT_NE(check, nullptr);
+    XSync(check, False);
+    XCloseDisplay(check);
+    for (int i = 0; i < 10; ++i) {
+        PumpMessages();
+        WaitMessage(10);
+    }
+    EXPECT_TRUE(IsWindow(editor.handle));
+    EXPECT_EQ(GetParent(editor.handle), bogus);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("X error ignored"), std::string::npos) << err;
+    ForgetForeignWindow(bogus);
+}
+
 // Under x11 the clock is the real one: timers must wake a sleeping loop by themselves.
 TEST_F(X11Test, TimersRunOnTheRealClock) {
     TestWindow w;
