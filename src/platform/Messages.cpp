@@ -198,7 +198,7 @@ void WaitMessage(int timeoutMs) {
     Backend& backend = TheBackend();
     backend.PumpEvents();
     Drain(q);
-    if (!q.local.empty())
+    if (!q.local.empty() || timeoutMs == 0)
         return;
     std::int64_t deadline = -1;
     if (!backend.HasVirtualClock()) {
