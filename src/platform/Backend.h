@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Messages.h"
 #include "platform/Types.h"
 
 #include <cstdint>
@@ -47,7 +48,11 @@ public:
     virtual void SetCursorHidden(bool /*hidden*/) {}
     virtual void SetCursorClip(const Rect* /*clip*/) {}
     virtual void SetCapture(WindowData* /*window*/) {}
+    // The window may be a foreign one: the focus then goes to the other program's window.
     virtual void SetFocus(WindowData* /*window*/) {}
+    // A key message for another program's window (the host's shortcuts while we have the
+    // focus).
+    virtual void ForwardToForeign(const WindowData& /*foreign*/, const Message& /*msg*/) {}
     // Where the window's client origin really is on the screen, when the window system knows
     // better than our own bounds (a window inside another program's window).
     virtual bool NativeScreenOrigin(const WindowData& /*window*/, Point& /*origin*/) {

@@ -5,6 +5,7 @@
 
 #include "platform/Display.h"
 #include "platform/Export.h"
+#include "platform/Messages.h"
 #include "platform/Types.h"
 
 #include <cstdint>
@@ -34,6 +35,13 @@ VARNEL_PLATFORM_API void TurnWheel(int delta, bool horizontal = false);
 VARNEL_PLATFORM_API void PressKey(int virtualKey);
 VARNEL_PLATFORM_API void ReleaseKey(int virtualKey);
 VARNEL_PLATFORM_API void TypeChar(char32_t ch);
+
+// Gaining or losing the keyboard to another program: WM_ACTIVATEAPP to our top-level windows.
+VARNEL_PLATFORM_API void SetApplicationActive(bool active);
+// Key messages that were sent, posted or typed to foreign windows, oldest first; taking them
+// empties the list.
+VARNEL_PLATFORM_API std::vector<Message> TakeForeignMessages();
+VARNEL_PLATFORM_API void SetPixelsPerInch(int ppi); // of every monitor
 
 // What the backend was asked to show.
 VARNEL_PLATFORM_API int CursorShapeShown();

@@ -4,6 +4,7 @@
 #include "platform/RuntimeState.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace varnel::platform {
 
@@ -72,6 +73,27 @@ void SetCompositorRate(std::uint32_t num, std::uint32_t den) {
     if (HeadlessBackend* b = TheHeadless()) {
         b->compositorNum_ = num;
         b->compositorDen_ = den == 0 ? 1 : den;
+    }
+}
+
+void SetApplicationActive(bool active) {
+    if (TheHeadless() != nullptr)
+        platform::SetApplicationActive(active);
+}
+
+std::vector<Message> TakeForeignMessages() {
+    std::lock_guard lock(TheRuntime().mutex);
+    HeadlessBackend* b = TheHeadless();
+    if (b == nullptr)
+        return {};
+    return std::exchange(b->foreignLog_, {});
+}
+
+void SetPixelsPerInch(int ppi) {
+    std::lock_guard lock(TheRuntime().mutex);
+    if (HeadlessBackend* b = TheHeadless()) {
+        for (MonitorInfo& m : b->monitors_)
+            m.pixelsPerInch = ppi;
     }
 }
 

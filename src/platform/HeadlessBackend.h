@@ -22,6 +22,9 @@ public:
     void SetCursorShape(WindowData&, int shape) override { shape_ = shape; }
     void SetCursorHidden(bool hidden) override { hidden_ = hidden; }
     void SetCursorClip(const Rect* clip) override;
+    void ForwardToForeign(const WindowData&, const Message& msg) override {
+        foreignLog_.push_back(msg);
+    }
 
     std::vector<MonitorInfo> Monitors() override { return monitors_; }
     bool CompositorRate(std::uint32_t& num, std::uint32_t& den) override;
@@ -39,6 +42,7 @@ public:
     bool hidden_ = false;
     bool clipped_ = false;
     Rect clip_;
+    std::vector<Message> foreignLog_;
 
 private:
     std::atomic<std::int64_t> now_{0};

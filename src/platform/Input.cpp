@@ -135,6 +135,15 @@ void DeliverButton(Button button, bool down, Point screen, WindowHandle under) {
                     MakePointParam(client.x, client.y)});
 }
 
+void DeliverMouseLeft(WindowHandle window) {
+    Runtime& rt = TheRuntime();
+    std::lock_guard lock(rt.mutex);
+    if (window == 0 || window != rt.mouseWindow || rt.capture != 0)
+        return;
+    PostTo(window, {window, WM_MOUSELEAVE, 0, 0});
+    rt.mouseWindow = 0;
+}
+
 void DeliverWheel(int delta, bool horizontal, Point screen, WindowHandle under) {
     Runtime& rt = TheRuntime();
     std::lock_guard lock(rt.mutex);
@@ -156,7 +165,8 @@ void DeliverKey(int virtualKey, bool right, bool down) {
         virtualKey == VK_SHIFT || virtualKey == VK_CONTROL || virtualKey == VK_MENU;
     SetKey(rt, virtualKey, right, down);
     const WindowHandle target = rt.focus;
-    if (target == 0)
+    const WindowData* focused = FindWindow(target);
+    if (focused == nullptr)
         return;
     const bool sys = rt.keyDown[VK_MENU] && !rt.keyDown[VK_CONTROL];
     std::intptr_t flags = 1; // repeat count
@@ -168,7 +178,11 @@ void DeliverKey(int virtualKey, bool right, bool down) {
         flags |= KF_REPEAT | (std::intptr_t{1} << 31);
     const std::uint32_t message = down ? (sys || virtualKey == VK_MENU ? WM_SYSKEYDOWN : WM_KEYDOWN)
                                        : (sys || virtualKey == VK_MENU ? WM_SYSKEYUP : WM_KEYUP);
-    PostTo(target, {target, message, static_cast<std::uintptr_t>(virtualKey), flags});
+    const Message msg{target, message, static_cast<std::uintptr_t>(virtualKey), flags};
+    if (focused->foreign)
+        rt.backend->ForwardToForeign(*focused, msg);
+    else
+        PostTo(target, msg);
 }
 
 void DeliverChar(char32_t ch) {
@@ -194,7 +208,7 @@ WindowHandle SetFocus(WindowHandle window) {
     {
         std::lock_guard lock(rt.mutex);
         const WindowData* w = FindWindow(window);
-        if (window != 0 && (w == nullptr || w->foreign || w->messageOnly))
+        if (window != 0 && (w == nullptr || w->messageOnly))
             return 0;
         old = rt.focus;
         if (old == window)

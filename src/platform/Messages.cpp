@@ -48,15 +48,17 @@ bool RunHooks(ThreadQueue& q, HookKind kind, const Message& msg) {
     return consumed;
 }
 
-void RunIdle(ThreadQueue& q) {
+// True when handlers ran: they may have left work (a paint, a timer) for the loop.
+bool RunIdle(ThreadQueue& q) {
     if (!q.busy || q.idleDepth > 0)
-        return;
+        return false;
     q.busy = false;
     ++q.idleDepth;
     const std::vector<IdleHandler> handlers = q.idleHandlers;
     for (const IdleHandler& h : handlers)
         h.proc(h.context);
     --q.idleDepth;
+    return !handlers.empty();
 }
 
 bool TakeQueued(ThreadQueue& q, Message& msg, const Filter& f, PeekRemove remove) {
@@ -146,8 +148,8 @@ bool Retrieve(Message& msg, const Filter& f, PeekRemove remove, bool wait) {
             q.busy = true;
             return true;
         }
-        if (remove == PeekRemove::Yes && f.Any())
-            RunIdle(q);
+        if (remove == PeekRemove::Yes && f.Any() && RunIdle(q) && wait)
+            continue;
         if (!wait)
             return false;
         q.sleeping.store(true, std::memory_order_seq_cst);
@@ -161,7 +163,9 @@ bool Retrieve(Message& msg, const Filter& f, PeekRemove remove, bool wait) {
 
 bool PostMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
                  std::intptr_t lParam) {
-    return PostTo(window, {window, message, wParam, lParam});
+    const Message msg{window, message, wParam, lParam};
+    // Only key messages take the slow path to another program's window.
+    return PostTo(window, msg) || ForwardIfForeign(window, msg);
 }
 
 bool PostThreadMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
@@ -194,7 +198,7 @@ void WaitMessage(int timeoutMs) {
     Backend& backend = TheBackend();
     backend.PumpEvents();
     Drain(q);
-    if (!q.local.empty())
+    if (!q.local.empty() || timeoutMs == 0)
         return;
     std::int64_t deadline = -1;
     if (!backend.HasVirtualClock()) {
@@ -226,6 +230,10 @@ std::intptr_t SendMessage(WindowHandle window, std::uint32_t message, std::uintp
     {
         std::lock_guard lock(TheRuntime().mutex);
         const WindowData* w = FindWindow(window);
+        if (w != nullptr && w->foreign && IsKeyMessage(message)) {
+            TheBackend().ForwardToForeign(*w, {window, message, wParam, lParam});
+            return 0;
+        }
         if (w == nullptr || w->owner != &q)
             return 0;
         proc = w->proc;

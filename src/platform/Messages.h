@@ -111,6 +111,7 @@ VARNEL_PLATFORM_API bool PeekMessage(Message& msg, PeekRemove remove);
 VARNEL_PLATFORM_API bool PeekMessageFiltered(Message& msg, WindowHandle window, std::uint32_t first,
                                              std::uint32_t last, PeekRemove remove);
 // Blocks until a message is there or timeoutMs of the runtime's clock passed (-1: forever).
+// On the headless clock, time passes only in AdvanceClock, which also ends the wait.
 VARNEL_PLATFORM_API void WaitMessage(int timeoutMs = -1);
 VARNEL_PLATFORM_API std::intptr_t DispatchMessage(const Message& msg);
 // Calls the window's procedure at once. Only for windows of the calling thread: for a window

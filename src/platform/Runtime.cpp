@@ -48,6 +48,14 @@ void DropWindowsOf(Runtime& rt, ThreadQueue* queue) {
     for (std::size_t i = 1; i < Runtime::SlotCount; ++i) {
         WindowSlot& slot = rt.slots[i];
         if (slot.data && slot.data->owner == queue && !slot.data->foreign) {
+            Unlink(*slot.data);
+            for (WindowHandle child : std::vector<WindowHandle>(slot.data->children)) {
+                if (WindowData* c = FindWindow(child); c != nullptr && c->owner != queue) {
+                    Unlink(*c);
+                    Link(*c, 0);
+                    rt.backend->WindowReparented(*c);
+                }
+            }
             rt.backend->WindowDestroyed(*slot.data);
             slot.handle.store(0, std::memory_order_release);
             slot.queue.store(nullptr, std::memory_order_release);
@@ -146,6 +154,38 @@ bool PostTo(WindowHandle window, const Message& msg) {
     return true;
 }
 
+bool IsKeyMessage(std::uint32_t message) {
+    return message >= WM_KEYDOWN && message <= WM_SYSKEYUP;
+}
+
+bool ForwardIfForeign(WindowHandle window, const Message& msg) {
+    if (!IsKeyMessage(msg.message))
+        return false;
+    Runtime& rt = TheRuntime();
+    std::lock_guard lock(rt.mutex);
+    const WindowData* w = FindWindow(window);
+    if (w == nullptr || !w->foreign)
+        return false;
+    rt.backend->ForwardToForeign(*w, msg);
+    return true;
+}
+
+void SetApplicationActive(bool active) {
+    Runtime& rt = TheRuntime();
+    std::lock_guard lock(rt.mutex);
+    if (rt.applicationActive == active)
+        return;
+    rt.applicationActive = active;
+    for (std::size_t i = 1; i < Runtime::SlotCount; ++i) {
+        const WindowData* w = rt.slots[i].data.get();
+        if (w == nullptr || w->foreign || w->messageOnly)
+            continue;
+        const WindowData* parent = FindWindow(w->parent);
+        if (parent == nullptr || parent->foreign)
+            PostTo(w->handle, {w->handle, WM_ACTIVATEAPP, active ? 1u : 0u, 0});
+    }
+}
+
 void WakeAllQueues() {
     Runtime& rt = TheRuntime();
     std::lock_guard lock(rt.mutex);
@@ -163,6 +203,20 @@ Point ScreenOrigin(const WindowData& window) {
         p.y += parent->bounds.top;
     }
     return p;
+}
+
+void Unlink(WindowData& window) {
+    if (WindowData* parent = FindWindow(window.parent))
+        std::erase(parent->children, window.handle);
+    else
+        std::erase(TheRuntime().topLevels, window.handle);
+    window.parent = 0;
+}
+
+void Link(WindowData& window, WindowHandle parent) {
+    WindowData* p = FindWindow(parent);
+    window.parent = p != nullptr ? parent : 0;
+    (p != nullptr ? p->children : TheRuntime().topLevels).push_back(window.handle);
 }
 
 bool IsShownTree(const WindowData& window) {

@@ -104,6 +104,7 @@ struct Runtime {
     std::vector<ThreadQueue*> idleQueues; // queues of finished threads
     std::unique_ptr<Backend> backend;
     std::map<std::uint64_t, WindowHandle> foreignWindows;
+    std::vector<WindowHandle> topLevels; // our windows without a parent, bottom-most first
     HookHandle nextHook = 1;
 
     // Input state shared by all threads (one pointer, one keyboard).
@@ -111,6 +112,7 @@ struct Runtime {
     WindowHandle focus = 0;
     WindowHandle mouseWindow = 0; // the window last under the pointer
     int cursorShowCount = 0;
+    bool applicationActive = true;
     bool cursorClipped = false;
     Rect cursorClip;
     bool keyDown[256] = {};
@@ -134,6 +136,16 @@ void WakeAllQueues();
 // Screen position of a window's client origin. Lock held.
 Point ScreenOrigin(const WindowData& window);
 bool IsShownTree(const WindowData& window); // lock held
+// Takes the window out of its parent's children (or the top-level list) / puts it on top of
+// them. Lock held.
+void Unlink(WindowData& window);
+void Link(WindowData& window, WindowHandle parent);
+// Hands a key message for a foreign window to the backend; false for anything else.
+bool ForwardIfForeign(WindowHandle window, const Message& msg);
+bool IsKeyMessage(std::uint32_t message);
+// Tells our top-level windows (and those inside foreign windows) with WM_ACTIVATEAPP when the
+// program gains or loses the keyboard. Without the lock.
+void SetApplicationActive(bool active);
 WindowHandle WindowFromPointLocked(Point screen);
 
 } // namespace varnel::platform

@@ -34,12 +34,6 @@ void FreeSlot(Runtime& rt, WindowHandle handle) {
     rt.freeSlots.push_back(index);
 }
 
-void Unlink(WindowData& window) {
-    if (WindowData* parent = FindWindow(window.parent))
-        std::erase(parent->children, window.handle);
-    window.parent = 0;
-}
-
 void CollectTree(WindowHandle handle, std::vector<WindowHandle>& out) {
     WindowData* w = FindWindow(handle);
     if (w == nullptr)
@@ -74,10 +68,8 @@ WindowHandle Create(const WindowCreateInfo& info, bool messageOnly) {
         if (handle == 0)
             return 0;
         WindowData& window = *FindWindow(handle);
-        if (parent != nullptr) {
-            window.parent = parent->handle;
-            parent->children.push_back(handle);
-        }
+        if (!messageOnly)
+            Link(window, parent != nullptr ? parent->handle : 0);
         if (!messageOnly)
             rt.backend->WindowCreated(window);
     }
@@ -125,6 +117,7 @@ bool DestroyWindow(WindowHandle handle) {
             for (WindowHandle child : std::vector<WindowHandle>(w->children)) {
                 if (WindowData* c = FindWindow(child); c != nullptr && !c->destroying) {
                     Unlink(*c);
+                    Link(*c, 0);
                     rt.backend->WindowReparented(*c);
                 }
             }
@@ -189,6 +182,7 @@ void ForgetForeignWindow(WindowHandle handle) {
     for (WindowHandle child : std::vector<WindowHandle>(w->children)) {
         if (WindowData* c = FindWindow(child)) {
             Unlink(*c);
+            Link(*c, 0);
             rt.backend->WindowReparented(*c);
         }
     }
@@ -218,10 +212,7 @@ void SetParent(WindowHandle child, WindowHandle parent) {
         if (c->parent == parent)
             return;
         Unlink(*c);
-        if (p != nullptr) {
-            c->parent = parent;
-            p->children.push_back(child);
-        }
+        Link(*c, parent);
         rt.backend->WindowReparented(*c);
         shown = IsShownTree(*c);
     }
@@ -247,13 +238,13 @@ bool SetZOrder(WindowHandle window, ZOrder order) {
     WindowData* w = FindWindow(window);
     if (w == nullptr || w->foreign)
         return false;
-    if (WindowData* p = FindWindow(w->parent)) {
-        std::erase(p->children, window);
-        if (order == ZOrder::Top)
-            p->children.push_back(window);
-        else
-            p->children.insert(p->children.begin(), window);
-    }
+    WindowData* p = FindWindow(w->parent);
+    std::vector<WindowHandle>& siblings = p != nullptr ? p->children : rt.topLevels;
+    std::erase(siblings, window);
+    if (order == ZOrder::Top)
+        siblings.push_back(window);
+    else
+        siblings.insert(siblings.begin(), window);
     rt.backend->WindowZOrderChanged(*w);
     return true;
 }
@@ -385,26 +376,33 @@ WindowHandle HitTest(const WindowData& w, Point local) {
     return w.handle;
 }
 
+WindowHandle HitTestRoots(const std::vector<WindowHandle>& roots, Point screen) {
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it) {
+        const WindowData* w = FindWindow(*it);
+        if (w == nullptr || !IsShownTree(*w))
+            continue;
+        const Point origin = ScreenOrigin(*w);
+        const Rect onScreen =
+            Offset(Rect{0, 0, w->bounds.Width(), w->bounds.Height()}, origin.x, origin.y);
+        if (onScreen.Contains(screen))
+            return HitTest(*w, {screen.x - origin.x, screen.y - origin.y});
+    }
+    return 0;
+}
+
 } // namespace
 
 WindowHandle WindowFromPointLocked(Point screen) {
     Runtime& rt = TheRuntime();
-    // Top-level windows have no stacking among themselves here; the newest wins.
-    for (std::size_t i = Runtime::SlotCount - 1; i >= 1; --i) {
-        const WindowData* w = rt.slots[i].data.get();
-        if (w == nullptr || w->messageOnly || !IsShownTree(*w))
-            continue;
-        const WindowData* parent = FindWindow(w->parent);
-        if (parent != nullptr && !parent->foreign)
-            continue;
-        const Point origin = ScreenOrigin(*w);
-        const Rect screenBounds =
-            Offset(Rect{0, 0, w->bounds.Width(), w->bounds.Height()}, origin.x, origin.y);
-        if (w->foreign || !screenBounds.Contains(screen))
-            continue;
-        return HitTest(*w, {screen.x - origin.x, screen.y - origin.y});
+    // Windows inside another program's window lie above that window, and so above our own
+    // top-level windows as far as we can tell.
+    for (const auto& [id, foreign] : rt.foreignWindows) {
+        if (const WindowData* f = FindWindow(foreign)) {
+            if (const WindowHandle hit = HitTestRoots(f->children, screen))
+                return hit;
+        }
     }
-    return 0;
+    return HitTestRoots(rt.topLevels, screen);
 }
 
 WindowHandle WindowFromPoint(Point screen) {

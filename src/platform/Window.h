@@ -21,7 +21,7 @@ struct WindowCreateInfo {
 VARNEL_PLATFORM_API WindowHandle CreateWindow(const WindowCreateInfo& info);
 // A window that only receives messages: never shown, never painted, no input.
 VARNEL_PLATFORM_API WindowHandle CreateMessageWindow(WindowProc proc, void* context);
-// Destroys the window and its children (children first get WM_DESTROY after their parent) and
+// Destroys the window and its children (WM_DESTROY reaches the parent before its children) and
 // drops their queued messages. Only the owning thread may destroy a window.
 VARNEL_PLATFORM_API bool DestroyWindow(WindowHandle window);
 VARNEL_PLATFORM_API bool IsWindow(WindowHandle window);
@@ -61,7 +61,7 @@ VARNEL_PLATFORM_API Rect GetWindowBounds(WindowHandle window);
 VARNEL_PLATFORM_API Rect GetClientRect(WindowHandle window); // 0, 0, width, height
 VARNEL_PLATFORM_API Point ClientToScreen(WindowHandle window, Point p);
 VARNEL_PLATFORM_API Point ScreenToClient(WindowHandle window, Point p);
-// The deepest visible, enabled-or-not window under a screen point, among our own windows.
+// The deepest shown window under a screen point among our own windows, disabled ones included.
 VARNEL_PLATFORM_API WindowHandle WindowFromPoint(Point screen);
 
 VARNEL_PLATFORM_API void* GetWindowContext(WindowHandle window);

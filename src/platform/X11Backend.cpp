@@ -26,7 +26,13 @@ namespace varnel::platform {
 
 namespace {
 
+::Display* ourDisplay = nullptr;
+XErrorHandler previousHandler = nullptr;
+
 int IgnoreXError(::Display* display, XErrorEvent* error) {
+    // The host's own connection keeps the host's handler.
+    if (display != ourDisplay && previousHandler != nullptr)
+        return previousHandler(display, error);
     // A foreign window that is gone (or never was) must not end the host's process.
     char text[128] = {};
     XGetErrorText(display, error->error_code, text, sizeof text);
@@ -88,6 +94,20 @@ bool VirtualKeyOf(KeySym sym, int& vk, bool& right) {
         }
     }
     return false;
+}
+
+KeySym KeySymOf(int vk, bool right) {
+    if (vk >= 'A' && vk <= 'Z')
+        return XK_a + (vk - 'A');
+    if (vk >= '0' && vk <= '9')
+        return static_cast<KeySym>(vk);
+    if (vk >= VK_F1 && vk < VK_F1 + 24)
+        return XK_F1 + (vk - VK_F1);
+    for (const KeyMapping& k : Keys) {
+        if (k.vk == vk && k.right == right)
+            return k.sym;
+    }
+    return NoSymbol;
 }
 
 char32_t CharOf(KeySym sym) {
@@ -362,10 +382,37 @@ public:
     }
 
     void SetFocus(WindowData* w) override {
-        if (w != nullptr && Id(*w) != 0 && IsShownTree(*w)) {
-            XSetInputFocus(display_, Id(*w), RevertToParent, CurrentTime);
+        ::Window target = 0;
+        if (w != nullptr && w->foreign)
+            target = static_cast<::Window>(w->foreignId);
+        else if (w != nullptr && IsShownTree(*w))
+            target = Id(*w);
+        if (target != 0) {
+            XSetInputFocus(display_, target, RevertToParent, CurrentTime);
             XFlush(display_);
         }
+    }
+
+    void ForwardToForeign(const WindowData& foreign, const Message& msg) override {
+        const KeySym sym = KeySymOf(static_cast<int>(msg.wParam), (msg.lParam & KF_EXTENDED) != 0);
+        const KeyCode code = sym != NoSymbol ? XKeysymToKeycode(display_, sym) : 0;
+        if (code == 0)
+            return;
+        const bool down = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
+        const Runtime& rt = TheRuntime();
+        XEvent ev{};
+        ev.xkey.type = down ? KeyPress : KeyRelease;
+        ev.xkey.display = display_;
+        ev.xkey.window = static_cast<::Window>(foreign.foreignId);
+        ev.xkey.root = root_;
+        ev.xkey.time = CurrentTime;
+        ev.xkey.same_screen = True;
+        ev.xkey.keycode = code;
+        ev.xkey.state = (rt.keyDown[VK_SHIFT] ? ShiftMask : 0) |
+                        (rt.keyDown[VK_CONTROL] ? ControlMask : 0) |
+                        (rt.keyDown[VK_MENU] ? Mod1Mask : 0);
+        XSendEvent(display_, ev.xkey.window, True, down ? KeyPressMask : KeyReleaseMask, &ev);
+        XFlush(display_);
     }
 
     std::vector<MonitorInfo> Monitors() override {
@@ -522,6 +569,23 @@ private:
             break;
         }
         case LeaveNotify:
+            // Into a child of ours the child's moves take over; anywhere else we lost the
+            // pointer.
+            if (ev.xcrossing.mode == NotifyNormal && ev.xcrossing.detail != NotifyInferior)
+                DeliverMouseLeft(HandleOf(ev.xcrossing.window));
+            break;
+        case FocusIn:
+            if (ev.xfocus.mode == NotifyNormal && HandleOf(ev.xfocus.window) != 0)
+                SetApplicationActive(true);
+            break;
+        case FocusOut:
+            if (ev.xfocus.mode == NotifyNormal && ev.xfocus.detail != NotifyInferior) {
+                ::Window focus = 0;
+                int revert = 0;
+                XGetInputFocus(display_, &focus, &revert);
+                if (HandleOf(focus) == 0)
+                    SetApplicationActive(false);
+            }
             break;
         case ClientMessage:
             if (static_cast<Atom>(ev.xclient.data.l[0]) == wmDelete_) {
@@ -608,7 +672,8 @@ std::unique_ptr<Backend> MakeX11Backend() {
     ::Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
         return nullptr;
-    XSetErrorHandler(&IgnoreXError);
+    ourDisplay = display;
+    previousHandler = XSetErrorHandler(&IgnoreXError);
     return std::make_unique<X11Backend>(display);
 }
 

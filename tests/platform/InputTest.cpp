@@ -247,6 +247,56 @@ TEST_F(InputTest, CursorShapeVisibilityClipAndPosition) {
     EXPECT_TRUE(top.Only(WM_MOUSEMOVE).empty());
 }
 
+TEST_F(InputTest, KeysReachAForeignParentWindow) {
+    const WindowHandle host = AttachForeignWindow(0x5151);
+    TestWindow embedded(host, {0, 0, 50, 50}, true);
+    headless::TakeForeignMessages();
+    // The editor hands on a key it does not use; only key messages cross over.
+    EXPECT_TRUE(PostMessage(host, WM_KEYDOWN, VK_SPACE, 1));
+    EXPECT_EQ(SendMessage(host, WM_KEYUP, VK_SPACE, 1), 0);
+    EXPECT_FALSE(PostMessage(host, WM_USER, 0, 0));
+    auto forwarded = headless::TakeForeignMessages();
+    ASSERT_EQ(forwarded.size(), 2u);
+    EXPECT_EQ(forwarded[0].window, host);
+    EXPECT_EQ(forwarded[0].message, WM_KEYDOWN);
+    EXPECT_EQ(forwarded[1].message, WM_KEYUP);
+
+    // Giving the focus to the host's window takes it from ours.
+    SetFocus(embedded.handle);
+    EXPECT_EQ(SetFocus(host), embedded.handle);
+    EXPECT_EQ(GetFocus(), host);
+    EXPECT_EQ(embedded.Only(WM_KILLFOCUS).size(), 1u);
+    headless::PressKey('K');
+    headless::ReleaseKey('K');
+    PumpMessages();
+    EXPECT_TRUE(embedded.MessagesOf(WM_KEYDOWN, WM_SYSKEYUP).empty());
+    forwarded = headless::TakeForeignMessages();
+    ASSERT_EQ(forwarded.size(), 2u);
+    EXPECT_EQ(forwarded[0].wParam, static_cast<std::uintptr_t>('K'));
+    SetFocus(0);
+
+    ForgetForeignWindow(host);
+    EXPECT_EQ(GetParent(embedded.handle), 0u) << "left without a parent";
+    EXPECT_FALSE(PostMessage(host, WM_KEYDOWN, VK_SPACE, 1));
+}
+
+TEST_F(InputTest, ActivationReachesTopLevelWindowsOnly) {
+    const WindowHandle host = AttachForeignWindow(0x6161);
+    TestWindow embedded(host, {0, 0, 10, 10}, false);
+    headless::SetApplicationActive(false);
+    headless::SetApplicationActive(false); // no change, no message
+    headless::SetApplicationActive(true);
+    PumpMessages();
+    for (const TestWindow* w : {&top, &embedded}) {
+        const auto activations = w->Only(WM_ACTIVATEAPP);
+        ASSERT_EQ(activations.size(), 2u);
+        EXPECT_EQ(activations[0].wParam, 0u);
+        EXPECT_EQ(activations[1].wParam, 1u);
+    }
+    EXPECT_TRUE(child.Only(WM_ACTIVATEAPP).empty());
+    ForgetForeignWindow(host);
+}
+
 TEST_F(InputTest, MouseHookCanSwallowClicks) {
     const HookHandle hook = SetThreadHook(
         HookKind::Mouse, [](void*, const Message& m) { return m.message == WM_LBUTTONDOWN; },

@@ -307,6 +307,20 @@ TEST(MessageQueue, EveryIdleHandlerRunsOnceAndEachLeavesOnItsOwn) {
     RemoveIdleHandler(&Handler::Run, &second);
 }
 
+TEST(MessageQueue, WorkLeftByAnIdleHandlerIsDoneBeforeGetMessageSleeps) {
+    TestWindow w(0, {0, 0, 4, 4}, true);
+    PumpMessages();
+    auto invalidate = [](void* c) { InvalidateRect(*static_cast<WindowHandle*>(c), nullptr); };
+    AddIdleHandler(invalidate, &w.handle);
+    PostMessage(w.handle, WM_USER, 0, 0);
+    Message msg;
+    ASSERT_TRUE(GetMessage(msg));
+    EXPECT_EQ(msg.message, WM_USER);
+    ASSERT_TRUE(GetMessage(msg)) << "would sleep for good with a paint pending";
+    EXPECT_EQ(msg.message, WM_PAINT);
+    RemoveIdleHandler(invalidate, &w.handle);
+}
+
 TEST(MessageBox, WithoutADisplayTheTextGoesToStderr) {
     testing::internal::CaptureStderr();
     MessageBox(0, "Quillon", "The font library is missing.");
@@ -332,6 +346,33 @@ TEST(Windows, ParentsChildrenAndZOrder) {
     SetParent(a.handle, 0);
     EXPECT_EQ(GetParent(a.handle), 0u);
     EXPECT_TRUE(GetChildren(b.handle).empty());
+}
+
+TEST(Windows, HitTestingFollowsStackingAndVisibility) {
+    TestWindow lower(0, {0, 0, 100, 100}, true);
+    TestWindow upper(0, {50, 50, 150, 150}, true);
+    TestWindow inner(lower.handle, {60, 60, 90, 90}, true);
+    EXPECT_EQ(WindowFromPoint({70, 70}), upper.handle) << "the later window is on top";
+    EXPECT_EQ(WindowFromPoint({20, 20}), lower.handle);
+    SetZOrder(lower.handle, ZOrder::Top);
+    EXPECT_EQ(WindowFromPoint({70, 70}), inner.handle);
+    ShowWindow(inner.handle, false);
+    EXPECT_EQ(WindowFromPoint({70, 70}), lower.handle);
+    ShowWindow(lower.handle, false);
+    EXPECT_EQ(WindowFromPoint({70, 70}), upper.handle);
+    EXPECT_EQ(WindowFromPoint({500, 500}), 0u);
+    EXPECT_EQ(ClientToScreen(inner.handle, {1, 2}), (Point{61, 62}));
+    EXPECT_EQ(ScreenToClient(inner.handle, {61, 62}), (Point{1, 2}));
+
+    // Windows of a thread that ended are gone, and their parent no longer lists them.
+    WindowHandle orphan = 0;
+    std::thread([&] {
+        WindowCreateInfo info;
+        info.parent = upper.handle;
+        orphan = CreateWindow(info);
+    }).join();
+    EXPECT_FALSE(IsWindow(orphan));
+    EXPECT_TRUE(GetChildren(upper.handle).empty());
 }
 
 } // namespace

@@ -4,12 +4,12 @@
 // After gtest: Xlib's macros (None, Bool, ...) would break its templates.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -39,25 +39,32 @@ protected:
     static void SetUpTestSuite() {
         if (!OnPath("Xvfb"))
             return;
-        for (int n = 80 + getpid() % 100; n < 400; ++n) {
-            if (!std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) {
-                display = ":" + std::to_string(n);
-                break;
-            }
-        }
+        // Xvfb picks a free display itself and writes its number once it accepts clients, so
+        // parallel test programs never share or race for one.
+        int ready[2];
+        if (pipe(ready) != 0)
+            return;
         server = fork();
         if (server == 0) {
-            execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "640x480x24", "-nolisten",
-                   "tcp", static_cast<char*>(nullptr));
+            close(ready[0]);
+            const std::string fd = std::to_string(ready[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24",
+                   "-nolisten", "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
-        const std::string socket = "/tmp/.X11-unix/X" + display.substr(1);
-        for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        close(ready[1]);
+        std::string number;
+        char c = 0;
+        while (read(ready[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(ready[0]);
+        if (number.empty())
+            return;
+        display = ":" + number;
         // Chosen before the runtime's first use, which picks the backend.
         setenv("DISPLAY", display.c_str(), 1);
         setenv("VARNEL_PLATFORM", "x11", 1);
-        started = std::filesystem::exists(socket);
+        started = true;
     }
 
     static void TearDownTestSuite() {
@@ -155,6 +162,19 @@ TEST_F(X11Test, WindowInAnotherClientsWindowShowsItsPixelsAndTakesAClick) {
     EXPECT_EQ(PointFromParam(downs[0].lParam), (Point{10, 15}));
     EXPECT_EQ(ScreenToClient(editor.handle, GetCursorPos()), (Point{10, 15}));
 
+    // A key the editor hands on reaches the host's window as a key press.
+    XSelectInput(host, hostWindow, KeyPressMask);
+    XSync(host, False);
+    EXPECT_EQ(SendMessage(hostHandle, WM_KEYDOWN, VK_SPACE, 1), 0);
+    KeySym forwarded = NoSymbol;
+    ASSERT_TRUE(PumpUntil([&] {
+        XEvent ev;
+        while (XCheckTypedWindowEvent(host, hostWindow, KeyPress, &ev))
+            forwarded = XLookupKeysym(&ev.xkey, 0);
+        return forwarded != NoSymbol;
+    }));
+    EXPECT_EQ(forwarded, static_cast<KeySym>(XK_space));
+
     // Taken back out, the window no longer shows in the host's window.
     SetParent(editor.handle, 0);
     ShowWindow(editor.handle, false);
@@ -167,6 +187,54 @@ TEST_F(X11Test, WindowInAnotherClientsWindowShowsItsPixelsAndTakesAClick) {
     DestroyWindow(editor.handle);
     ForgetForeignWindow(hostHandle);
     XCloseDisplay(host);
+}
+
+TEST_F(X11Test, AParentThatIsNoWindowDoesNotEndTheProcess) {
+    TestWindow editor(0, {0, 0, 20, 20}, true);
+    const WindowHandle bogus = AttachForeignWindow(0x3FFFFF);
+    testing::internal::CaptureStderr();
+    SetParent(editor.handle, bogus);
+    // The server's error comes back on its own time; a round trip of another client and a few
+    // turns of the loop let it arrive.
+    ::Display* check = XOpenDisplay(display.c_str());
+    ASSERT_NE(check, nullptr);
+    XSync(check, False);
+    XCloseDisplay(check);
+    for (int i = 0; i < 10; ++i) {
+        PumpMessages();
+        WaitMessage(10);
+    }
+    EXPECT_TRUE(IsWindow(editor.handle));
+    EXPECT_EQ(GetParent(editor.handle), bogus);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("X error ignored"), std::string::npos) << err;
+    ForgetForeignWindow(bogus);
+}
+
+// Under x11 the clock is the real one: timers must wake a sleeping loop by themselves.
+TEST_F(X11Test, TimersRunOnTheRealClock) {
+    TestWindow w;
+    ASSERT_TRUE(SetTimer(w.handle, 1, 15));
+    const std::int64_t start = NowMs();
+    Message msg;
+    do {
+        ASSERT_TRUE(GetMessage(msg)) << "nothing but the timer would wake this loop";
+    } while (msg.message != WM_TIMER);
+    EXPECT_EQ(msg.window, w.handle);
+    EXPECT_GE(NowMs() - start, 15);
+    KillTimer(w.handle, 1);
+
+    std::atomic<int> calls{0};
+    const TimerQueueHandle t =
+        CreateTimerQueueTimer([](void* c) { ++*static_cast<std::atomic<int>*>(c); }, &calls, 5, 5);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (calls < 5 && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(DeleteTimerQueueTimer(t));
+    EXPECT_GE(calls, 5);
+    const int after = calls;
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(calls, after) << "ran after it was deleted";
 }
 
 TEST_F(X11Test, MessageBoxWaitsForTheUser) {
