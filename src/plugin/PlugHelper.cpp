@@ -5,6 +5,7 @@
 #include "platform/Messages.h"
 #include "plugin/NativeVarnelPlug.h"
 #include "support/AnimationTimer.h"
+#include "support/QuickTimer.h"
 
 #include <algorithm>
 #include <memory>
@@ -135,6 +136,7 @@ void ModuleUnload()
     helper.reset();
     if (support::HasAnimationService())
         support::ReleaseAnimationService();
+    support::TQuickTimer::ShutdownModule();
 }
 
 } // namespace varnel
