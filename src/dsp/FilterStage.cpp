@@ -29,4 +29,19 @@ void FilterStereoInPlace(TStateVariableFilter& left, TStateVariableFilter& right
     }
 }
 
+void RenderFilteredBlock(TStateVariableFilter& left, TStateVariableFilter& right,
+                         const StereoFrame* source, StereoFrame* destination, int32_t count,
+                         const WetPath& path) {
+    if (count <= 0) {
+        return;
+    }
+    left.RecoverFromNonFinite();
+    right.RecoverFromNonFinite();
+    if (cpuHasSse41) {
+        RenderFilteredSse41(left, right, source, destination, count, path);
+    } else {
+        RenderFilteredSse2(left, right, source, destination, count, path);
+    }
+}
+
 } // namespace varnel

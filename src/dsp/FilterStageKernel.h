@@ -11,6 +11,7 @@
 
 #include "dsp/CrayonFilter.h"
 #include "dsp/FilterStage.h"
+#include "dsp/StageLanes.h"
 #include "dsp/StereoFrame.h"
 
 #include <cstdint>
@@ -23,6 +24,12 @@ void FilterStereoSse2(TStateVariableFilter& left, TStateVariableFilter& right, S
                       int32_t count, int32_t filterType);
 void FilterStereoSse41(TStateVariableFilter& left, TStateVariableFilter& right, StereoFrame* frames,
                        int32_t count, int32_t filterType);
+void RenderFilteredSse2(TStateVariableFilter& left, TStateVariableFilter& right,
+                        const StereoFrame* source, StereoFrame* destination, int32_t count,
+                        const WetPath& path);
+void RenderFilteredSse41(TStateVariableFilter& left, TStateVariableFilter& right,
+                         const StereoFrame* source, StereoFrame* destination, int32_t count,
+                         const WetPath& path);
 
 // Internal linkage on purpose: each build must keep its own copy of every helper, compiled for
 // its own instruction set, instead of sharing one inline definition across the two.
@@ -142,6 +149,113 @@ void RunType(TStateVariableFilter& left, TStateVariableFilter& right, StereoFram
     default:
         Run<Pick::Nothing, Select>(left, right, frames, count);
         break;
+    }
+}
+
+// Two filter steps on x, the chosen response averaged as in Run. For Nothing the filters still
+// advance and x itself comes back, as the stage leaves a frame of an unknown type unchanged.
+template <Pick pick, class Select>
+__attribute__((always_inline)) inline __m128 Filtered(Lanes& s, __m128 x, __m128d half) {
+    const __m128 flushed = _mm_andnot_ps(TinyMask(x), x);
+    Tick<Select>(s, flushed);
+    if constexpr (pick == Pick::Nothing) {
+        Tick<Select>(s, flushed);
+        return x;
+    } else {
+        const __m128 first = _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtps_pd(Response<pick>(s)), half));
+        Tick<Select>(s, flushed);
+        const __m128d second = _mm_mul_pd(_mm_cvtps_pd(Response<pick>(s)), half);
+        return _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(first), second));
+    }
+}
+
+// The whole wet path frame by frame. Squarize, puncher and mix of one frame do not depend on the
+// filter's recursion for the next, so they fill the cycles the recursion leaves idle.
+template <Pick pick, class Select, WetPath::Position position>
+void RunWet(TStateVariableFilter& left, TStateVariableFilter& right, const StereoFrame* source,
+            StereoFrame* destination, int32_t count, const WetPath& path) {
+    Lanes s{Pair(left.LoadFreqCoef(), right.LoadFreqCoef()),
+            Pair(left.LoadDamping(), right.LoadDamping()),
+            Pair(left.Low, right.Low),
+            Pair(left.Band, right.Band),
+            Pair(left.Notch, right.Notch),
+            Pair(left.High, right.High)};
+    const __m128d half = _mm_set1_pd(0.5);
+    const __m128 steps = _mm_set1_ps(path.steps);
+    const __m128 dryLevel = _mm_set1_ps(path.dryLevel);
+    const __m128 wetLevel = _mm_set1_ps(path.wetLevel);
+    const __m128 gain = _mm_set1_ps(path.gain);
+    const bool squarize = path.squarize;
+    const bool punch = path.puncher != nullptr;
+    TPuncher::State phase = punch ? *path.puncher : TPuncher::State{};
+    for (int32_t i = 0; i < count; ++i) {
+        // Read before the write: destination may be source.
+        const __m128 in =
+            _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&source[i])));
+        __m128 wet = in;
+        if constexpr (position == WetPath::Position::Pre) {
+            wet = Filtered<pick, Select>(s, wet, half);
+        }
+        if (squarize) {
+            wet = SquarizeLanes(wet, steps);
+        }
+        if (punch) {
+            const TPuncher::Weights w =
+                TPuncher::Step(phase, path.impactLength, path.preserveLength);
+            const __m128 g = _mm_set1_ps(TPuncher::Gain(path.amount, w.impact));
+            wet = _mm_add_ps(_mm_mul_ps(g, wet), _mm_mul_ps(_mm_set1_ps(w.preserve), wet));
+        }
+        if constexpr (position == WetPath::Position::Post) {
+            wet = Filtered<pick, Select>(s, wet, half);
+        }
+        const __m128 out = MixLanes(in, wet, dryLevel, wetLevel, gain);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(&destination[i]), _mm_castps_si128(out));
+    }
+    if (punch) {
+        *path.puncher = phase;
+    }
+    left.Low = Lane(s.low, 0);
+    right.Low = Lane(s.low, 1);
+    left.Band = Lane(s.band, 0);
+    right.Band = Lane(s.band, 1);
+    left.Notch = Lane(s.notch, 0);
+    right.Notch = Lane(s.notch, 1);
+    left.High = Lane(s.high, 0);
+    right.High = Lane(s.high, 1);
+}
+
+template <class Select, WetPath::Position position>
+void RunWetType(TStateVariableFilter& left, TStateVariableFilter& right, const StereoFrame* source,
+                StereoFrame* destination, int32_t count, const WetPath& path) {
+    switch (static_cast<FilterResponse>(path.filterType)) {
+    case FilterResponse::Low:
+        RunWet<Pick::Low, Select, position>(left, right, source, destination, count, path);
+        break;
+    case FilterResponse::High:
+        RunWet<Pick::High, Select, position>(left, right, source, destination, count, path);
+        break;
+    case FilterResponse::Band:
+        RunWet<Pick::Band, Select, position>(left, right, source, destination, count, path);
+        break;
+    case FilterResponse::Notch:
+        RunWet<Pick::Notch, Select, position>(left, right, source, destination, count, path);
+        break;
+    case FilterResponse::Peak:
+        RunWet<Pick::Peak, Select, position>(left, right, source, destination, count, path);
+        break;
+    default:
+        RunWet<Pick::Nothing, Select, position>(left, right, source, destination, count, path);
+        break;
+    }
+}
+
+template <class Select>
+void RunWetPath(TStateVariableFilter& left, TStateVariableFilter& right, const StereoFrame* source,
+                StereoFrame* destination, int32_t count, const WetPath& path) {
+    if (path.position == WetPath::Position::Pre) {
+        RunWetType<Select, WetPath::Position::Pre>(left, right, source, destination, count, path);
+    } else {
+        RunWetType<Select, WetPath::Position::Post>(left, right, source, destination, count, path);
     }
 }
 

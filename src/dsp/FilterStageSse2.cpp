@@ -17,4 +17,10 @@ void FilterStereoSse2(TStateVariableFilter& left, TStateVariableFilter& right, S
     RunType<MaskSelect>(left, right, frames, count, filterType);
 }
 
+void RenderFilteredSse2(TStateVariableFilter& left, TStateVariableFilter& right,
+                         const StereoFrame* source, StereoFrame* destination, int32_t count,
+                         const WetPath& path) {
+    RunWetPath<MaskSelect>(left, right, source, destination, count, path);
+}
+
 } // namespace varnel

@@ -20,4 +20,10 @@ void FilterStereoSse41(TStateVariableFilter& left, TStateVariableFilter& right, 
     RunType<BlendSelect>(left, right, frames, count, filterType);
 }
 
+void RenderFilteredSse41(TStateVariableFilter& left, TStateVariableFilter& right,
+                         const StereoFrame* source, StereoFrame* destination, int32_t count,
+                         const WetPath& path) {
+    RunWetPath<BlendSelect>(left, right, source, destination, count, path);
+}
+
 } // namespace varnel

@@ -3,7 +3,7 @@
 #include "dsp/FilterStage.h"
 #include "editor/EditorPlug.h"
 #include "plugin/NativeVarnelPlug.h"
-#include "plugin/Puncher.h"
+#include "dsp/Puncher.h"
 
 #include <array>
 #include <atomic>
@@ -64,7 +64,9 @@ private:
     void ShowParameterText(std::int32_t index, std::int32_t value);
     void SetSampleRate(std::int32_t rate);
     void GrowScratch(std::int32_t frames);
-    void FilterStage(StereoFrame* frames, std::int32_t count);
+    // The filter on, before or after the other stages: the whole wet path in one pass.
+    void RenderFiltered(const StereoFrame* source, StereoFrame* destination, std::int32_t count,
+                        std::int32_t position);
     void RenderChunk(const StereoFrame* source, StereoFrame* destination, std::int32_t count);
     void Squarize(StereoFrame* frames, std::int32_t count) const;
     void Punch(StereoFrame* frames, std::int32_t count);

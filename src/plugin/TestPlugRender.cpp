@@ -3,7 +3,7 @@
 #include "plugin/TestPlug.h"
 
 #include "dsp/SoundProcs.h"
-#include "plugin/Stages.h"
+#include "dsp/Stages.h"
 
 #include <algorithm>
 
@@ -13,6 +13,13 @@ namespace {
 
 constexpr auto kRelaxed = std::memory_order_relaxed;
 
+// Squarize runs below 32768 steps. No steps at all would divide by zero; a restored value can
+// ask for that.
+bool SquarizeRuns(float steps)
+{
+    return steps < 32768.0f && steps > 0.0f;
+}
+
 } // namespace
 
 void TTestPlug::RenderBlock(StereoFrame* source, StereoFrame* destination, std::int32_t count)
@@ -21,8 +28,14 @@ void TTestPlug::RenderBlock(StereoFrame* source, StereoFrame* destination, std::
         return;
     if (CopyIfSilent(source, destination, count))
         return;
-    // A block longer than the scratch is rendered in chunks: every stage runs sample by sample
-    // in order, so the result is the same as in one piece.
+    const std::int32_t position = paramValues_[7].load(kRelaxed);
+    if (paramValues_[3].load(kRelaxed) != 0 && (position == 0 || position == 1)) {
+        RenderFiltered(source, destination, count, position);
+        return;
+    }
+    // Without the filter: stage by stage on the scratch block. A block longer than the scratch
+    // is rendered in chunks; every stage runs sample by sample in order, so the result is the
+    // same as in one piece.
     for (std::int32_t done = 0; done < count;) {
         const std::int32_t n = std::min(count - done, scratchCapacity_);
         RenderChunk(source + done, destination + done, n);
@@ -35,32 +48,39 @@ void TTestPlug::RenderChunk(const StereoFrame* source, StereoFrame* destination,
 {
     StereoFrame* const scratch = scratch_.get();
     CopyFrames(source, scratch, count);
-
-    const bool filterOn = paramValues_[3].load(kRelaxed) != 0;
-    const std::int32_t position = paramValues_[7].load(kRelaxed);
-    if (filterOn && position == 0)
-        FilterStage(scratch, count);
-
     Squarize(scratch, count);
     Punch(scratch, count);
-
-    if (paramValues_[3].load(kRelaxed) != 0 && paramValues_[7].load(kRelaxed) == 1)
-        FilterStage(scratch, count);
 
     MixDryWet(source, scratch, destination, count, engine_.DryLevel.load(kRelaxed),
               engine_.WetLevel.load(kRelaxed), engine_.GainFactor.load(kRelaxed));
 }
 
-void TTestPlug::FilterStage(StereoFrame* frames, std::int32_t count)
+void TTestPlug::RenderFiltered(const StereoFrame* source, StereoFrame* destination,
+                               std::int32_t count, std::int32_t position)
 {
-    FilterStereoInPlace(filters_[0], filters_[1], frames, count, paramValues_[4].load(kRelaxed));
+    WetPath path;
+    path.position = position == 0 ? WetPath::Position::Pre : WetPath::Position::Post;
+    path.filterType = paramValues_[4].load(kRelaxed);
+    path.steps = engine_.StepCount.load(kRelaxed);
+    path.squarize = SquarizeRuns(path.steps);
+    path.impactLength = engine_.ImpactLength.load(kRelaxed);
+    if (path.impactLength > 0.0f) {
+        if (punchResetPending_.exchange(false, kRelaxed))
+            puncher_.Reset();
+        path.puncher = &puncher_.PhaseState();
+        path.preserveLength = engine_.PreserveLength.load(kRelaxed);
+        path.amount = paramValues_[11].load(kRelaxed);
+    }
+    path.dryLevel = engine_.DryLevel.load(kRelaxed);
+    path.wetLevel = engine_.WetLevel.load(kRelaxed);
+    path.gain = engine_.GainFactor.load(kRelaxed);
+    RenderFilteredBlock(filters_[0], filters_[1], source, destination, count, path);
 }
 
 void TTestPlug::Squarize(StereoFrame* frames, std::int32_t count) const
 {
     const float steps = engine_.StepCount.load(kRelaxed);
-    // No steps at all would divide by zero; a restored value can ask for that.
-    if (steps < 32768.0f && steps > 0.0f)
+    if (SquarizeRuns(steps))
         varnel::Squarize(frames, count, steps);
 }
 

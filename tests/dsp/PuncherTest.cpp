@@ -1,5 +1,5 @@
-#include "plugin/Puncher.h"
-#include "plugin/Stages.h"
+#include "dsp/Puncher.h"
+#include "dsp/Stages.h"
 
 #include <gtest/gtest.h>
 

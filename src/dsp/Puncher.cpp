@@ -1,4 +1,4 @@
-#include "plugin/Puncher.h"
+#include "dsp/Puncher.h"
 
 #include <algorithm>
 #include <bit>
@@ -66,78 +66,38 @@ void ScaleRun(VarnelStereoFrame* frames, std::int32_t count, float g, float w)
 
 } // namespace
 
-void TPuncher::Reset()
-{
-    impactCounter_ = 0.0f;
-    preserveCounter_ = 0.0f;
-    inImpact_ = false;
-}
-
 void TPuncher::Process(VarnelStereoFrame* frames, std::int32_t count, float impactLength,
                        float preserveLength, std::int32_t amount)
 {
-    const double impactGain = amount * (1.0 / 65536.0);
-    const auto gainOf = [impactGain](float wImpact) {
-        return static_cast<float>(impactGain * wImpact);
-    };
-    const float impactPhaseGain = gainOf(1.0f);
-    const float preservePhaseGain = gainOf(0.0f);
-
-    // Locals, not members: the sample stores could otherwise alias the counters and keep them
-    // out of registers.
-    float impactCounter = impactCounter_;
-    float preserveCounter = preserveCounter_;
-    bool inImpact = inImpact_;
+    const float impactPhaseGain = Gain(amount, 1.0f);
+    const float preservePhaseGain = Gain(amount, 0.0f);
+    // A local copy: the sample stores could otherwise alias the counters and keep them out of
+    // registers.
+    State s = state_;
     std::int32_t i = 0;
     while (i < count) {
-        float wImpact;
-        float wPreserve;
-        if (inImpact && impactCounter > impactLength) {
-            // A length lowered below the running counter would give an overshoot above 1 and
-            // weights outside 0..1, a loud click: the overshoot is limited to one sample.
-            const float frac = std::min(impactCounter - impactLength, 1.0f);
-            inImpact = false;
-            impactCounter = 0.0f;
-            preserveCounter = frac;
-            wImpact = 1.0f - frac;
-            wPreserve = frac;
-        } else if (!inImpact && preserveCounter > preserveLength) {
-            const float frac = std::min(preserveCounter - preserveLength, 1.0f);
-            inImpact = true;
-            impactCounter = frac;
-            preserveCounter = 0.0f;
-            wImpact = frac;
-            wPreserve = 1.0f - frac;
-        } else if (inImpact && impactLength - impactCounter > kLongRun) {
+        if (s.inImpact && !(s.impactCounter > impactLength) &&
+            impactLength - s.impactCounter > kLongRun) {
             // The rest of a long phase up to its end or the block's: constant weights.
-            const Run run = CountingRun(impactCounter, impactLength, count - i);
-            impactCounter = run.counter;
+            const Run run = CountingRun(s.impactCounter, impactLength, count - i);
+            s.impactCounter = run.counter;
             ScaleRun(frames + i, run.frames, impactPhaseGain, 0.0f);
             i += run.frames;
-            continue;
-        } else if (!inImpact && preserveLength - preserveCounter > kLongRun) {
-            const Run run = CountingRun(preserveCounter, preserveLength, count - i);
-            preserveCounter = run.counter;
+        } else if (!s.inImpact && !(s.preserveCounter > preserveLength) &&
+                   preserveLength - s.preserveCounter > kLongRun) {
+            const Run run = CountingRun(s.preserveCounter, preserveLength, count - i);
+            s.preserveCounter = run.counter;
             ScaleRun(frames + i, run.frames, preservePhaseGain, 1.0f);
             i += run.frames;
-            continue;
-        } else if (inImpact) {
-            impactCounter = impactCounter + 1.0f;
-            wImpact = 1.0f;
-            wPreserve = 0.0f;
         } else {
-            preserveCounter = preserveCounter + 1.0f;
-            wImpact = 0.0f;
-            wPreserve = 1.0f;
+            const Weights w = Step(s, impactLength, preserveLength);
+            const float g = Gain(amount, w.impact);
+            frames[i].left = g * frames[i].left + w.preserve * frames[i].left;
+            frames[i].right = g * frames[i].right + w.preserve * frames[i].right;
+            ++i;
         }
-        const float g = gainOf(wImpact);
-        frames[i].left = g * frames[i].left + wPreserve * frames[i].left;
-        frames[i].right = g * frames[i].right + wPreserve * frames[i].right;
-        ++i;
     }
-    impactCounter_ = impactCounter;
-    preserveCounter_ = preserveCounter;
-    inImpact_ = inImpact;
+    state_ = s;
 }
 
 } // namespace varnel

@@ -1,0 +1,107 @@
+// The one-pass wet path against the stages run one after the other on a copy of the block.
+#include "dsp/FilterStage.h"
+#include "dsp/Stages.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <random>
+#include <vector>
+
+namespace varnel {
+namespace {
+
+using Frames = std::vector<StereoFrame>;
+
+// The stages as the render runs them without the one-pass routine.
+void StageByStage(TStateVariableFilter& left, TStateVariableFilter& right, TPuncher& puncher,
+                  const Frames& source, Frames& destination, const WetPath& path)
+{
+    const auto n = static_cast<int32_t>(source.size());
+    Frames wet = source;
+    if (path.position == WetPath::Position::Pre)
+        FilterStereoInPlace(left, right, wet.data(), n, path.filterType);
+    if (path.squarize)
+        Squarize(wet.data(), n, path.steps);
+    if (path.puncher)
+        puncher.Process(wet.data(), n, path.impactLength, path.preserveLength, path.amount);
+    if (path.position == WetPath::Position::Post)
+        FilterStereoInPlace(left, right, wet.data(), n, path.filterType);
+    MixDryWet(source.data(), wet.data(), destination.data(), n, path.dryLevel, path.wetLevel,
+              path.gain);
+}
+
+bool SameBits(const Frames& a, const Frames& b)
+{
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::bit_cast<std::uint64_t>(a[i]) != std::bit_cast<std::uint64_t>(b[i]))
+            return false;
+    }
+    return a.size() == b.size();
+}
+
+TEST(WetPath, OnePassMatchesTheStagesToTheBit)
+{
+    std::mt19937 random(21);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::uniform_int_distribution<int> size(1, 900);
+    const int32_t types[] = {0, 1, 2, 3, 4, 5, -1};
+    const float steps[] = {1.0f, 3.5f, 200.0f, 32757.6f};
+    const float lengths[] = {0.5f, 1.07f, 2.36f, 127.4f, 430.2f, 5000.0f};
+
+    for (int trial = 0; trial < 120; ++trial) {
+        SCOPED_TRACE(trial);
+        WetPath path;
+        path.position = trial % 2 ? WetPath::Position::Post : WetPath::Position::Pre;
+        path.filterType = types[trial % std::size(types)];
+        path.squarize = trial % 3 != 0;
+        path.steps = steps[trial % std::size(steps)];
+        path.impactLength = lengths[random() % std::size(lengths)];
+        path.preserveLength = lengths[random() % std::size(lengths)];
+        path.amount = static_cast<int32_t>(random() % 80000) - 5000;
+        path.dryLevel = unit(random);
+        path.wetLevel = 1.0f - path.dryLevel;
+        path.gain = 2.0f * unit(random);
+        const bool punching = trial % 4 != 1;
+
+        TStateVariableFilter oneLeft(44100.0f), oneRight(44100.0f);
+        TStateVariableFilter refLeft(44100.0f), refRight(44100.0f);
+        for (TStateVariableFilter* f : {&oneLeft, &oneRight, &refLeft, &refRight}) {
+            f->SetCutoff(0.3f + 0.1f * float(trial % 6));
+            f->SetResonance(0.2f * float(trial % 5));
+        }
+        TPuncher onePuncher;
+        TPuncher refPuncher;
+
+        for (int block = 0; block < 4; ++block) {
+            const int n = size(random);
+            const float scale = block == 2 ? 1e-7f : 1.0f; // near the flush threshold too
+            Frames source(static_cast<std::size_t>(n));
+            for (auto& frame : source)
+                frame = {scale * (2.0f * unit(random) - 1.0f), scale * (2.0f * unit(random) - 1.0f)};
+
+            Frames expected(source.size());
+            WetPath reference = path;
+            reference.puncher = punching ? &refPuncher.PhaseState() : nullptr;
+            StageByStage(refLeft, refRight, refPuncher, source, expected, reference);
+
+            Frames out(source.size());
+            WetPath onePass = path;
+            onePass.puncher = punching ? &onePuncher.PhaseState() : nullptr;
+            if (block == 3) { // in place
+                out = source;
+                RenderFilteredBlock(oneLeft, oneRight, out.data(), out.data(), n, onePass);
+            } else {
+                RenderFilteredBlock(oneLeft, oneRight, source.data(), out.data(), n, onePass);
+            }
+            ASSERT_TRUE(SameBits(out, expected)) << "block " << block;
+            ASSERT_EQ(oneLeft.Low, refLeft.Low);
+            ASSERT_EQ(oneRight.Band, refRight.Band);
+            ASSERT_EQ(onePuncher.ImpactCounter(), refPuncher.ImpactCounter());
+            ASSERT_EQ(onePuncher.PreserveCounter(), refPuncher.PreserveCounter());
+        }
+    }
+}
+
+} // namespace
+} // namespace varnel
