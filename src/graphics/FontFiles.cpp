@@ -50,10 +50,12 @@ bool IsRegularStyle(std::string_view style) {
 FontTable LoadTable() {
     FontTable table;
     std::set<std::string> folders;
-    if (FcInit()) {
+    // A configuration of our own, destroyed once the table is read, leaves fontconfig's
+    // process-wide one alone for whoever else uses it.
+    if (FcConfig* config = FcInitLoadConfigAndFonts(); config != nullptr) {
         FcPattern* pattern = FcPatternCreate();
         FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_FILE, nullptr);
-        FcFontSet* set = FcFontList(nullptr, pattern, objects);
+        FcFontSet* set = FcFontList(config, pattern, objects);
         for (int i = 0; set != nullptr && i < set->nfont; ++i) {
             FcChar8* file = nullptr;
             FcChar8* style = nullptr;
@@ -84,6 +86,7 @@ FontTable LoadTable() {
         }
         FcObjectSetDestroy(objects);
         FcPatternDestroy(pattern);
+        FcConfigDestroy(config);
     }
     table.folders.assign(folders.begin(), folders.end());
 
