@@ -106,18 +106,18 @@ void TDIB::BlendRect(TDIB& destination, int32_t x, int32_t y, const TRect& sourc
         });
         return;
     }
-    const int scale = std::min(alpha, 256);
+    const uint32_t scale = static_cast<uint32_t>(std::min(alpha, 256));
     ForEachRow(*this, destination, area, [&](const uint8_t* s, uint8_t* d) {
         for (int32_t i = 0; i < width; ++i, s += 4, d += 4) {
-            int c[4] = {s[0], s[1], s[2], s[3]};
+            uint32_t c = pixel::Load32(s);
             if (scale < 256) {
-                for (int& v : c) {
-                    v = v * scale / 256;
-                }
+                c = pixel::ScaleChannels(c, scale);
+            } else if (c >> 24 == 255) {
+                pixel::Store32(d, c); // what the formula gives for an opaque pixel
+                continue;
             }
-            const int keep = 255 - c[3];
-            for (int j = 0; j < 4; ++j) {
-                d[j] = ClampByte(c[j] + (d[j] + 1) * keep / 256);
+            if (c != 0) {
+                pixel::Store32(d, pixel::Over(c, pixel::Load32(d), 255 - (c >> 24)));
             }
         }
     });

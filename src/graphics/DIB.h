@@ -181,6 +181,7 @@ protected:
 private:
     void ReplaceImage(std::shared_ptr<TDIBSharedImage> image);
     void StoreCovered(uint8_t* p, uint32_t colour, int32_t a) const;
+    void StoreCoveredModes(uint8_t* p, uint32_t colour, int32_t a) const;
     void StorePlain(uint8_t* p, uint32_t colour) const;
     template <class Store> void ForEachPixel(const TRect& rect, Store store);
 

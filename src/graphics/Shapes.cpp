@@ -1,5 +1,5 @@
 #include "graphics/DIB.h"
-#include "graphics/PixelAccess.h"
+#include "graphics/PixelStore.h"
 
 #include <algorithm>
 #include <cmath>
@@ -202,6 +202,9 @@ void TDIB::Ring(float cx, float cy, float rIn, float rOut, uint32_t colour, floa
     const float innerSpan = 2.0f * ri;
     const float scale = opacity * 256.0f;
     const int bytes = BytesPerPixel();
+    // Where the coverage is whole and the write a plain copy, the colour is simply stored.
+    const bool solidStore = pixelMode_ == PixelMode::Normal && bitCount_ == 32 &&
+                            pixel::RoundNonNegative(std::min(scale, 1e6f)) >= 256;
     for (int32_t y = box.top; y < box.bottom; ++y) {
         const float dy = float(y) - cy;
         const float dy2 = dy * dy;
@@ -212,19 +215,40 @@ void TDIB::Ring(float cx, float cy, float rIn, float rOut, uint32_t colour, floa
         const float halfChord = std::sqrt(outer2 - dy2);
         const int32_t x0 = std::max(box.left, int32_t(std::floor(cx - halfChord)));
         const int32_t x1 = std::min(box.right, int32_t(std::ceil(cx + halfChord)) + 1);
+        // Columns well inside the hole (closer than ri, with a pixel to spare) are skipped.
+        int32_t holeFirst = x1;
+        int32_t holeLast = x1;
+        if (hasInner && dy2 < inner2) {
+            const float halfHole = std::sqrt(inner2 - dy2);
+            holeFirst = int32_t(std::ceil(cx - halfHole)) + 1;
+            holeLast = int32_t(std::floor(cx + halfHole)) - 1;
+        }
         uint8_t* p = PixelAddress(x0, y);
         for (int32_t x = x0; x < x1; ++x, p += bytes) {
+            if (x == holeFirst && holeLast >= holeFirst) {
+                p += static_cast<ptrdiff_t>(holeLast - x) * bytes;
+                x = holeLast;
+                continue;
+            }
             const float dx = float(x) - cx;
             const float d2 = dx * dx + dy2;
-            float coverage = std::min(1.0f, (outer2 - d2) / outerSpan);
+            // min(1, x / span), dividing only on the soft edges.
+            const float outside = outer2 - d2;
+            float coverage = outside >= outerSpan ? 1.0f : outside / outerSpan;
             if (hasInner) {
-                coverage *= std::min(1.0f, (d2 - inner2) / innerSpan);
+                const float inside = d2 - inner2;
+                coverage *= inside >= innerSpan ? 1.0f : inside / innerSpan;
             }
             if (!(coverage > 0.0f)) {
                 continue;
             }
+            if (coverage == 1.0f && solidStore) {
+                pixel::Store32(p, colour);
+                continue;
+            }
             // Opacities above 1 would push a covered write past the colour.
-            const int32_t a = std::min(RoundToInt(coverage * scale), 256);
+            const int32_t a = std::min(pixel::RoundNonNegative(std::min(coverage * scale, 1e6f)),
+                                       256);
             if (a > 0) {
                 StoreCovered(p, colour, a);
             }
@@ -268,15 +292,22 @@ void TDIB::ThickLine(float x1, float y1, float x2, float y2, float w, uint32_t c
             const float px = float(x) - x1;
             const float py = float(y) - y1;
             const float t = length2 > 0.0f ? (px * dx + py * dy) / length2 : 0.0f;
-            float d;
-            if (t <= 0.0f) {
-                d = std::hypot(px, py);
-            } else if (t >= 1.0f) {
-                d = std::hypot(float(x) - x2, float(y) - y2);
-            } else {
-                d = std::hypot(px - t * dx, py - t * dy);
+            float ex = px;
+            float ey = py;
+            if (t >= 1.0f) {
+                ex = float(x) - x2;
+                ey = float(y) - y2;
+            } else if (t > 0.0f) {
+                ex = px - t * dx;
+                ey = py - t * dy;
             }
-            const int32_t a = RoundToInt(std::min(full, (w - d) * full));
+            const float d = std::sqrt(ex * ex + ey * ey);
+            const float v = std::min(full, (w - d) * full);
+            // At or below one half the coverage rounds to nothing.
+            if (!(v > 0.5f)) {
+                continue;
+            }
+            const int32_t a = pixel::RoundNonNegative(std::min(v, 1e6f));
             if (a >= 256) {
                 StorePlain(p, colour);
             } else if (a > 0) {

@@ -1,6 +1,7 @@
 #include "graphics/TextLayout.h"
 
 #include "graphics/FontCache.h"
+#include "graphics/PixelAccess.h"
 #include "graphics/QuickFont.h"
 
 #include <algorithm>
@@ -145,8 +146,8 @@ void DrawGlyph(const TTextJob& job, const TGlyph& g, int x0, int y0) {
     }
     const int colourAlpha = static_cast<int>(job.colour >> 24);
     const int strength = std::min(job.alpha, 256) * colourAlpha / 255; // 0..256
-    const int target[4] = {int(job.colour & 0xFF), int(job.colour >> 8 & 0xFF),
-                           int(job.colour >> 16 & 0xFF), 255};
+    // Premultiplied over with a straight colour is a blend towards it at full alpha.
+    const uint32_t target = job.colour | 0xFF000000u;
     for (int y = top; y < bottom; ++y) {
         const uint8_t* cov = g.coverage.data() + (y - y0) * g.width + (left - x0);
         uint8_t* p = job.pixels + static_cast<ptrdiff_t>(y) * job.stride + left * 4;
@@ -154,10 +155,8 @@ void DrawGlyph(const TTextJob& job, const TGlyph& g, int x0, int y0) {
             if (*cov == 0) {
                 continue;
             }
-            const int w = (*cov * strength + 127) / 255;
-            for (int c = 0; c < 4; ++c) {
-                p[c] = static_cast<uint8_t>(p[c] + (target[c] - p[c]) * w / 256);
-            }
+            const auto w = static_cast<uint32_t>((*cov * strength + 127) / 255);
+            pixel::Store32(p, pixel::Mix(pixel::Load32(p), target, w));
         }
     }
 }

@@ -152,13 +152,15 @@ TEST(DIBTest, PixelModesPerChannel) {
     } cases[] = {
         {PixelMode::Normal, 3, 256, 128, 240, 0, 255},
         {PixelMode::Normal, 3, 64, 44, 84, 48, 159},
+        {PixelMode::Normal, 3, 90, 55, 105, 41, 172}, // rounded down, also towards a darker red
         {PixelMode::Add, 3, 256, 144, 255, 64, 255},
         {PixelMode::Add, 3, 64, 48, 92, 64, 191},
         {PixelMode::Subtract, 3, 256, 0, 0, 64, 0},
         {PixelMode::Subtract, 3, 64, 0, 0, 64, 65},
         {PixelMode::OneChannel, 3, 256, 16, 32, 64, 255},
-        {PixelMode::OneChannel, 3, 64, 16, 32, 64, 158},
-        {PixelMode::OneChannel, 1, 64, 16, 83, 64, 128},
+        {PixelMode::OneChannel, 3, 64, 16, 32, 64, 159},
+        {PixelMode::OneChannel, 1, 64, 16, 84, 64, 128},
+        {PixelMode::OneChannel, 1, 256, 16, 240, 64, 128}, // full coverage reaches the colour
     };
     for (const auto& c : cases) {
         TDIB dib(3, 1);
