@@ -240,4 +240,52 @@ TRect TDIBmp::ImageRect(int32_t index) const {
     return {left, 0, left + ImageWidth(), Height()};
 }
 
+void TDIBmp::ChangeDensity(int32_t pixelsPerInch) {
+    const int32_t old = PixelsPerInch();
+    if (pixelsPerInch < 96 || pixelsPerInch == old) {
+        return;
+    }
+    SetPixelsPerInch(pixelsPerInch);
+    if (Empty() || BytesPerPixel() < 3) {
+        return;
+    }
+    const double factor = double(pixelsPerInch) / old;
+    const auto scaled = [&](int32_t v) {
+        return std::max(1, static_cast<int32_t>(std::nearbyint(v * factor)));
+    };
+    // Bilinear resampling of the pixel centres; premultiplied channels interpolate as they are.
+    const TDIB source(Width(), Height(), BitCount());
+    std::memcpy(source.Bits(), Bits(), Image().size);
+    const int32_t w = scaled(Width());
+    const int32_t h = scaled(Height());
+    Reallocate(w, h, source.BitCount(),
+               source.MemoryOnly() ? DIBMemory::MemoryOnly : DIBMemory::Section);
+    const int bytes = BytesPerPixel();
+    const auto sample = [&](int32_t x, int32_t y, int c) {
+        x = std::clamp(x, 0, source.Width() - 1);
+        y = std::clamp(y, 0, source.Height() - 1);
+        return double(source.Bits()[y * source.Stride() + x * bytes + c]);
+    };
+    for (int32_t y = 0; y < h; ++y) {
+        const double sy = (y + 0.5) / factor - 0.5;
+        const auto y0 = static_cast<int32_t>(std::floor(sy));
+        const double fy = sy - y0;
+        for (int32_t x = 0; x < w; ++x) {
+            const double sx = (x + 0.5) / factor - 0.5;
+            const auto x0 = static_cast<int32_t>(std::floor(sx));
+            const double fx = sx - x0;
+            uint8_t* p = Bits() + static_cast<size_t>(y) * Stride() + static_cast<size_t>(x) * bytes;
+            for (int c = 0; c < bytes; ++c) {
+                const double top = sample(x0, y0, c) * (1 - fx) + sample(x0 + 1, y0, c) * fx;
+                const double bottom =
+                    sample(x0, y0 + 1, c) * (1 - fx) + sample(x0 + 1, y0 + 1, c) * fx;
+                p[c] = static_cast<uint8_t>(std::lround(top * (1 - fy) + bottom * fy));
+            }
+        }
+    }
+    if (ilCount_ < 0) {
+        ilCount_ = -scaled(-ilCount_);
+    }
+}
+
 } // namespace varnel

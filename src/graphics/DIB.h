@@ -177,6 +177,7 @@ public:
 
 protected:
     virtual void ImageChanged() {}
+    void SetPixelsPerInch(int32_t pixelsPerInch) { pixelsPerInch_ = pixelsPerInch; }
 
 private:
     void ReplaceImage(std::shared_ptr<TDIBSharedImage> image);
@@ -211,6 +212,9 @@ public:
     void SetILCount(int32_t count) { ilCount_ = count == 0 ? 1 : count; }
     int32_t ImageWidth() const;
     TRect ImageRect(int32_t index) const;
+    // Rescales the strip (and an image width given in pixels) by new / old pixels per inch;
+    // densities below 96 are ignored.
+    void ChangeDensity(int32_t pixelsPerInch);
 
 private:
     int32_t ilCount_ = 1;

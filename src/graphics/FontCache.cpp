@@ -187,6 +187,19 @@ struct TCachedFont::Impl {
         } else if (settings.filter == TQuickFontFilter::Blur) {
             Soften(glyph);
             Soften(glyph);
+        } else if (settings.filter == TQuickFontFilter::Glow ||
+                   settings.filter == TQuickFontFilter::OutGlow) {
+            TGlyph halo = glyph;
+            Soften(halo);
+            Soften(halo);
+            for (uint8_t& c : halo.coverage) {
+                c = static_cast<uint8_t>(std::min(255, c * 2));
+            }
+            glyph.haloLeft = halo.left;
+            glyph.haloTop = halo.top;
+            glyph.haloWidth = halo.width;
+            glyph.haloHeight = halo.height;
+            glyph.halo = std::move(halo.coverage);
         }
         return glyph;
     }
@@ -198,6 +211,7 @@ TCachedFont::~TCachedFont() = default;
 float TCachedFont::Ascent() const { return impl_->ascent; }
 float TCachedFont::Descent() const { return impl_->descent; }
 float TCachedFont::CapHeight() const { return impl_->capHeight; }
+TQuickFontFilter TCachedFont::Filter() const { return impl_->settings.filter; }
 size_t TCachedFont::CachedGlyphs() const { return impl_->glyphs.size(); }
 
 bool TCachedFont::HasGlyph(char32_t c) const { return FT_Get_Char_Index(impl_->face, c) != 0; }

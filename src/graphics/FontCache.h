@@ -18,6 +18,12 @@ struct TGlyph {
     int height = 0;
     float advance = 0; // pen movement in pixels
     std::vector<uint8_t> coverage; // width * height, rows top-down
+    // The glow filters' halo: a widened, softened copy, placed like the glyph.
+    int haloLeft = 0;
+    int haloTop = 0;
+    int haloWidth = 0;
+    int haloHeight = 0;
+    std::vector<uint8_t> halo;
 };
 
 // A font file at one set of rendering settings, with its glyphs cached as they are asked for.
@@ -32,6 +38,7 @@ public:
     float Ascent() const;    // above the baseline, pixels
     float Descent() const;   // below the baseline, pixels, positive
     float CapHeight() const; // height of the capitals above the baseline
+    TQuickFontFilter Filter() const;
     bool HasGlyph(char32_t c) const;
     const TGlyph& Glyph(char32_t c);
     float Kerning(char32_t left, char32_t right) const;

@@ -3,7 +3,8 @@
 namespace varnel {
 
 // Post-processing of the glyph coverage. Greyscale is what Default gives here (glyphs are
-// never sub-pixel rendered); the shadow and glow kinds are drawn as Default for now.
+// never sub-pixel rendered). The shadows are a black copy one pixel down and right; Glow puts
+// a soft halo of the text's own colour behind it, OutGlow a black one.
 enum class TQuickFontFilter : int {
     None = 0, // aliased: every glyph pixel fully on or off
     Default = 1,

@@ -136,20 +136,21 @@ private:
     std::u32string ellipsis_ = U"...";
 };
 
-void DrawGlyph(const TTextJob& job, const TGlyph& g, int x0, int y0) {
+// Blends a coverage image at (x0, y0) towards a colour, with strength 0..256 on top of the
+// coverage.
+void Composite(const TTextJob& job, const uint8_t* coverage, int width, int height, int x0, int y0,
+               uint32_t colour, int strength) {
     const int left = std::max(x0, 0);
     const int top = std::max(y0, 0);
-    const int right = std::min(x0 + g.width, job.width);
-    const int bottom = std::min(y0 + g.height, job.height);
-    if (left >= right || top >= bottom) {
+    const int right = std::min(x0 + width, job.width);
+    const int bottom = std::min(y0 + height, job.height);
+    if (left >= right || top >= bottom || strength <= 0) {
         return;
     }
-    const int colourAlpha = static_cast<int>(job.colour >> 24);
-    const int strength = std::min(job.alpha, 256) * colourAlpha / 255; // 0..256
     // Premultiplied over with a straight colour is a blend towards it at full alpha.
-    const uint32_t target = job.colour | 0xFF000000u;
+    const uint32_t target = colour | 0xFF000000u;
     for (int y = top; y < bottom; ++y) {
-        const uint8_t* cov = g.coverage.data() + (y - y0) * g.width + (left - x0);
+        const uint8_t* cov = coverage + (y - y0) * width + (left - x0);
         uint8_t* p = job.pixels + static_cast<ptrdiff_t>(y) * job.stride + left * 4;
         for (int x = left; x < right; ++x, ++cov, p += 4) {
             if (*cov == 0) {
@@ -159,6 +160,32 @@ void DrawGlyph(const TTextJob& job, const TGlyph& g, int x0, int y0) {
             pixel::Store32(p, pixel::Mix(pixel::Load32(p), target, w));
         }
     }
+}
+
+void DrawGlyph(const TTextJob& job, TQuickFontFilter filter, const TGlyph& g, int penX,
+               int baseline) {
+    const int colourAlpha = static_cast<int>(job.colour >> 24);
+    const int strength = std::min(job.alpha, 256) * colourAlpha / 255; // 0..256
+    const int x0 = penX + g.left;
+    const int y0 = baseline - g.top;
+    switch (filter) {
+    case TQuickFontFilter::LightShadow:
+    case TQuickFontFilter::StrongShadow: {
+        const int shadow = filter == TQuickFontFilter::LightShadow ? 90 : 180;
+        Composite(job, g.coverage.data(), g.width, g.height, x0 + 1, y0 + 1, 0,
+                  strength * shadow / 256);
+        break;
+    }
+    case TQuickFontFilter::Glow:
+    case TQuickFontFilter::OutGlow:
+        Composite(job, g.halo.data(), g.haloWidth, g.haloHeight, penX + g.haloLeft,
+                  baseline - g.haloTop, filter == TQuickFontFilter::Glow ? job.colour : 0,
+                  strength / 2);
+        break;
+    default:
+        break;
+    }
+    Composite(job, g.coverage.data(), g.width, g.height, x0, y0, job.colour, strength);
 }
 
 } // namespace
@@ -248,7 +275,7 @@ TRectD RenderText(TCachedFont& font, const TTextJob& job) {
             const auto& line = lines[i];
             for (size_t j = 0; j < line.size(); ++j) {
                 const TGlyph& g = font.Glyph(line[j]);
-                DrawGlyph(job, g, static_cast<int>(std::lround(pen)) + g.left, baseline - g.top);
+                DrawGlyph(job, font.Filter(), g, static_cast<int>(std::lround(pen)), baseline);
                 pen += g.advance;
                 if (j + 1 < line.size()) {
                     pen += font.Kerning(line[j], line[j + 1]) + job.xSpacing + placed[i].extra;

@@ -348,5 +348,30 @@ TEST(DIBTest, StripGeometry) {
     EXPECT_EQ(other.ILCount(), -20);
 }
 
+TEST(DIBTest, StripFollowsADensityChange) {
+    TDIBmp strip(20, 10);
+    strip.SetILCount(2);
+    strip.FillRect({0, 0, 10, 10}, 0xFFFF0000);
+    strip.FillRect({10, 0, 20, 10}, 0xFF0000FF);
+    strip.ChangeDensity(72); // below 96: ignored
+    EXPECT_EQ(strip.Width(), 20);
+    strip.ChangeDensity(192);
+    EXPECT_EQ(strip.PixelsPerInch(), 192);
+    EXPECT_EQ(strip.Width(), 40);
+    EXPECT_EQ(strip.Height(), 20);
+    EXPECT_EQ(strip.ILCount(), 2);
+    EXPECT_EQ(PixelAt(strip, 5, 5), 0xFFFF0000u);
+    EXPECT_EQ(PixelAt(strip, 18, 19), 0xFFFF0000u);
+    EXPECT_EQ(PixelAt(strip, 21, 0), 0xFF0000FFu);
+    EXPECT_EQ(PixelAt(strip, 39, 19), 0xFF0000FFu);
+
+    TDIBmp cells(30, 10);
+    cells.SetILCount(-10);
+    cells.ChangeDensity(144);
+    EXPECT_EQ(cells.Width(), 45);
+    EXPECT_EQ(cells.ILCount(), -15);
+    EXPECT_EQ(cells.ImageRect(2), (TRect{30, 0, 45, 15}));
+}
+
 } // namespace
 } // namespace varnel

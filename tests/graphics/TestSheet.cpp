@@ -200,6 +200,16 @@ void DrawText(TDIB& dib) {
     big.SetHeight(26);
     TRectD title{240, y + 22, 476, y + 58};
     dib.DrawText(big, u"Quillon", title, kVCentre, kWhite, 256);
+    TQuickFont glow;
+    glow.SetName("P_NormalBold");
+    glow.SetHeight(18);
+    glow.SetFilter(TQuickFontFilter::Glow);
+    TRectD glowRect{350, y + 22, 410, y + 58};
+    dib.DrawText(glow, u"Glow", glowRect, kVCentre | kCentre, kAccent, 256);
+    TQuickFont shadow = glow;
+    shadow.SetFilter(TQuickFontFilter::StrongShadow);
+    TRectD shadowRect{410, y + 22, 476, y + 58};
+    dib.DrawText(shadow, u"Shadow", shadowRect, kVCentre | kCentre, kWhite, 256);
 }
 
 TEST(TestSheet, WritesASheetForPeopleToLookAt) {

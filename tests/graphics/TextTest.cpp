@@ -292,5 +292,36 @@ TEST_F(TextTest, SettingsChangeTheGlyphs) {
     EXPECT_GT(inkOf(smooth, u"Filter").second.Width(), plainBox.Width());
 }
 
+TEST_F(TextTest, ShadowAndGlowFilters) {
+    // White text on mid grey: a shadow darkens pixels below and right, a glow spreads light.
+    const auto render = [](TQuickFontFilter filter) {
+        TQuickFont f;
+        f.SetName("arial");
+        f.SetHeight(20);
+        f.SetFilter(filter);
+        TDIB dib(120, 40);
+        dib.FillRect({0, 0, 120, 40}, 0xFF808080);
+        TRectD r{10, 5, 110, 35};
+        dib.DrawText(f, u"Lamp", r, 0, kWhite, 256);
+        int darker = 0;
+        int lighter = 0;
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 0; x < 120; ++x) {
+                const uint32_t g = PixelAt(dib, x, y) & 0xFF;
+                darker += g < 0x80;
+                lighter += g > 0x80;
+            }
+        }
+        return std::pair{darker, lighter};
+    };
+    const auto [plainDark, plainLight] = render(TQuickFontFilter::Default);
+    EXPECT_EQ(plainDark, 0);
+    EXPECT_GT(render(TQuickFontFilter::LightShadow).first, 20);
+    EXPECT_GT(render(TQuickFontFilter::StrongShadow).first, 20);
+    EXPECT_GT(render(TQuickFontFilter::Glow).second, plainLight * 3 / 2);
+    EXPECT_EQ(render(TQuickFontFilter::Glow).first, 0);
+    EXPECT_GT(render(TQuickFontFilter::OutGlow).first, 20);
+}
+
 } // namespace
 } // namespace varnel
