@@ -46,8 +46,7 @@ void BM_CaptionSmallBold(benchmark::State& state) {
     font.SetName("P_SmallBold");
     for (auto _ : state) {
         TRectD rect{4, 2, 116, 22};
-        dib.DrawText(font, u"FILTER CUT", rect, kCentre | kVCentre | kBoundingBox, 0xFFFFFFFF,
-                     256);
+        dib.DrawText(font, u"FILTER CUT", rect, kCentre | kVCentre | kBoundingBox, 0xFFFFFFFF, 256);
         benchmark::DoNotOptimize(rect);
     }
 }

@@ -57,8 +57,7 @@ std::shared_ptr<TDIBSharedImage> TDIBSharedImage::Empty() {
 
 TDIB::TDIB() : image_(TDIBSharedImage::Empty()) {}
 
-TDIB::TDIB(int32_t width, int32_t height, int32_t bitCount, DIBMemory memory)
-    : TDIB() {
+TDIB::TDIB(int32_t width, int32_t height, int32_t bitCount, DIBMemory memory) : TDIB() {
     ReplaceImage(TDIBSharedImage::Make(width, height, bitCount, memory));
 }
 
@@ -204,7 +203,9 @@ TVectorContext& TDIB::VectorContext() {
     return *vector_;
 }
 
-void TDIB::FreeVectorContext() { vector_.reset(); }
+void TDIB::FreeVectorContext() {
+    vector_.reset();
+}
 
 void TDIB::SyncVectorTransform() {
     if (vector_) {
@@ -274,7 +275,8 @@ void TDIBmp::ChangeDensity(int32_t pixelsPerInch) {
             const double sx = (x + 0.5) / factor - 0.5;
             const auto x0 = static_cast<int32_t>(std::floor(sx));
             const double fx = sx - x0;
-            uint8_t* p = Bits() + static_cast<size_t>(y) * Stride() + static_cast<size_t>(x) * bytes;
+            uint8_t* p =
+                Bits() + static_cast<size_t>(y) * Stride() + static_cast<size_t>(x) * bytes;
             for (int c = 0; c < bytes; ++c) {
                 const double top = sample(x0, y0, c) * (1 - fx) + sample(x0 + 1, y0, c) * fx;
                 const double bottom =

@@ -208,13 +208,25 @@ struct TCachedFont::Impl {
 TCachedFont::TCachedFont(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 TCachedFont::~TCachedFont() = default;
 
-float TCachedFont::Ascent() const { return impl_->ascent; }
-float TCachedFont::Descent() const { return impl_->descent; }
-float TCachedFont::CapHeight() const { return impl_->capHeight; }
-TQuickFontFilter TCachedFont::Filter() const { return impl_->settings.filter; }
-size_t TCachedFont::CachedGlyphs() const { return impl_->glyphs.size(); }
+float TCachedFont::Ascent() const {
+    return impl_->ascent;
+}
+float TCachedFont::Descent() const {
+    return impl_->descent;
+}
+float TCachedFont::CapHeight() const {
+    return impl_->capHeight;
+}
+TQuickFontFilter TCachedFont::Filter() const {
+    return impl_->settings.filter;
+}
+size_t TCachedFont::CachedGlyphs() const {
+    return impl_->glyphs.size();
+}
 
-bool TCachedFont::HasGlyph(char32_t c) const { return FT_Get_Char_Index(impl_->face, c) != 0; }
+bool TCachedFont::HasGlyph(char32_t c) const {
+    return FT_Get_Char_Index(impl_->face, c) != 0;
+}
 
 const TGlyph& TCachedFont::Glyph(char32_t c) {
     auto found = impl_->glyphs.find(c);
@@ -273,8 +285,7 @@ std::unique_ptr<TCachedFont::Impl> Open(const std::string& path, const TFontSett
     }
     if (s.italic != 0) {
         const double shear = std::tan(double(s.italic)) / (2 * std::numbers::pi);
-        FT_Matrix matrix{0x10000, static_cast<FT_Fixed>(std::lround(shear * 0x10000)), 0,
-                         0x10000};
+        FT_Matrix matrix{0x10000, static_cast<FT_Fixed>(std::lround(shear * 0x10000)), 0, 0x10000};
         FT_Set_Transform(face, &matrix, nullptr);
     }
     impl->settings = s;

@@ -12,11 +12,11 @@ namespace varnel {
 
 // One rasterised glyph: an 8-bit coverage image placed relative to the pen on the baseline.
 struct TGlyph {
-    int left = 0;     // from the pen to the image's left column
-    int top = 0;      // from the baseline up to the image's top row
+    int left = 0; // from the pen to the image's left column
+    int top = 0;  // from the baseline up to the image's top row
     int width = 0;
     int height = 0;
-    float advance = 0; // pen movement in pixels
+    float advance = 0;             // pen movement in pixels
     std::vector<uint8_t> coverage; // width * height, rows top-down
     // The glow filters' halo: a widened, softened copy, placed like the glyph.
     int haloLeft = 0;

@@ -71,9 +71,8 @@ FontTable LoadTable() {
                     ? Lower(reinterpret_cast<const char*>(style))
                     : std::string("regular");
             FcChar8* family = nullptr;
-            for (int f = 0; FcPatternGetString(set->fonts[i], FC_FAMILY, f, &family) ==
-                            FcResultMatch;
-                 ++f) {
+            for (int f = 0;
+                 FcPatternGetString(set->fonts[i], FC_FAMILY, f, &family) == FcResultMatch; ++f) {
                 const std::string name = Lower(reinterpret_cast<const char*>(family));
                 table.files.emplace(name + " " + styleName, path);
                 if (IsRegularStyle(styleName)) {
@@ -134,7 +133,9 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
            });
 }
 
-const std::vector<std::string>& FontFolders() { return Table().folders; }
+const std::vector<std::string>& FontFolders() {
+    return Table().folders;
+}
 
 void AddFontFolder(std::string folder) {
     if (!folder.empty() && folder.back() != '/') {
@@ -152,6 +153,8 @@ std::string InstalledFontFile(std::string_view name) {
     return found == files.end() ? std::string() : found->second;
 }
 
-std::string FallbackFontFile() { return Table().fallback; }
+std::string FallbackFontFile() {
+    return Table().fallback;
+}
 
 } // namespace varnel

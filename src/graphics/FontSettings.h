@@ -22,12 +22,12 @@ enum class TQuickFontHinting : int { None = 0, Default = 1, Light = 2, Internal 
 
 // The settings that decide how glyphs look; fonts with equal settings share their glyphs.
 struct TFontSettings {
-    float height = 16;       // em size in pixels
-    float aspect = 1;        // horizontal stretch
-    float weight = 0;        // emboldening; about a sixth of the height per unit
-    float weightAspect = 0;  // extra horizontal share of the emboldening
-    float italic = 0;        // slant: the shear is tan(italic) / 2 pi
-    float sharpness = 1;     // contrast of the edge coverage
+    float height = 16;      // em size in pixels
+    float aspect = 1;       // horizontal stretch
+    float weight = 0;       // emboldening; about a sixth of the height per unit
+    float weightAspect = 0; // extra horizontal share of the emboldening
+    float italic = 0;       // slant: the shear is tan(italic) / 2 pi
+    float sharpness = 1;    // contrast of the edge coverage
     TQuickFontFilter filter = TQuickFontFilter::Default;
     TQuickFontHinting hinting = TQuickFontHinting::Default;
 

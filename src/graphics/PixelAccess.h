@@ -14,9 +14,13 @@ inline uint32_t Load32(const uint8_t* p) {
     return v;
 }
 
-inline void Store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+inline void Store32(uint8_t* p, uint32_t v) {
+    std::memcpy(p, &v, 4);
+}
 
-inline uint8_t ClampByte(int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
+inline uint8_t ClampByte(int v) {
+    return static_cast<uint8_t>(std::clamp(v, 0, 255));
+}
 
 // Round to nearest, ties to even, for 0 <= v < 2^22: adding 2^23 leaves no fraction bits,
 // so the addition itself rounds in the current (nearest-even) mode. Faster than a library

@@ -51,8 +51,8 @@ TQuickFont::TQuickFont() : path_(ResolveFontPath(name_)) {}
 TQuickFont::TQuickFont(const TQuickFont& other)
     : name_(other.name_), path_(other.path_), settings_(other.settings_),
       xSpacing_(other.xSpacing_), ySpacing_(other.ySpacing_), maxXSpacing_(other.maxXSpacing_),
-      yOffset_(other.yOffset_), color_(other.color_), dirty_(other.dirty_),
-      handle_(other.handle_) {}
+      yOffset_(other.yOffset_), color_(other.color_), dirty_(other.dirty_), handle_(other.handle_) {
+}
 
 TQuickFont& TQuickFont::operator=(const TQuickFont& other) {
     Assign(other);
@@ -110,20 +110,42 @@ void TQuickFont::SetFile(std::string_view name) {
 void TQuickFont::SetHeight(float height) {
     Store(settings_.height, std::clamp(std::abs(height), 1.0f, 1000.0f));
 }
-void TQuickFont::SetSize(float size) { SetHeight(size * 4.0f / 3.0f); }
-void TQuickFont::SetAspect(float aspect) { Store(settings_.aspect, aspect); }
-void TQuickFont::SetWeight(float weight) { Store(settings_.weight, weight); }
+void TQuickFont::SetSize(float size) {
+    SetHeight(size * 4.0f / 3.0f);
+}
+void TQuickFont::SetAspect(float aspect) {
+    Store(settings_.aspect, aspect);
+}
+void TQuickFont::SetWeight(float weight) {
+    Store(settings_.weight, weight);
+}
 void TQuickFont::SetWeightAspect(float weightAspect) {
     Store(settings_.weightAspect, std::max(weightAspect, 0.0f));
 }
-void TQuickFont::SetItalic(float italic) { Store(settings_.italic, italic); }
-void TQuickFont::SetSharpness(float sharpness) { Store(settings_.sharpness, sharpness); }
-void TQuickFont::SetFilter(TQuickFontFilter filter) { Store(settings_.filter, filter); }
-void TQuickFont::SetHinting(TQuickFontHinting hinting) { Store(settings_.hinting, hinting); }
-void TQuickFont::SetXSpacing(double spacing) { Store(xSpacing_, spacing); }
-void TQuickFont::SetYSpacing(double spacing) { Store(ySpacing_, spacing); }
-void TQuickFont::SetMaxXSpacing(double spacing) { Store(maxXSpacing_, spacing); }
-void TQuickFont::SetYOffset(double offset) { Store(yOffset_, offset); }
+void TQuickFont::SetItalic(float italic) {
+    Store(settings_.italic, italic);
+}
+void TQuickFont::SetSharpness(float sharpness) {
+    Store(settings_.sharpness, sharpness);
+}
+void TQuickFont::SetFilter(TQuickFontFilter filter) {
+    Store(settings_.filter, filter);
+}
+void TQuickFont::SetHinting(TQuickFontHinting hinting) {
+    Store(settings_.hinting, hinting);
+}
+void TQuickFont::SetXSpacing(double spacing) {
+    Store(xSpacing_, spacing);
+}
+void TQuickFont::SetYSpacing(double spacing) {
+    Store(ySpacing_, spacing);
+}
+void TQuickFont::SetMaxXSpacing(double spacing) {
+    Store(maxXSpacing_, spacing);
+}
+void TQuickFont::SetYOffset(double offset) {
+    Store(yOffset_, offset);
+}
 
 void TQuickFont::SetColor(int32_t color) {
     if (color_ != color) {
@@ -258,7 +280,9 @@ std::vector<std::unique_ptr<TQuickFont>>& Registry() {
 
 } // namespace
 
-void TQuickFont::Rename(std::string_view name) { name_ = std::string(name); }
+void TQuickFont::Rename(std::string_view name) {
+    name_ = std::string(name);
+}
 
 const TQuickFont* FindNamedFont(std::string_view name) {
     for (const auto& font : Registry()) {

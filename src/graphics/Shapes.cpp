@@ -8,7 +8,9 @@ namespace varnel {
 
 namespace {
 
-int32_t RoundToInt(float v) { return static_cast<int32_t>(std::nearbyint(v)); }
+int32_t RoundToInt(float v) {
+    return static_cast<int32_t>(std::nearbyint(v));
+}
 
 // Restores a bitmap's clip when a corner or band routine is done with its narrowed one.
 class ClipGuard {
@@ -69,8 +71,8 @@ void TDIB::RectOutline(const TRect& rect, uint32_t colour, int32_t alpha, int32_
     FillRect({std::max(left, right - t), top + t, right, bottom - t}, colour, alpha);
 }
 
-void TDIB::FramedFill(const TRect& rect, uint32_t frameColour, uint32_t fillColour,
-                      int32_t alpha, int32_t t) {
+void TDIB::FramedFill(const TRect& rect, uint32_t frameColour, uint32_t fillColour, int32_t alpha,
+                      int32_t t) {
     RectOutline(rect, frameColour, alpha, t);
     FillRect({rect.left + t, rect.top + t, rect.right - t, rect.bottom - t}, fillColour, alpha);
 }
@@ -102,8 +104,7 @@ void TDIB::RoundedFrame(const TRect& rect, int32_t radius, int32_t t, uint32_t c
     if (small < t) {
         FillRect({left, top + small, right, std::min(bottom, top + t)}, colour, alpha);
     }
-    FillRect({left + radius, std::max(top, bottom - small), right - radius, bottom}, colour,
-             alpha);
+    FillRect({left + radius, std::max(top, bottom - small), right - radius, bottom}, colour, alpha);
     if (small < t) {
         FillRect({left, std::max(top, bottom - t), right, bottom - small}, colour, alpha);
     }
@@ -118,9 +119,13 @@ void TDIB::RoundedFrame(const TRect& rect, int32_t radius, int32_t t, uint32_t c
     } cornerList[] = {
         {corners.topLeft, {left, top, left + r, top + r}, float(left + r), float(top + r)},
         {corners.topRight, {right - r, top, right, top + r}, float(right - r - 1), float(top + r)},
-        {corners.bottomLeft, {left, bottom - r, left + r, bottom}, float(left + r),
+        {corners.bottomLeft,
+         {left, bottom - r, left + r, bottom},
+         float(left + r),
          float(bottom - r - 1)},
-        {corners.bottomRight, {right - r, bottom - r, right, bottom}, float(right - r - 1),
+        {corners.bottomRight,
+         {right - r, bottom - r, right, bottom},
+         float(right - r - 1),
          float(bottom - r - 1)},
     };
     for (const auto& c : cornerList) {
@@ -165,9 +170,13 @@ void TDIB::FillRoundedRect(const TRect& rect, int32_t radius, uint32_t colour, i
     } cornerList[] = {
         {corners.topLeft, {left, top, left + r, top + r}, float(left + r), float(top + r)},
         {corners.topRight, {right - r, top, right, top + r}, float(right - r - 1), float(top + r)},
-        {corners.bottomLeft, {left, bottom - r, left + r, bottom}, float(left + r),
+        {corners.bottomLeft,
+         {left, bottom - r, left + r, bottom},
+         float(left + r),
          float(bottom - r - 1)},
-        {corners.bottomRight, {right - r, bottom - r, right, bottom}, float(right - r - 1),
+        {corners.bottomRight,
+         {right - r, bottom - r, right, bottom},
+         float(right - r - 1),
          float(bottom - r - 1)},
     };
     for (const auto& c : cornerList) {
@@ -247,8 +256,8 @@ void TDIB::Ring(float cx, float cy, float rIn, float rOut, uint32_t colour, floa
                 continue;
             }
             // Opacities above 1 would push a covered write past the colour.
-            const int32_t a = std::min(pixel::RoundNonNegative(std::min(coverage * scale, 1e6f)),
-                                       256);
+            const int32_t a =
+                std::min(pixel::RoundNonNegative(std::min(coverage * scale, 1e6f)), 256);
             if (a > 0) {
                 StoreCovered(p, colour, a);
             }

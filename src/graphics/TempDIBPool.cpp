@@ -18,7 +18,9 @@ std::vector<PoolEntry>& Pool() {
     return pool;
 }
 
-bool IsFree(const TDIB& dib) { return dib.GetClipRect().left == TDIB::kPoolFreeMarker; }
+bool IsFree(const TDIB& dib) {
+    return dib.GetClipRect().left == TDIB::kPoolFreeMarker;
+}
 
 } // namespace
 
@@ -27,7 +29,8 @@ TDIB& AcquireTempDIB(int32_t width, int32_t height, DIBMemory memory) {
     height = std::max(height, 1);
     auto& pool = Pool();
     const auto fits = [&](const PoolEntry& e) {
-        return IsFree(*e.dib) && !(memory == DIBMemory::Section && e.memory == DIBMemory::MemoryOnly);
+        return IsFree(*e.dib) &&
+               !(memory == DIBMemory::Section && e.memory == DIBMemory::MemoryOnly);
     };
     auto entry = std::find_if(pool.begin(), pool.end(), fits);
     if (entry == pool.end()) {

@@ -172,8 +172,12 @@ struct TVectorContext::Impl {
 TVectorContext::TVectorContext() : impl_(std::make_unique<Impl>()) {}
 TVectorContext::~TVectorContext() = default;
 
-int TVectorContext::DefaultDensity() { return gDefaultDensity; }
-void TVectorContext::SetDefaultDensity(int density) { gDefaultDensity = density; }
+int TVectorContext::DefaultDensity() {
+    return gDefaultDensity;
+}
+void TVectorContext::SetDefaultDensity(int density) {
+    gDefaultDensity = density;
+}
 
 void TVectorContext::Attach(uint8_t* bits, int width, int height, int stride) {
     impl_->attached = bits != nullptr && width > 0 && height > 0;
@@ -198,9 +202,13 @@ void TVectorContext::ClipBox(double x1, double y1, double x2, double y2) {
 void TVectorContext::SetResolutionAdjust(double value) {
     impl_->resolutionAdjust = value > 0 ? value : 1.0;
 }
-double TVectorContext::ResolutionAdjust() const { return impl_->resolutionAdjust; }
+double TVectorContext::ResolutionAdjust() const {
+    return impl_->resolutionAdjust;
+}
 
-void TVectorContext::ResetTransformations() { impl_->transform.reset(); }
+void TVectorContext::ResetTransformations() {
+    impl_->transform.reset();
+}
 void TVectorContext::Translate(double x, double y) {
     impl_->transform *= agg::trans_affine_translation(x, y);
 }
@@ -210,7 +218,9 @@ void TVectorContext::Scale(double sx, double sy) {
 void TVectorContext::Rotate(double angle) {
     impl_->transform *= agg::trans_affine_rotation(angle);
 }
-void TVectorContext::Transform(double& x, double& y) const { impl_->transform.transform(&x, &y); }
+void TVectorContext::Transform(double& x, double& y) const {
+    impl_->transform.transform(&x, &y);
+}
 
 void TVectorContext::FillColor(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     impl_->fill.kind = Paint::Kind::Solid;
@@ -223,16 +233,26 @@ void TVectorContext::LineColor(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     impl_->line.kind = Paint::Kind::Solid;
     impl_->line.colour = Premultiplied(r, g, b, a);
 }
-void TVectorContext::NoFill() { impl_->fill.kind = Paint::Kind::None; }
-void TVectorContext::NoLine() { impl_->line.kind = Paint::Kind::None; }
-void TVectorContext::LineWidth(double width) { impl_->lineWidth = width; }
-double TVectorContext::GetLineWidth() const { return impl_->lineWidth; }
+void TVectorContext::NoFill() {
+    impl_->fill.kind = Paint::Kind::None;
+}
+void TVectorContext::NoLine() {
+    impl_->line.kind = Paint::Kind::None;
+}
+void TVectorContext::LineWidth(double width) {
+    impl_->lineWidth = width;
+}
+double TVectorContext::GetLineWidth() const {
+    return impl_->lineWidth;
+}
 
 std::array<uint32_t, 256>& TVectorContext::GradientTable(int selector) {
     impl_->selectedTable = std::clamp(selector, 0, kGradientTables - 1);
     return impl_->tables[impl_->selectedTable];
 }
-void TVectorContext::SetGradientTarget(GradientTarget target) { impl_->target = target; }
+void TVectorContext::SetGradientTarget(GradientTarget target) {
+    impl_->target = target;
+}
 
 void TVectorContext::LinearGradient(double x1, double y1, double x2, double y2) {
     const double dx = x2 - x1;
@@ -280,8 +300,8 @@ void TVectorContext::RoundedRect(double x1, double y1, double x2, double y2, dou
 
 void TVectorContext::RoundedRect(double x1, double y1, double x2, double y2, double bottomRx,
                                  double bottomRy, double topRx, double topRy) {
-    agg::rounded_rect shape(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2),
-                            std::max(y1, y2), 0);
+    agg::rounded_rect shape(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2),
+                            0);
     // The shape's "bottom" is its smaller y, which is the top on screen.
     shape.radius(topRx, topRy, bottomRx, bottomRy);
     shape.normalize_radius();
@@ -305,14 +325,24 @@ void TVectorContext::Arc(double cx, double cy, double rx, double ry, double star
     DrawPath(DrawPathMode::StrokeOnly);
 }
 
-void TVectorContext::ResetPath() { impl_->path.remove_all(); }
-void TVectorContext::MoveTo(double x, double y) { impl_->path.move_to(x, y); }
-void TVectorContext::LineTo(double x, double y) { impl_->path.line_to(x, y); }
-void TVectorContext::HorLineTo(double x) { impl_->path.hline_to(x); }
+void TVectorContext::ResetPath() {
+    impl_->path.remove_all();
+}
+void TVectorContext::MoveTo(double x, double y) {
+    impl_->path.move_to(x, y);
+}
+void TVectorContext::LineTo(double x, double y) {
+    impl_->path.line_to(x, y);
+}
+void TVectorContext::HorLineTo(double x) {
+    impl_->path.hline_to(x);
+}
 void TVectorContext::QuadricCurveTo(double cx, double cy, double x, double y) {
     impl_->path.curve3(cx, cy, x, y);
 }
-void TVectorContext::ClosePolygon() { impl_->path.close_polygon(); }
+void TVectorContext::ClosePolygon() {
+    impl_->path.close_polygon();
+}
 
 void TVectorContext::AddEllipse(double cx, double cy, double rx, double ry, Direction direction) {
     agg::ellipse shape(cx, cy, rx, ry, 0, direction == Direction::Clockwise);
@@ -320,6 +350,8 @@ void TVectorContext::AddEllipse(double cx, double cy, double rx, double ry, Dire
     impl_->path.concat_path(shape);
 }
 
-void TVectorContext::DrawPath(DrawPathMode mode) { impl_->Draw(mode); }
+void TVectorContext::DrawPath(DrawPathMode mode) {
+    impl_->Draw(mode);
+}
 
 } // namespace varnel

@@ -68,8 +68,8 @@ public:
     void FillRectangle(double x1, double y1, double x2, double y2); // fill only, no line
     void RoundedRect(double x1, double y1, double x2, double y2, double radius);
     // Bottom means the corners at the larger y, as seen on screen.
-    void RoundedRect(double x1, double y1, double x2, double y2, double bottomRx,
-                     double bottomRy, double topRx, double topRy);
+    void RoundedRect(double x1, double y1, double x2, double y2, double bottomRx, double bottomRy,
+                     double topRx, double topRy);
     void Ellipse(double cx, double cy, double rx, double ry);
     // An open arc stroked with the line; angles in radians, sweep positive clockwise on screen.
     void Arc(double cx, double cy, double rx, double ry, double start, double sweep);

@@ -37,11 +37,12 @@ uint32_t Mix(uint32_t a, uint32_t b, double t) {
     return out;
 }
 
-void FillSegment(std::array<uint32_t, 256>& table, int first, int count, uint32_t from,
-                 uint32_t to, int profile, int curve) {
+void FillSegment(std::array<uint32_t, 256>& table, int first, int count, uint32_t from, uint32_t to,
+                 int profile, int curve) {
     for (int j = 0; j < count; ++j) {
         const double t = count > 1 ? double(j) / (count - 1) : 0.0;
-        table[first + j] = j == count - 1 && count > 1 ? to : Mix(from, to, Shape(t, profile, curve));
+        table[first + j] =
+            j == count - 1 && count > 1 ? to : Mix(from, to, Shape(t, profile, curve));
     }
 }
 
@@ -56,8 +57,7 @@ uint32_t Shifted(uint32_t colour, int shift) {
 
 } // namespace
 
-void TDIB::GradientColours(uint32_t colour1, uint32_t colour2, int profile, int curve,
-                           int table) {
+void TDIB::GradientColours(uint32_t colour1, uint32_t colour2, int profile, int curve, int table) {
     FillSegment(VectorContext().GradientTable(table), 0, 256, colour1, colour2, profile, curve);
 }
 

@@ -13,8 +13,8 @@ using test::PixelAt;
 TEST(DIBTest, StrideRoundsRowsUpToWholeWords) {
     struct Case {
         int width, bitCount, stride;
-    } cases[] = {{1, 32, 4}, {3, 24, 12}, {1, 24, 4}, {4, 24, 12}, {5, 8, 8}, {3, 1, 4},
-                 {33, 1, 8}, {3, 16, 8}, {7, 4, 4}, {9, 4, 8}};
+    } cases[] = {{1, 32, 4}, {3, 24, 12}, {1, 24, 4}, {4, 24, 12}, {5, 8, 8},
+                 {3, 1, 4},  {33, 1, 8},  {3, 16, 8}, {7, 4, 4},   {9, 4, 8}};
     for (const auto& c : cases) {
         TDIB dib(c.width, 2, c.bitCount);
         EXPECT_EQ(dib.Stride(), c.stride) << c.width << " x " << c.bitCount;
@@ -187,7 +187,7 @@ TEST(DIBTest, TwentyFourBitPixelsUseThreeBytes) {
     dib.FillRect({0, 1, 3, 2}, kStart);
     dib.FillRect({1, 1, 2, 2}, kColour, 64);
     EXPECT_EQ(PixelAt(dib, 1, 1), 0x30542Cu); // 44, 84, 48 as in 32 bits
-    EXPECT_EQ(dib.Bits()[9], 0); // the row padding stays untouched
+    EXPECT_EQ(dib.Bits()[9], 0);              // the row padding stays untouched
 }
 
 TEST(DIBTest, CopyRectConvertsAndClips) {

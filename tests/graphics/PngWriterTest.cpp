@@ -1,5 +1,5 @@
-#include "graphics/DIB.h"
 #include "graphics/PngWriter.h"
+#include "graphics/DIB.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

@@ -1,5 +1,5 @@
-#include "graphics/FontFiles.h"
 #include "graphics/QuickFont.h"
+#include "graphics/FontFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -29,9 +29,8 @@ TEST(QuickFontTest, HeightAndSizeLimits) {
         bool size;
         float value;
         float height;
-    } cases[] = {{true, 12, 16},     {false, 0, 1},      {false, -5, 5},
-                 {false, 2000, 1000}, {true, -3, 4},     {true, 0, 1},
-                 {false, 10.5f, 10.5f}};
+    } cases[] = {{true, 12, 16}, {false, 0, 1}, {false, -5, 5},       {false, 2000, 1000},
+                 {true, -3, 4},  {true, 0, 1},  {false, 10.5f, 10.5f}};
     for (const auto& c : cases) {
         TQuickFont font;
         c.size ? font.SetSize(c.value) : font.SetHeight(c.value);
@@ -191,8 +190,8 @@ TEST(QuickFontTest, MeasuringHelpers) {
     EXPECT_EQ(font.TextExtentF(u"").width, 0);
     // Layout flags do not take part in measuring, the width is not wrapped and no ellipsis.
     using namespace textflags;
-    const auto flagged = font.TextExtentF(u"Cutoff Cutoff", kRight | kVCentre | kEndEllipsis |
-                                                                kWordWrap | kSpread);
+    const auto flagged =
+        font.TextExtentF(u"Cutoff Cutoff", kRight | kVCentre | kEndEllipsis | kWordWrap | kSpread);
     EXPECT_EQ(flagged.width, two.width);
     EXPECT_EQ(flagged.height, two.height);
     const auto whole = font.TextExtent(u"Cutoff");

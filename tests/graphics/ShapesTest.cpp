@@ -38,7 +38,10 @@ TEST(ShapesTest, RectangleFramesAsPictures) {
         void (*draw)(TDIB&);
         const char* picture;
     } cases[] = {
-        {"outline 1", [](TDIB& d) { d.RectOutline({1, 1, 7, 6}, kWhite, 256, 1); },
+        {"outline 1",
+         [](TDIB& d) {
+             d.RectOutline({1, 1, 7, 6}, kWhite, 256, 1);
+         },
          "........\n"
          ".######.\n"
          ".#....#.\n"
@@ -46,7 +49,10 @@ TEST(ShapesTest, RectangleFramesAsPictures) {
          ".#....#.\n"
          ".######.\n"
          "........\n"},
-        {"outline 2", [](TDIB& d) { d.RectOutline({0, 0, 7, 7}, kWhite, 256, 2); },
+        {"outline 2",
+         [](TDIB& d) {
+             d.RectOutline({0, 0, 7, 7}, kWhite, 256, 2);
+         },
          "#######.\n"
          "#######.\n"
          "##...##.\n"
@@ -55,7 +61,9 @@ TEST(ShapesTest, RectangleFramesAsPictures) {
          "#######.\n"
          "#######.\n"},
         {"outline thicker than the rect",
-         [](TDIB& d) { d.RectOutline({1, 1, 4, 4}, kWhite, 256, 5); },
+         [](TDIB& d) {
+             d.RectOutline({1, 1, 4, 4}, kWhite, 256, 5);
+         },
          "........\n"
          ".###....\n"
          ".###....\n"
@@ -64,7 +72,9 @@ TEST(ShapesTest, RectangleFramesAsPictures) {
          "........\n"
          "........\n"},
         {"framed fill",
-         [](TDIB& d) { d.FramedFill({0, 0, 6, 5}, kWhite, 0xFF000001, 256, 1); },
+         [](TDIB& d) {
+             d.FramedFill({0, 0, 6, 5}, kWhite, 0xFF000001, 256, 1);
+         },
          "######..\n"
          "#????#..\n"
          "#????#..\n"
@@ -72,7 +82,10 @@ TEST(ShapesTest, RectangleFramesAsPictures) {
          "######..\n"
          "........\n"
          "........\n"},
-        {"bevel", [](TDIB& d) { d.Bevel({1, 1, 6, 5}, kWhite, 0xFF000001, 256); },
+        {"bevel",
+         [](TDIB& d) {
+             d.Bevel({1, 1, 6, 5}, kWhite, 0xFF000001, 256);
+         },
          "........\n"
          ".####?..\n"
          ".#...?..\n"
@@ -131,7 +144,7 @@ TEST(ShapesTest, RoundedFrameCornersAreClippedRings) {
             }
         }
     }
-    EXPECT_EQ(PixelAt(frame, 0, 0), 0u);      // the very corner stays outside
+    EXPECT_EQ(PixelAt(frame, 0, 0), 0u);     // the very corner stays outside
     EXPECT_EQ(PixelAt(frame, 3, 3), kWhite); // the solid part of the ring
     EXPECT_EQ(frame.GetClipRect(), (TRect{0, 0, 20, 16}));
 }
@@ -167,8 +180,8 @@ TEST(ShapesTest, RingCoverage) {
 
     TDIB ring(41, 41);
     ring.Ring(20, 20, 4, 8, kWhite, 1.0f);
-    EXPECT_EQ(PixelAt(ring, 20, 20), 0u);    // the hole
-    EXPECT_EQ(PixelAt(ring, 23, 20), 0u);    // d = 3 = inner radius - 1
+    EXPECT_EQ(PixelAt(ring, 20, 20), 0u);     // the hole
+    EXPECT_EQ(PixelAt(ring, 23, 20), 0u);     // d = 3 = inner radius - 1
     EXPECT_EQ(PixelAt(ring, 24, 20), kWhite); // d = 4: (16 - 9) / 6 caps at 1
     EXPECT_EQ(PixelAt(ring, 26, 20), kWhite);
     EXPECT_EQ(ByteAt(ring, 27, 20, 0), 239); // d = 7: coverage 15 / 16, a = 240
@@ -206,17 +219,17 @@ TEST(ShapesTest, DiscsHaveNoGapsAndStayInside) {
 TEST(ShapesTest, ThickLineCoverage) {
     TDIB dib(20, 20);
     dib.ThickLine(5, 10.5f, 15, 10.5f, 2, kWhite);
-    EXPECT_EQ(PixelAt(dib, 10, 10), kWhite);     // d = 0.5
-    EXPECT_EQ(ByteAt(dib, 10, 12, 0), 127);      // d = 1.5: a = 128
+    EXPECT_EQ(PixelAt(dib, 10, 10), kWhite); // d = 0.5
+    EXPECT_EQ(ByteAt(dib, 10, 12, 0), 127);  // d = 1.5: a = 128
     EXPECT_EQ(ByteAt(dib, 10, 9, 0), 127);
-    EXPECT_EQ(PixelAt(dib, 10, 13), 0u);         // d = 2.5
+    EXPECT_EQ(PixelAt(dib, 10, 13), 0u); // d = 2.5
     EXPECT_EQ(PixelAt(dib, 10, 8), 0u);
 
     TDIB exact(20, 20);
     exact.ThickLine(5, 10, 15, 10, 2, kWhite);
-    EXPECT_EQ(PixelAt(exact, 10, 12), 0u);       // d = 2
-    EXPECT_EQ(PixelAt(exact, 10, 11), kWhite);   // d = 1
-    EXPECT_EQ(PixelAt(exact, 4, 10), kWhite);    // round end, d = 1
+    EXPECT_EQ(PixelAt(exact, 10, 12), 0u);     // d = 2
+    EXPECT_EQ(PixelAt(exact, 10, 11), kWhite); // d = 1
+    EXPECT_EQ(PixelAt(exact, 4, 10), kWhite);  // round end, d = 1
     EXPECT_EQ(PixelAt(exact, 3, 10), 0u);
     EXPECT_EQ(PixelAt(exact, 16, 10), kWhite);
     EXPECT_EQ(PixelAt(exact, 17, 10), 0u);
@@ -225,7 +238,7 @@ TEST(ShapesTest, ThickLineCoverage) {
 TEST(ShapesTest, ThickLineEndTrims) {
     TDIB trimmed(20, 20);
     trimmed.ThickLine(5, 10, 15, 10, 2, kWhite, 0xFF00FF00u);
-    EXPECT_EQ(PixelAt(trimmed, 5, 10), 0u);      // the end pulled in to 7
+    EXPECT_EQ(PixelAt(trimmed, 5, 10), 0u); // the end pulled in to 7
     EXPECT_EQ(PixelAt(trimmed, 6, 10), kWhite);
     EXPECT_EQ(PixelAt(trimmed, 14, 10), kWhite);
     EXPECT_EQ(PixelAt(trimmed, 15, 10), 0u);
@@ -240,7 +253,7 @@ TEST(ShapesTest, ThickLineEndTrims) {
     dot.ThickLine(10, 10, 11, 10, 2, kWhite, 0xFF00FF00u);
     EXPECT_EQ(PixelAt(dot, 10, 10), kWhite);
     EXPECT_EQ(PixelAt(dot, 11, 10), kWhite);
-    EXPECT_EQ(ByteAt(dot, 12, 10, 0), 127);      // d = 1.5
+    EXPECT_EQ(ByteAt(dot, 12, 10, 0), 127); // d = 1.5
     EXPECT_EQ(ByteAt(dot, 9, 10, 0), 127);
     EXPECT_EQ(PixelAt(dot, 13, 10), 0u);
     EXPECT_EQ(PixelAt(dot, 8, 10), 0u);

@@ -139,8 +139,7 @@ void DrawVectors(TDIB& dib) {
 
 void DrawText(TDIB& dib) {
     Heading(dib, u"Fonts and text", 222);
-    const char* styles[] = {"P_Small", "P_SmallBold", "P_Normal", "P_NormalBold",
-                            "P_NormalLight"};
+    const char* styles[] = {"P_Small", "P_SmallBold", "P_Normal", "P_NormalBold", "P_NormalLight"};
     double y = 250;
     for (const char* style : styles) {
         const std::string name(style);
@@ -193,8 +192,7 @@ void DrawText(TDIB& dib) {
     dib.RoundedFrame({130, top + 26, 217, top + 53}, 4, 4, 0xFF5A5A5A, 256);
     dib.FillRoundedRect({134, top + 30, 175, top + 49}, 2, 0xFF707070, 256);
     Caption(dib, "P_SmallBold", u"PRE", {134, y + 30, 175, y + 49}, kCentre | kVCentre);
-    Caption(dib, "P_SmallBold", u"POST", {175, y + 30, 213, y + 49}, kCentre | kVCentre,
-            kAccent);
+    Caption(dib, "P_SmallBold", u"POST", {175, y + 30, 213, y + 49}, kCentre | kVCentre, kAccent);
     TQuickFont big;
     big.SetName("P_NormalBold");
     big.SetHeight(26);
@@ -216,8 +214,7 @@ TEST(TestSheet, WritesASheetForPeopleToLookAt) {
     TDIB dib(640, 440);
     dib.FillRect({0, 0, 640, 440}, kBackground);
     dib.FillRect({8, 30, 632, 432}, kPanel, 128);
-    Caption(dib, "P_NormalBold", u"Quillon \u2014 graphics test sheet", {16, 4, 624, 28},
-            kVCentre);
+    Caption(dib, "P_NormalBold", u"Quillon \u2014 graphics test sheet", {16, 4, 624, 28}, kVCentre);
     DrawShapes(dib);
     DrawVectors(dib);
     DrawText(dib);

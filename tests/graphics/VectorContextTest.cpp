@@ -1,5 +1,5 @@
-#include "graphics/DIB.h"
 #include "graphics/VectorContext.h"
+#include "graphics/DIB.h"
 
 #include "PixelProbe.h"
 
@@ -268,7 +268,7 @@ TEST(VectorContextTest, LineGradientAndTarget) {
     vc.LinearGradient(0, 0, 100, 0);
     vc.LineWidth(4);
     vc.Rectangle(2, 2, 98, 18);
-    EXPECT_EQ(PixelAt(dib, 50, 10), 0xFF00FF00u); // the fill keeps its colour
+    EXPECT_EQ(PixelAt(dib, 50, 10), 0xFF00FF00u);      // the fill keeps its colour
     EXPECT_GT(PixelAt(dib, 2, 10) >> 16 & 0xFF, 240u); // the left edge is red
     EXPECT_GT(PixelAt(dib, 98, 10) & 0xFF, 240u);      // the right edge blue
 }
