@@ -192,9 +192,12 @@ void TVectorContext::ClipBox(double x1, double y1, double x2, double y2) {
     const int top = static_cast<int>(std::floor(y1));
     const int right = static_cast<int>(std::ceil(x2));
     const int bottom = static_cast<int>(std::ceil(y2));
-    // The renderer's box is inclusive; an empty box leaves nothing visible.
-    if (!impl_->base.clip_box(left, top, right - 1, bottom - 1)) {
-        impl_->base.clip_box(1, 1, 0, 0);
+    // The renderer's box is inclusive and it would turn an empty one around, so an empty box
+    // is given as one wholly outside the pixels, which leaves nothing visible.
+    if (right <= left || bottom <= top) {
+        impl_->base.clip_box(-2, -2, -1, -1);
+    } else {
+        impl_->base.clip_box(left, top, right - 1, bottom - 1);
     }
     impl_->rasterizer.clip_box(left, top, right, bottom);
 }

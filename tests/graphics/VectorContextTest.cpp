@@ -73,6 +73,14 @@ TEST(VectorContextTest, FollowsOriginAndClip) {
     EXPECT_EQ(PixelAt(dib, 10, 15), kOpaqueRed);
     EXPECT_EQ(PixelAt(dib, 9, 15), 0u);
 
+    // An empty clip leaves nothing visible, not even the corner pixel.
+    const TRect saved = dib.GetClipRect();
+    dib.IntersectClip({100, 100, 120, 120}, VectorSync::Yes);
+    vc.Rectangle(-20, -20, 40, 40);
+    EXPECT_EQ(PixelAt(dib, 0, 0), 0u);
+    EXPECT_EQ(PixelAt(dib, 12, 12), 0u);
+    dib.SetClipRect(saved, VectorSync::Yes);
+
     // Without the sync flag the context keeps its old transformation.
     dib.MoveOrigin(-10, -5);
     vc.Rectangle(0, 0, 1, 1);
@@ -309,6 +317,33 @@ TEST(VectorContextTest, DiscWithRing) {
     EXPECT_EQ(PixelAt(dib, 20, 34), 0u);
     // Where the disc edge meets the ring, no background shows through.
     EXPECT_EQ(ByteAt(dib, 28, 20, 3), 255);
+}
+
+TEST(VectorContextTest, FollowsTheBitmapThroughGeometryChanges) {
+    TDIB dib(10, 10);
+    TVectorContext& vc = dib.VectorContext();
+    vc.FillColor(255, 0, 0);
+    vc.NoLine();
+    dib.SetSize(30, 20, 32); // new pixels: the context must draw into them, not the old ones
+    vc.Rectangle(0, 0, 30, 20);
+    EXPECT_EQ(PixelAt(dib, 29, 19), kOpaqueRed);
+
+    dib.SetSize(0, 0, 32);
+    vc.Rectangle(0, 0, 30, 20); // an empty bitmap draws nothing
+    EXPECT_TRUE(dib.Empty());
+}
+
+TEST(VectorContextTest, ResolutionAdjustmentFromTheDisplayDensity) {
+    struct Case {
+        int density;
+        double adjust;
+    } cases[] = {{144, 1.0}, {216, 192.0 / 144}, {288, 1.0}, {96, 1.0}};
+    for (const auto& c : cases) {
+        TVectorContext::SetDefaultDensity(c.density);
+        TDIB dib(4, 4);
+        EXPECT_DOUBLE_EQ(dib.VectorContext().ResolutionAdjust(), c.adjust) << c.density;
+    }
+    TVectorContext::SetDefaultDensity(144);
 }
 
 } // namespace
