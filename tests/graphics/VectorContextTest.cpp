@@ -73,12 +73,16 @@ TEST(VectorContextTest, FollowsOriginAndClip) {
     EXPECT_EQ(PixelAt(dib, 10, 15), kOpaqueRed);
     EXPECT_EQ(PixelAt(dib, 9, 15), 0u);
 
-    // An empty clip leaves nothing visible, not even the corner pixel.
+    // An empty clip leaves nothing visible, not even a pixel next to where it collapsed.
     const TRect saved = dib.GetClipRect();
+    const auto before = TDIB::CreateCopy(dib, true);
     dib.IntersectClip({100, 100, 120, 120}, VectorSync::Yes);
     vc.Rectangle(-20, -20, 40, 40);
-    EXPECT_EQ(PixelAt(dib, 0, 0), 0u);
-    EXPECT_EQ(PixelAt(dib, 12, 12), 0u);
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 20; ++x) {
+            ASSERT_EQ(PixelAt(dib, x, y), PixelAt(*before, x, y)) << x << "," << y;
+        }
+    }
     dib.SetClipRect(saved, VectorSync::Yes);
 
     // Without the sync flag the context keeps its old transformation.
