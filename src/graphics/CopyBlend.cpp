@@ -3,6 +3,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace varnel {
 
 using pixel::ClampByte;
@@ -52,6 +56,45 @@ void ForEachRow(const TDIB& src, TDIB& dst, const CopyArea& area, RowFn row) {
         const int32_t r = backwards ? rows - 1 - i : i;
         row(src.PixelAddress(area.source.left, area.source.top + r),
             dst.PixelAddress(area.x, area.y + r));
+    }
+}
+
+// Source-over of one row of premultiplied pixels, the source first scaled by scale / 256
+// (256: unscaled). Four pixels at a time in 16-bit lanes where SSE2 is there; the packing
+// saturates like the scalar tail does.
+void BlendRow(const uint8_t* s, uint8_t* d, int32_t width, uint32_t scale) {
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i one = _mm_set1_epi16(1);
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i factor = _mm_set1_epi16(static_cast<int16_t>(scale));
+    const auto alphas = [](__m128i v) {
+        return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)),
+                                   _MM_SHUFFLE(3, 3, 3, 3));
+    };
+    const auto over = [&](__m128i src, __m128i dst) {
+        if (scale < 256) {
+            src = _mm_srli_epi16(_mm_mullo_epi16(src, factor), 8);
+        }
+        const __m128i keep = _mm_sub_epi16(full, alphas(src));
+        return _mm_add_epi16(src,
+                             _mm_srli_epi16(_mm_mullo_epi16(_mm_add_epi16(dst, one), keep), 8));
+    };
+    for (; i + 4 <= width; i += 4) {
+        const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i * 4));
+        const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i * 4));
+        const __m128i lo = over(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(dst, zero));
+        const __m128i hi = over(_mm_unpackhi_epi8(src, zero), _mm_unpackhi_epi8(dst, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < width; ++i) {
+        uint32_t c = pixel::Load32(s + i * 4);
+        if (scale < 256) {
+            c = pixel::ScaleChannels(c, scale);
+        }
+        pixel::Store32(d + i * 4, pixel::Over(c, pixel::Load32(d + i * 4), 255 - (c >> 24)));
     }
 }
 
@@ -107,20 +150,8 @@ void TDIB::BlendRect(TDIB& destination, int32_t x, int32_t y, const TRect& sourc
         return;
     }
     const uint32_t scale = static_cast<uint32_t>(std::min(alpha, 256));
-    ForEachRow(*this, destination, area, [&](const uint8_t* s, uint8_t* d) {
-        for (int32_t i = 0; i < width; ++i, s += 4, d += 4) {
-            uint32_t c = pixel::Load32(s);
-            if (scale < 256) {
-                c = pixel::ScaleChannels(c, scale);
-            } else if (c >> 24 == 255) {
-                pixel::Store32(d, c); // what the formula gives for an opaque pixel
-                continue;
-            }
-            if (c != 0) {
-                pixel::Store32(d, pixel::Over(c, pixel::Load32(d), 255 - (c >> 24)));
-            }
-        }
-    });
+    ForEachRow(*this, destination, area,
+               [&](const uint8_t* s, uint8_t* d) { BlendRow(s, d, width, scale); });
 }
 
 void TDIB::AlphaBlendRect(TDIB& destination, int32_t x, int32_t y, const TRect& source,

@@ -294,6 +294,7 @@ void TDIB::ThickLine(float x1, float y1, float x2, float y2, float w, uint32_t c
     const float dy = y2 - y1;
     const float length2 = dx * dx + dy * dy;
     const float full = opacity * 256.0f;
+    const float reachSquared = w * w * 1.0001f;
     const int bytes = BytesPerPixel();
     for (int32_t y = box.top; y < box.bottom; ++y) {
         uint8_t* p = PixelAddress(box.left, y);
@@ -310,7 +311,12 @@ void TDIB::ThickLine(float x1, float y1, float x2, float y2, float w, uint32_t c
                 ex = px - t * dx;
                 ey = py - t * dy;
             }
-            const float d = std::sqrt(ex * ex + ey * ey);
+            // Clearly beyond the half width there is no coverage; no root is needed.
+            const float e2 = ex * ex + ey * ey;
+            if (e2 > reachSquared) {
+                continue;
+            }
+            const float d = std::sqrt(e2);
             const float v = std::min(full, (w - d) * full);
             // At or below one half the coverage rounds to nothing.
             if (!(v > 0.5f)) {

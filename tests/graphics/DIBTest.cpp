@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace varnel {
 namespace {
 
@@ -260,6 +262,44 @@ TEST(DIBTest, BlendRectModes) {
     for (const auto& c : cases) {
         EXPECT_EQ(BlendOne(c.dst, c.src, c.alpha), c.expected)
             << std::hex << c.dst << " " << c.src << " " << std::dec << c.alpha;
+    }
+}
+
+// Whole rows go four pixels at a time: every pixel of a long row must still follow the
+// per-channel rule, d := s' + (d + 1) * (255 - s' alpha) / 256 clamped, s' = s * alpha / 256.
+TEST(DIBTest, BlendRectRowsMatchThePerChannelRule) {
+    std::mt19937 random(3);
+    TDIB src(37, 3);
+    TDIB dst(37, 3);
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 37; ++x) {
+            const uint32_t a = random() % 256;
+            // Mostly proper premultiplied colours, some with a colour above their alpha.
+            const uint32_t top = x % 7 == 0 ? 256 : a + 1;
+            const uint32_t colour =
+                random() % top | (random() % top) << 8 | (random() % top) << 16 | a << 24;
+            src.FillRect({x, y, x + 1, y + 1}, colour);
+            dst.FillRect({x, y, x + 1, y + 1}, uint32_t(random()));
+        }
+    }
+    for (const int alpha : {256, 200, 1}) {
+        TDIB out(37, 3);
+        dst.CopyRect(out, 0, 0, {0, 0, 37, 3});
+        src.BlendRect(out, 0, 0, {0, 0, 37, 3}, alpha);
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < 37; ++x) {
+                int s[4];
+                for (int c = 0; c < 4; ++c) {
+                    s[c] = alpha >= 256 ? ByteAt(src, x, y, c) : ByteAt(src, x, y, c) * alpha / 256;
+                }
+                for (int c = 0; c < 4; ++c) {
+                    const int expected =
+                        std::min(255, s[c] + (ByteAt(dst, x, y, c) + 1) * (255 - s[3]) / 256);
+                    ASSERT_EQ(ByteAt(out, x, y, c), expected)
+                        << "alpha " << alpha << " at " << x << "," << y << " channel " << c;
+                }
+            }
+        }
     }
 }
 
