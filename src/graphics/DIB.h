@@ -138,6 +138,9 @@ public:
     // Shape routines on the pixels (colour is a pixel value, blue in the low byte).
     void FillRect(const TRect& rect, uint32_t colour, int32_t alpha = 256);
     void RectOutline(const TRect& rect, uint32_t colour, int32_t alpha, int32_t thickness);
+    // A rectangle in fractional pixels; a pixel (x, y) covers x..x + 1, so border pixels take
+    // the part of them that the rectangle covers. opacity 1 is full coverage.
+    void FillRectF(float x1, float y1, float x2, float y2, uint32_t colour, float opacity = 1.0f);
     void FramedFill(const TRect& rect, uint32_t frameColour, uint32_t fillColour, int32_t alpha,
                     int32_t thickness);
     void Bevel(const TRect& rect, uint32_t light, uint32_t dark, int32_t alpha);
@@ -157,11 +160,16 @@ public:
     void SyncVectorTransform();
 
     // Helpers on the vector context. Colours here are in stored order: red in the low byte.
-    void GradientColours(uint32_t colour1, uint32_t colour2, int profile = 0, int curve = 0,
+    // The profile p bends the blend (0 is straight); the curve kind says how:
+    //   0  power curve t^(2^p): a positive p holds on to the first colour longer;
+    //   1  S-curve mixed in by |p| (up to 1): positive eases both ends, negative steepens them;
+    //   2  glow, 1 - (1 - t)^(2^p): a positive p reaches the second colour sooner.
+    // The table selector chooses which of the context's gradient tables is filled and used.
+    void GradientColours(uint32_t colour1, uint32_t colour2, double profile = 0, int curve = 0,
                          int table = 0);
     void GradientColours3(uint32_t colour1, uint32_t colour2, uint32_t colour3, int split,
-                          int profile1 = 0, int profile2 = 0, int curve = 0, int table = 0);
-    void ColourRamp(uint32_t base, int startShift, int endShift, int profile = 0, int curve = 0,
+                          double profile1 = 0, double profile2 = 0, int curve = 0, int table = 0);
+    void ColourRamp(uint32_t base, int startShift, int endShift, double profile = 0, int curve = 0,
                     int table = 0);
     void ScaleAbout(double x, double y, double scaleX, double scaleY, double moveX = 0,
                     double moveY = 0);

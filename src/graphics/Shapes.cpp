@@ -63,6 +63,30 @@ void TDIB::FillRect(const TRect& rect, uint32_t colour, int32_t alpha) {
     }
 }
 
+void TDIB::FillRectF(float x1, float y1, float x2, float y2, uint32_t colour, float opacity) {
+    if (!(x2 > x1) || !(y2 > y1) || !(opacity > 0.0f) || Empty() || bitCount_ < 24) {
+        return;
+    }
+    TRect box{int32_t(std::floor(x1)), int32_t(std::floor(y1)), int32_t(std::ceil(x2)),
+              int32_t(std::ceil(y2))};
+    if (!ClipToRect(box)) {
+        return;
+    }
+    const float scale = std::min(opacity, 1.0f) * 256.0f;
+    const int bytes = BytesPerPixel();
+    for (int32_t y = box.top; y < box.bottom; ++y) {
+        const float rows = std::min(y2, float(y + 1)) - std::max(y1, float(y));
+        uint8_t* p = PixelAddress(box.left, y);
+        for (int32_t x = box.left; x < box.right; ++x, p += bytes) {
+            const float columns = std::min(x2, float(x + 1)) - std::max(x1, float(x));
+            const int32_t a = pixel::RoundNonNegative(std::max(rows * columns, 0.0f) * scale);
+            if (a > 0) {
+                StoreCovered(p, colour, a);
+            }
+        }
+    }
+}
+
 void TDIB::RectOutline(const TRect& rect, uint32_t colour, int32_t alpha, int32_t t) {
     const auto [left, top, right, bottom] = rect;
     FillRect({left, top, right, std::min(bottom, top + t)}, colour, alpha);

@@ -60,7 +60,8 @@ struct Paint {
     ColourLut lut;
     GradientShape shape;
     agg::trans_affine toGradient; // screen to gradient space
-    double length = 1;
+    double start = 0;             // gradient-space distances of the first and the last table entry
+    double end = 1;
 };
 
 Paint SolidPaint(agg::rgba8 colour) {
@@ -109,7 +110,7 @@ struct TVectorContext::Impl {
         GradientShape shape = paint.shape;
         ColourLut lut = paint.lut;
         agg::span_gradient<agg::rgba8, Interpolator, GradientShape, ColourLut> generator(
-            interpolator, shape, lut, 0, paint.length);
+            interpolator, shape, lut, paint.start, paint.end);
         agg::render_scanlines_aa(rasterizer, scanline, base, spans, generator);
     }
 
@@ -153,7 +154,8 @@ struct TVectorContext::Impl {
 
     Paint& Target() { return target == GradientTarget::Fill ? fill : line; }
 
-    void SetGradient(bool radial, const agg::trans_affine& gradientToUser, double length) {
+    void SetGradient(bool radial, const agg::trans_affine& gradientToUser, double start,
+                     double end) {
         Paint& paint = Target();
         paint.kind = Paint::Kind::Gradient;
         const auto& table = tables[selectedTable];
@@ -165,7 +167,9 @@ struct TVectorContext::Impl {
         paint.toGradient = gradientToUser;
         paint.toGradient *= transform;
         paint.toGradient.invert();
-        paint.length = std::max(length, 1e-6);
+        paint.start = start;
+        // The renderer needs a span of at least a sixteenth of a pixel to divide by.
+        paint.end = std::max(end, start + 1.0 / 16);
     }
 };
 
@@ -262,19 +266,23 @@ void TVectorContext::LinearGradient(double x1, double y1, double x2, double y2) 
     const double dy = y2 - y1;
     agg::trans_affine toUser = agg::trans_affine_rotation(std::atan2(dy, dx));
     toUser *= agg::trans_affine_translation(x1, y1);
-    impl_->SetGradient(false, toUser, std::sqrt(dx * dx + dy * dy));
+    impl_->SetGradient(false, toUser, 0, std::sqrt(dx * dx + dy * dy));
 }
 
-void TVectorContext::RadialGradient(double cx, double cy, double radius) {
-    impl_->SetGradient(true, agg::trans_affine_translation(cx, cy), radius);
+void TVectorContext::RadialGradient(double cx, double cy, double radius, double from, double to) {
+    const double r = std::abs(radius);
+    impl_->SetGradient(true, agg::trans_affine_translation(cx, cy), from * r, to * r);
 }
 
-void TVectorContext::RadialGradient(double cx, double cy, double radius, double angle,
-                                    double scaleX) {
-    agg::trans_affine toUser = agg::trans_affine_scaling(scaleX, 1.0);
+void TVectorContext::EllipticGradient(double cx, double cy, double radius, double angle,
+                                      double scaleX, double from, double to) {
+    // A zero stretch would make the mapping impossible to invert.
+    const double stretch = std::abs(scaleX) < 1e-6 ? std::copysign(1e-6, scaleX) : scaleX;
+    const double r = std::abs(radius);
+    agg::trans_affine toUser = agg::trans_affine_scaling(stretch, 1.0);
     toUser *= agg::trans_affine_rotation(angle);
     toUser *= agg::trans_affine_translation(cx, cy);
-    impl_->SetGradient(true, toUser, radius);
+    impl_->SetGradient(true, toUser, from * r, to * r);
 }
 
 void TVectorContext::Rectangle(double x1, double y1, double x2, double y2) {

@@ -60,9 +60,13 @@ public:
     std::array<uint32_t, 256>& GradientTable(int selector = 0);
     void SetGradientTarget(GradientTarget target);
     void LinearGradient(double x1, double y1, double x2, double y2);
-    void RadialGradient(double cx, double cy, double radius);
-    // An elliptic radial gradient: rotated by angle (radians), stretched horizontally by scaleX.
-    void RadialGradient(double cx, double cy, double radius, double angle, double scaleX);
+    // Radial: the table runs from entry 0 at from x radius to entry 255 at to x radius from the
+    // centre. A negative radius counts as its size.
+    void RadialGradient(double cx, double cy, double radius, double from = 0, double to = 1);
+    // An elliptic radial gradient: rotated by angle (radians), stretched horizontally by scaleX
+    // (a negative stretch mirrors, which a circle does not show).
+    void EllipticGradient(double cx, double cy, double radius, double angle, double scaleX,
+                          double from = 0, double to = 1);
 
     void Rectangle(double x1, double y1, double x2, double y2);
     void FillRectangle(double x1, double y1, double x2, double y2); // fill only, no line

@@ -8,22 +8,18 @@ namespace varnel {
 
 namespace {
 
-// Position along a blend for t in 0..1. Profile 0 is a straight blend. Curve kind 0 bends
-// with a power of 1 + |p| / 100: a positive profile p holds on to the first colour longer, a
-// negative one reaches the second sooner. Curve kind 1 mixes in an S-curve by |p| / 100 (up
-// to 1): positive eases both ends, negative steepens them.
-double Shape(double t, int profile, int curve) {
+// Position along a blend for t in 0..1; see GradientColours for the curve kinds.
+double Shape(double t, double profile, int curve) {
     if (profile == 0) {
         return t;
     }
-    const double amount = std::abs(profile) / 100.0;
     if (curve == 1) {
         const double s = t * t * (3.0 - 2.0 * t);
-        const double k = std::min(amount, 1.0);
+        const double k = std::min(std::abs(profile), 1.0);
         return std::clamp(profile > 0 ? t + (s - t) * k : t - (s - t) * k, 0.0, 1.0);
     }
-    const double power = 1.0 + amount;
-    return profile > 0 ? std::pow(t, power) : 1.0 - std::pow(1.0 - t, power);
+    const double power = std::exp2(std::clamp(profile, -8.0, 8.0));
+    return curve == 2 ? 1.0 - std::pow(1.0 - t, power) : std::pow(t, power);
 }
 
 uint32_t Mix(uint32_t a, uint32_t b, double t) {
@@ -38,7 +34,7 @@ uint32_t Mix(uint32_t a, uint32_t b, double t) {
 }
 
 void FillSegment(std::array<uint32_t, 256>& table, int first, int count, uint32_t from, uint32_t to,
-                 int profile, int curve) {
+                 double profile, int curve) {
     for (int j = 0; j < count; ++j) {
         const double t = count > 1 ? double(j) / (count - 1) : 0.0;
         table[first + j] =
@@ -57,19 +53,20 @@ uint32_t Shifted(uint32_t colour, int shift) {
 
 } // namespace
 
-void TDIB::GradientColours(uint32_t colour1, uint32_t colour2, int profile, int curve, int table) {
+void TDIB::GradientColours(uint32_t colour1, uint32_t colour2, double profile, int curve,
+                           int table) {
     FillSegment(VectorContext().GradientTable(table), 0, 256, colour1, colour2, profile, curve);
 }
 
 void TDIB::GradientColours3(uint32_t colour1, uint32_t colour2, uint32_t colour3, int split,
-                            int profile1, int profile2, int curve, int table) {
+                            double profile1, double profile2, int curve, int table) {
     auto& entries = VectorContext().GradientTable(table);
     const int n = std::clamp(split, 1, 255);
     FillSegment(entries, 0, n, colour1, colour2, profile1, curve);
     FillSegment(entries, n, 256 - n, colour2, colour3, profile2, curve);
 }
 
-void TDIB::ColourRamp(uint32_t base, int startShift, int endShift, int profile, int curve,
+void TDIB::ColourRamp(uint32_t base, int startShift, int endShift, double profile, int curve,
                       int table) {
     GradientColours(Shifted(base, startShift), Shifted(base, endShift), profile, curve, table);
 }

@@ -32,6 +32,23 @@ TEST(ShapesTest, FillRectAlphaAndClip) {
     EXPECT_EQ(PixelAt(dib, 3, 3), 0x7F402064u); // half of each channel, truncated
 }
 
+TEST(ShapesTest, FractionalRectangleCoversBorderPixelsPartly) {
+    TDIB dib(6, 5);
+    dib.FillRectF(1.5f, 1, 4, 3.25f, kWhite);
+    EXPECT_EQ(PixelAt(dib, 1, 1), 0x7F7F7F7Fu); // half a pixel wide
+    EXPECT_EQ(PixelAt(dib, 2, 1), kWhite);
+    EXPECT_EQ(PixelAt(dib, 3, 2), kWhite);
+    EXPECT_EQ(PixelAt(dib, 4, 2), 0u);
+    EXPECT_EQ(PixelAt(dib, 2, 3), 0x3F3F3F3Fu); // a quarter of a pixel high
+    EXPECT_EQ(PixelAt(dib, 1, 3), 0x1F1F1F1Fu); // an eighth: both borders
+    EXPECT_EQ(PixelAt(dib, 2, 0), 0u);
+    EXPECT_EQ(PixelAt(dib, 2, 4), 0u);
+
+    TDIB row(6, 3);
+    row.FillRectF(0, 1, 6, 2, kWhite, 0.5f); // a whole pixel row at half opacity
+    EXPECT_EQ(test::Picture(row, 0x7F7F7F7F), "......\n######\n......\n");
+}
+
 TEST(ShapesTest, RectangleFramesAsPictures) {
     struct Case {
         const char* name;

@@ -188,15 +188,23 @@ TEST(VectorContextTest, GradientTableHelpers) {
     EXPECT_EQ(table[0], 0xFF000000u);
     EXPECT_EQ(table[255], 0xFFFFFF00u);
     EXPECT_EQ(table[51], 0xFF333300u); // straight blend: 255 * 51 / 255
-    dib.GradientColours(0x00000000, 0xFFFFFFFF, 60, 0);
-    EXPECT_EQ(table[0], 0u);
-    EXPECT_EQ(table[255], 0xFFFFFFFFu);
-    EXPECT_LT(table[128] & 0xFF, 128u); // a positive profile lingers on the first colour
-    dib.GradientColours(0x00000000, 0xFFFFFFFF, -60, 0);
-    EXPECT_GT(table[128] & 0xFF, 128u);
-    dib.GradientColours(0x00000000, 0xFFFFFFFF, 80, 1);
-    EXPECT_LT(table[40] & 0xFF, 40u);
-    EXPECT_GT(table[215] & 0xFF, 215u);
+    // Bent profiles keep their end entries and bend the middle the stated way.
+    struct Bend {
+        double profile;
+        int curve;
+        int entry;
+        bool below; // whether the entry falls short of the straight blend
+    } bends[] = {{0.6, 0, 128, true},  {-0.6, 0, 128, false}, {0.05, 0, 128, true},
+                 {0.8, 1, 40, true},   {0.8, 1, 215, false},  {-0.8, 1, 40, false},
+                 {1.4, 2, 128, false}, {-1.4, 2, 128, true}};
+    for (const auto& b : bends) {
+        dib.GradientColours(0x00000000, 0xFFFFFFFF, b.profile, b.curve);
+        EXPECT_EQ(table[0], 0u) << b.profile << " " << b.curve;
+        EXPECT_EQ(table[255], 0xFFFFFFFFu) << b.profile << " " << b.curve;
+        const uint32_t v = table[b.entry] & 0xFF;
+        EXPECT_EQ(v < uint32_t(b.entry), b.below) << b.profile << " " << b.curve << " " << v;
+        EXPECT_NE(v, uint32_t(b.entry)) << b.profile << " " << b.curve;
+    }
 
     dib.GradientColours3(0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 100);
     EXPECT_EQ(table[0], 0xFF0000FFu);
@@ -250,12 +258,24 @@ TEST(VectorContextTest, LinearAndRadialGradientFills) {
     EXPECT_EQ(PixelAt(radial, 0, 0), 0xFF000000u); // beyond the radius: the end colour
     EXPECT_EQ(PixelAt(radial, 36, 20), 0xFF000000u);
 
+    // The table may start and end elsewhere than the centre and the radius; the size of a
+    // negative radius counts.
+    TDIB ranged(41, 41);
+    ranged.GradientColours(0xFFFFFFFF, 0xFF000000);
+    TVectorContext& gc = ranged.VectorContext();
+    gc.NoLine();
+    gc.RadialGradient(20, 20, -10, 0.5, 1.5);
+    gc.Rectangle(0, 0, 41, 41);
+    EXPECT_EQ(PixelAt(ranged, 22, 20), 0xFFFFFFFFu); // within 5 pixels: the first colour
+    EXPECT_NEAR(ByteAt(ranged, 30, 20, 0), 255 - (10.5 - 5) / 10 * 255, 3);
+    EXPECT_EQ(PixelAt(ranged, 37, 20), 0xFF000000u); // from 15 pixels on: the last
+
     // Stretched twice as wide: the same shade lies twice as far out horizontally.
     TDIB wide(81, 41);
     wide.GradientColours(0xFFFFFFFF, 0xFF000000);
     TVectorContext& wc = wide.VectorContext();
     wc.NoLine();
-    wc.RadialGradient(40, 20, 15, 0, 2);
+    wc.EllipticGradient(40, 20, 15, 0, 2);
     wc.Rectangle(0, 0, 81, 41);
     EXPECT_NEAR(ByteAt(wide, 56, 20, 0), shade(16.5 / 2, 0.5), 3);
     EXPECT_NEAR(ByteAt(wide, 40, 28, 0), shade(0.5 / 2, 8.5), 3);
@@ -265,7 +285,7 @@ TEST(VectorContextTest, LinearAndRadialGradientFills) {
     tall.GradientColours(0xFFFFFFFF, 0xFF000000);
     TVectorContext& tc = tall.VectorContext();
     tc.NoLine();
-    tc.RadialGradient(20, 40, 15, std::numbers::pi / 2, 2);
+    tc.EllipticGradient(20, 40, 15, std::numbers::pi / 2, 2);
     tc.Rectangle(0, 0, 41, 81);
     EXPECT_NEAR(ByteAt(tall, 20, 56, 0), shade(16.5 / 2, 0.5), 3);
     EXPECT_NEAR(ByteAt(tall, 28, 40, 0), shade(8.5, 0.5 / 2), 3);
