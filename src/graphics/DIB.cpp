@@ -99,7 +99,6 @@ void TDIB::ReplaceImage(std::shared_ptr<TDIBSharedImage> image) {
         vector_->Attach(Bits(), width_, height_, stride_);
         SetClipRect(clip_, VectorSync::Yes);
     }
-    ImageChanged();
 }
 
 void TDIB::SetSize(int32_t width, int32_t height, int32_t bitCount) {

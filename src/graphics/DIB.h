@@ -176,15 +176,15 @@ public:
     void RotateAbout(double x, double y, double angle, double moveX = 0, double moveY = 0);
     void DiscWithRing(double cx, double cy, double radius, double ringWidth);
 
-    // Text. colour is a pixel value (blue low); alpha 256 or more is fully opaque. In a
-    // bounding-box mode rect receives the box of the text.
+    // Text. colour is a pixel value with its own alpha in the top byte (blue low, so callers
+    // pass 255 there for opaque text); alpha 256 or more is fully opaque. In a bounding-box
+    // mode rect receives the box of the text. See textflags in QuickFont.h.
     void DrawText(TQuickFont& font, std::u16string_view text, TRectD& rect, uint32_t flags,
                   uint32_t colour, int32_t alpha);
     void DrawTextRect(TQuickFont& font, std::u16string_view text, TRect& rect, uint32_t flags,
                       uint32_t colour, int32_t alpha);
 
 protected:
-    virtual void ImageChanged() {}
     void SetPixelsPerInch(int32_t pixelsPerInch) { pixelsPerInch_ = pixelsPerInch; }
 
 private:
