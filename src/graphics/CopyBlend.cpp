@@ -130,6 +130,27 @@ void TDIB::CopyRect(TDIB& destination, int32_t x, int32_t y, const TRect& source
     // ours creates them.
 }
 
+void TDIB::Draw(TDIB& destination, const TRect& rect) const {
+    TRect target = rect;
+    const int sb = BytesPerPixel();
+    const int db = destination.BytesPerPixel();
+    if (Empty() || rect.IsEmpty() || sb < 3 || db < 3 || !destination.ClipToRect(target)) {
+        return;
+    }
+    for (int32_t y = target.top; y < target.bottom; ++y) {
+        const auto sy = static_cast<int32_t>(int64_t(y - rect.top) * height_ / rect.Height());
+        const uint8_t* row = Bits() + static_cast<size_t>(sy) * stride_;
+        uint8_t* d = destination.PixelAddress(target.left, y);
+        for (int32_t x = target.left; x < target.right; ++x, d += db) {
+            const auto sx = static_cast<int32_t>(int64_t(x - rect.left) * width_ / rect.Width());
+            std::memmove(d, row + static_cast<size_t>(sx) * sb, 3);
+            if (db == 4) {
+                d[3] = sb == 4 ? row[static_cast<size_t>(sx) * sb + 3] : 255;
+            }
+        }
+    }
+}
+
 void TDIB::BlendRect(TDIB& destination, int32_t x, int32_t y, const TRect& source,
                      int32_t alpha) const {
     if (alpha == 0 || bitCount_ != 32 || destination.bitCount_ != 32) {

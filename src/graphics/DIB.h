@@ -134,6 +134,10 @@ public:
                    int32_t alpha) const;
     void AlphaBlendRect(TDIB& destination, int32_t x, int32_t y, const TRect& source,
                         int32_t alpha) const;
+    // Stretches the whole bitmap into rect of the destination, colour on colour: each
+    // destination pixel takes the nearest source pixel, nothing is averaged. Depths convert
+    // as in CopyRect.
+    void Draw(TDIB& destination, const TRect& rect) const;
 
     // Shape routines on the pixels (colour is a pixel value, blue in the low byte).
     void FillRect(const TRect& rect, uint32_t colour, int32_t alpha = 256);

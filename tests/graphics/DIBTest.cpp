@@ -224,6 +224,31 @@ TEST(DIBTest, CopyRectConvertsAndClips) {
     EXPECT_EQ(PixelAt(wide, 5, 5), 0u);
 }
 
+TEST(DIBTest, DrawStretchesWithNearestPixels) {
+    TDIB src(2, 2);
+    src.FillRect({0, 0, 1, 1}, 0xFF0000FF);
+    src.FillRect({1, 0, 2, 1}, 0xFF00FF00);
+    src.FillRect({0, 1, 1, 2}, 0xFFFF0000);
+    src.FillRect({1, 1, 2, 2}, 0x80808080);
+
+    TDIB dst(8, 6);
+    dst.SetClipRect({0, 0, 5, 6});
+    src.Draw(dst, {1, 1, 7, 5}); // three times as wide, twice as high, partly clipped
+    EXPECT_EQ(PixelAt(dst, 1, 1), 0xFF0000FFu);
+    EXPECT_EQ(PixelAt(dst, 3, 2), 0xFF0000FFu);
+    EXPECT_EQ(PixelAt(dst, 4, 2), 0xFF00FF00u);
+    EXPECT_EQ(PixelAt(dst, 3, 3), 0xFFFF0000u);
+    EXPECT_EQ(PixelAt(dst, 4, 4), 0x80808080u);
+    EXPECT_EQ(PixelAt(dst, 5, 4), 0u); // clipped
+    EXPECT_EQ(PixelAt(dst, 0, 0), 0u);
+    EXPECT_EQ(PixelAt(dst, 1, 5), 0u);
+
+    // Halving keeps every other pixel; into 24 bits the alpha byte is dropped.
+    TDIB half(1, 1, 24);
+    src.Draw(half, {0, 0, 1, 1});
+    EXPECT_EQ(PixelAt(half, 0, 0), 0x0000FFu);
+}
+
 TEST(DIBTest, CopyRectOntoItselfOverlapping) {
     TDIB dib(1, 5);
     for (int y = 0; y < 5; ++y) {
