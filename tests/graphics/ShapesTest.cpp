@@ -233,6 +233,68 @@ TEST(ShapesTest, DiscsHaveNoGapsAndStayInside) {
     }
 }
 
+// The stated coverage models, pixel by pixel over a generous box, as the reference for the
+// routines' row spans and skipped holes.
+uint8_t RingReference(float x, float y, float cx, float cy, float rIn, float rOut) {
+    const float d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+    float coverage = std::min(1.0f, (rOut * rOut - d2) / (2.0f * rOut));
+    if (rIn > 1.0f) {
+        const float ri = std::max(rIn - 1.0f, 1.0f / 1024.0f);
+        coverage *= std::min(1.0f, (d2 - ri * ri) / (2.0f * ri));
+    }
+    const int a = std::min(int(std::nearbyint(std::max(coverage, 0.0f) * 256.0f)), 256);
+    return uint8_t(255 * a >> 8);
+}
+
+uint8_t LineReference(float x, float y, float x1, float y1, float x2, float y2, float w) {
+    const float dx = x2 - x1;
+    const float dy = y2 - y1;
+    const float t = ((x - x1) * dx + (y - y1) * dy) / (dx * dx + dy * dy);
+    float ex = x - x1;
+    float ey = y - y1;
+    if (t >= 1.0f) {
+        ex = x - x2;
+        ey = y - y2;
+    } else if (t > 0.0f) {
+        ex -= t * dx;
+        ey -= t * dy;
+    }
+    const int a =
+        int(std::nearbyint(std::min(256.0f, (w - std::sqrt(ex * ex + ey * ey)) * 256.0f)));
+    return a >= 256 ? 255 : a > 0 ? uint8_t(255 * a >> 8) : 0;
+}
+
+TEST(ShapesTest, RingsAndLinesMatchTheCoverageModelEverywhere) {
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> place(12.0f, 36.0f);
+    std::uniform_real_distribution<float> size(0.5f, 11.0f);
+    for (int i = 0; i < 60; ++i) {
+        const float cx = place(random);
+        const float cy = place(random);
+        const float a = size(random);
+        const float b = size(random);
+        const float rIn = i % 3 == 0 ? 0.0f : std::min(a, b);
+        const float rOut = std::max(a, b) + 0.5f;
+        TDIB ring(48, 48);
+        ring.Ring(cx, cy, rIn, rOut, kWhite, 1.0f);
+        const float x2 = place(random);
+        const float y2 = place(random);
+        const float w = size(random) / 3.0f + 0.3f;
+        TDIB line(48, 48);
+        line.ThickLine(cx, cy, x2, y2, w, kWhite);
+        for (int y = 0; y < 48; ++y) {
+            for (int x = 0; x < 48; ++x) {
+                ASSERT_EQ(ByteAt(ring, x, y, 0), RingReference(x, y, cx, cy, rIn, rOut))
+                    << "ring " << cx << "," << cy << " " << rIn << ".." << rOut << " at " << x
+                    << "," << y;
+                ASSERT_EQ(ByteAt(line, x, y, 0), LineReference(x, y, cx, cy, x2, y2, w))
+                    << "line " << cx << "," << cy << " to " << x2 << "," << y2 << " w " << w
+                    << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(ShapesTest, ThickLineCoverage) {
     TDIB dib(20, 20);
     dib.ThickLine(5, 10.5f, 15, 10.5f, 2, kWhite);
