@@ -107,7 +107,7 @@ void DrawVectors(TDIB& dib) {
     dib.ColourRamp(0xFF40A0E0, -60, 60);
     vc.LinearGradient(280, 0, 440, 0);
     vc.Rectangle(280, 188, 440, 198);
-    dib.GradientColours(0xFF000000, 0xFFFFFFFF, 80, 0);
+    dib.GradientColours(0xFF000000, 0xFFFFFFFF, 0.8, 2);
     vc.LinearGradient(280, 0, 440, 0);
     vc.Rectangle(280, 202, 440, 212);
 
