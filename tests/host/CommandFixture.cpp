@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 
 extern char** environ;
@@ -49,7 +50,7 @@ Sound TestSignal(int sampleRate, int channels, int format, std::size_t frames) {
         for (int c = 0; c < channels; ++c) {
             noise = noise * 1664525u + 1013904223u;
             const double t = static_cast<double>(i) / sampleRate;
-            double s = 0.6 * std::sin(2.0 * M_PI * (220.0 + 110.0 * c) * t) +
+            double s = 0.6 * std::sin(2.0 * std::numbers::pi * (220.0 + 110.0 * c) * t) +
                        0.1 * (static_cast<double>(noise >> 8) / 16777216.0 - 0.5);
             if (s == 0.0)
                 s = 0.25;
