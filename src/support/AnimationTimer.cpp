@@ -12,8 +12,14 @@ namespace {
 
 constexpr double SmoothingDivisorPerLevel = 1.07421875;
 
+// The module's reference to the frame clock, apart from the state below, so that asking
+// whether the service exists reads no settings.
+platform::FrameClock*& Service() {
+    static platform::FrameClock* service = nullptr;
+    return service;
+}
+
 struct ModuleState {
-    platform::FrameClock* service = nullptr;
     int frameInterval = 16;
     int smoothingLevel = 128;
     float smoothingFactor = 1.0f;
@@ -50,32 +56,29 @@ long long R(double x) {
 } // namespace
 
 bool RegisterFrameCallback(const FrameCallback& callback, bool callNow) {
-    ModuleState& s = State();
-    if (s.service == nullptr)
-        s.service = platform::AcquireFrameClock();
-    if (s.service == nullptr)
+    if (Service() == nullptr)
+        Service() = platform::AcquireFrameClock();
+    if (Service() == nullptr)
         return false;
-    const int status = s.service->RegisterCallback(callback);
+    const int status = Service()->RegisterCallback(callback);
     if (callNow && status != 0 && status != 2)
         callback.code(callback.object, 0, 0, 0);
     return status != 0;
 }
 
 bool UnregisterFrameCallback(const FrameCallback& callback) {
-    ModuleState& s = State();
-    return s.service != nullptr && s.service->UnregisterCallback(callback);
+    return Service() != nullptr && Service()->UnregisterCallback(callback);
 }
 
 bool UnregisterFrameCallbacksOf(const void* object) {
-    ModuleState& s = State();
-    return s.service != nullptr && s.service->UnregisterObject(object);
+    return Service() != nullptr && Service()->UnregisterObject(object);
 }
 
 void SetFrameInterval(int ms) {
     ModuleState& s = State();
     s.frameInterval = ms;
-    if (s.service != nullptr)
-        s.service->SetTickInterval(ms);
+    if (Service() != nullptr)
+        Service()->SetTickInterval(ms);
     s.Recompute();
 }
 
@@ -96,20 +99,19 @@ float SmoothingFactor() {
 }
 
 int FramesElapsed() {
-    ModuleState& s = State();
-    return s.service != nullptr ? s.service->FramesElapsed() : 1;
+    return Service() != nullptr ? Service()->FramesElapsed() : 1;
 }
 
 int ElapsedMs(std::uintptr_t a, std::uintptr_t b, std::uintptr_t c) {
     ModuleState& s = State();
-    return s.service != nullptr ? s.service->ElapsedMs(a, b, c) : s.frameInterval;
+    return Service() != nullptr ? Service()->ElapsedMs(a, b, c) : s.frameInterval;
 }
 
 double DecayFactor(int T) {
     if (T <= 0)
         return 0.0;
     ModuleState& s = State();
-    const int step = s.service != nullptr ? s.service->CurrentElapsedMs() : s.frameInterval;
+    const int step = Service() != nullptr ? Service()->CurrentElapsedMs() : s.frameInterval;
     return std::exp(std::log(0.01) * step / T);
 }
 
@@ -148,15 +150,14 @@ int DisplayFrameInterval(int n) {
 }
 
 void ReleaseAnimationService() {
-    ModuleState& s = State();
-    if (s.service != nullptr) {
-        s.service->ReleaseService();
-        s.service = nullptr;
+    if (Service() != nullptr) {
+        Service()->ReleaseService();
+        Service() = nullptr;
     }
 }
 
 bool HasAnimationService() {
-    return State().service != nullptr;
+    return Service() != nullptr;
 }
 
 } // namespace varnel::support
