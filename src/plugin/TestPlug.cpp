@@ -317,8 +317,9 @@ std::intptr_t TTestPlug::HandleRequest(std::int32_t code, std::int32_t index,
         punchResetPending_.store(true, std::memory_order_relaxed);
         break;
     case VARNEL_REQ_BLOCK_SIZE:
-        GrowScratch(value > kMaxScratchFrames ? kMaxScratchFrames
-                                              : static_cast<std::int32_t>(value));
+        if (value > 0)
+            GrowScratch(value > kMaxScratchFrames ? kMaxScratchFrames
+                                                  : static_cast<std::int32_t>(value));
         break;
     case VARNEL_REQ_FRAME_INTERVAL:
         if (value > 0 && value <= 1000)

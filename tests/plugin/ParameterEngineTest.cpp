@@ -100,6 +100,27 @@ TEST_F(ParameterEngine, SampleRateRescalesLengthsFromTheStoredValues)
     }
 }
 
+TEST_F(ParameterEngine, BlockSizesGrowTheScratchWithinItsBounds)
+{
+    const std::int32_t initial = plug->ScratchCapacity();
+    struct Case {
+        std::intptr_t blockSize;
+        std::int32_t capacity;
+    };
+    const Case cases[] = {
+        {0, initial},
+        {-1, initial},
+        {-(std::intptr_t(1) << 32) + 2048, initial}, // would wrap to 2048 as an int32
+        {1021, std::max(initial, 1024)},
+        {5, std::max(initial, 1024)},                // never shrinks
+        {std::intptr_t(1) << 40, 16384},             // longer blocks are rendered in chunks
+    };
+    for (const Case& c : cases) {
+        plug->HandleRequest(VARNEL_REQ_BLOCK_SIZE, 0, c.blockSize);
+        EXPECT_EQ(plug->ScratchCapacity(), c.capacity) << c.blockSize;
+    }
+}
+
 TEST_F(ParameterEngine, ShowingTheEditorListsItOnceAndDestroyingForgetsIt)
 {
     TPlugHelper& helper = *TPlugHelper::Module();
