@@ -22,7 +22,11 @@ public:
 
     // Called once the whole object is built. Until then, destruction also undoes what this
     // instance changed in the module's process-wide state, so a failed construction leaves none.
-    void ConstructionFinished() { constructed_ = true; }
+    void ConstructionFinished()
+    {
+        constructed_ = true;
+        before_ = {};
+    }
 
     std::intptr_t HandleRequest(std::int32_t code, std::int32_t index,
                                 std::intptr_t value) override;
