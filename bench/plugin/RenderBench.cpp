@@ -155,14 +155,22 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
+        // With repetitions the median stands for the benchmark, else its one run.
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.error_occurred)
+                continue;
+            const std::string name = run.run_name.str();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians_[name] = run.GetAdjustedRealTime();
+            else if (run.run_type == Run::RT_Iteration)
+                times_[name] = run.GetAdjustedRealTime();
         }
     }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
+        for (const auto& [name, time] : medians_)
+            times_[name] = time;
         std::printf("\n%-40s %12s %14s\n", "benchmark", "x copy", "x recursion");
         for (const auto& [name, time] : times_) {
             const auto slash = name.rfind('/');
@@ -181,6 +189,7 @@ private:
         return it == times_.end() ? 0.0 : it->second;
     }
     std::map<std::string, double> times_;
+    std::map<std::string, double> medians_;
 };
 
 void RegisterAll()
