@@ -26,8 +26,7 @@ constexpr int kBlockSizes[] = {64, 512, 2048};
 // Frames with room for an offset, so that a buffer can start off a 32-byte boundary.
 struct Block {
     explicit Block(std::size_t frames, std::size_t offsetBytes)
-        : storage(frames * sizeof(VarnelStereoFrame) + 64 + offsetBytes)
-    {
+        : storage(frames * sizeof(VarnelStereoFrame) + 64 + offsetBytes) {
         auto base = reinterpret_cast<std::uintptr_t>(storage.data());
         base = (base + 63) / 64 * 64 + offsetBytes;
         frames_ = reinterpret_cast<VarnelStereoFrame*>(base);
@@ -37,8 +36,7 @@ struct Block {
     VarnelStereoFrame* frames_ = nullptr;
 };
 
-void FillNoise(VarnelStereoFrame* frames, int count)
-{
+void FillNoise(VarnelStereoFrame* frames, int count) {
     std::mt19937 random(7);
     std::uniform_real_distribution<float> sample(-0.5f, 0.5f);
     for (int i = 0; i < count; ++i)
@@ -51,18 +49,24 @@ struct Harness {
     TestHost host;
 };
 
-Harness& Shared()
-{
+Harness& Shared() {
     static Harness harness;
     return harness;
 }
 
 // Impact 20000 and Preserve 25000 give phases of about 120 and 420 samples; 3000 and 5000 give
 // about 1 and 2, a phase change every few samples, the puncher's worst case.
-enum class Config { Silent, MixOnly, Squarize, Puncher, FilterPre, Everything, EverythingShortPhases };
+enum class Config {
+    Silent,
+    MixOnly,
+    Squarize,
+    Puncher,
+    FilterPre,
+    Everything,
+    EverythingShortPhases
+};
 
-std::unique_ptr<PluginInstance> Configured(Config config, int blockSize)
-{
+std::unique_ptr<PluginInstance> Configured(Config config, int blockSize) {
     auto plug = std::make_unique<PluginInstance>(Shared().module.Entry(), Shared().host, 1);
     plug->Request(VARNEL_REQ_SAMPLE_RATE, 0, 44100);
     plug->Request(VARNEL_REQ_BLOCK_SIZE, 0, blockSize);
@@ -94,8 +98,7 @@ std::unique_ptr<PluginInstance> Configured(Config config, int blockSize)
     return plug;
 }
 
-void BM_Render(benchmark::State& state, Config config, std::size_t destinationOffset)
-{
+void BM_Render(benchmark::State& state, Config config, std::size_t destinationOffset) {
     const int frames = static_cast<int>(state.range(0));
     auto plug = Configured(config, frames);
     Block source(static_cast<std::size_t>(frames), 0);
@@ -112,8 +115,7 @@ void BM_Render(benchmark::State& state, Config config, std::size_t destinationOf
     state.SetItemsProcessed(state.iterations() * frames);
 }
 
-void BM_Copy(benchmark::State& state)
-{
+void BM_Copy(benchmark::State& state) {
     const int frames = static_cast<int>(state.range(0));
     Block source(static_cast<std::size_t>(frames), 0);
     Block destination(static_cast<std::size_t>(frames), 0);
@@ -128,8 +130,7 @@ void BM_Copy(benchmark::State& state)
 
 // The floor of the filter stage: two ticks per sample on each channel's filter, the two
 // channels' recursions interleaved in one loop, nothing else.
-void BM_BareFilterRecursion(benchmark::State& state)
-{
+void BM_BareFilterRecursion(benchmark::State& state) {
     const int frames = static_cast<int>(state.range(0));
     Block block(static_cast<std::size_t>(frames), 0);
     FillNoise(block.Frames(), frames);
@@ -152,8 +153,7 @@ void BM_BareFilterRecursion(benchmark::State& state)
 // Prints the usual console lines and, at the end, each benchmark's time as a ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
+    void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         // With repetitions the median stands for the benchmark, else its one run.
         for (const Run& run : runs) {
@@ -166,8 +166,7 @@ public:
                 times_[name] = run.GetAdjustedRealTime();
         }
     }
-    void Finalize() override
-    {
+    void Finalize() override {
         ConsoleReporter::Finalize();
         for (const auto& [name, time] : medians_)
             times_[name] = time;
@@ -183,8 +182,7 @@ public:
     }
 
 private:
-    double Lookup(const std::string& name) const
-    {
+    double Lookup(const std::string& name) const {
         const auto it = times_.find(name);
         return it == times_.end() ? 0.0 : it->second;
     }
@@ -192,14 +190,16 @@ private:
     std::map<std::string, double> medians_;
 };
 
-void RegisterAll()
-{
+void RegisterAll() {
     for (int frames : kBlockSizes) {
         benchmark::RegisterBenchmark("BM_Copy", BM_Copy)->Arg(frames);
         benchmark::RegisterBenchmark("BM_BareFilterRecursion", BM_BareFilterRecursion)->Arg(frames);
         const std::pair<const char*, Config> configs[] = {
-            {"BM_Render_Silent", Config::Silent},       {"BM_Render_MixOnly", Config::MixOnly},       {"BM_Render_Squarize", Config::Squarize},
-            {"BM_Render_Puncher", Config::Puncher},     {"BM_Render_FilterPre", Config::FilterPre},
+            {"BM_Render_Silent", Config::Silent},
+            {"BM_Render_MixOnly", Config::MixOnly},
+            {"BM_Render_Squarize", Config::Squarize},
+            {"BM_Render_Puncher", Config::Puncher},
+            {"BM_Render_FilterPre", Config::FilterPre},
             {"BM_Render_Everything", Config::Everything},
             {"BM_Render_EverythingShortPhases", Config::EverythingShortPhases}};
         for (const auto& [name, config] : configs)
@@ -214,8 +214,7 @@ void RegisterAll()
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RegisterAll();
     RatioReporter reporter;

@@ -2,8 +2,7 @@
 
 namespace varnel {
 
-void TCustomSelector::SetRangeBound(int index, std::int32_t bound)
-{
+void TCustomSelector::SetRangeBound(int index, std::int32_t bound) {
     // Setting a bound never clamps the current value: a resource sets Value before Max.
     if (index == 0)
         min_ = bound;
@@ -11,8 +10,7 @@ void TCustomSelector::SetRangeBound(int index, std::int32_t bound)
         max_ = bound;
 }
 
-void TCustomSelector::ChangeValue(std::int32_t v, bool notify)
-{
+void TCustomSelector::ChangeValue(std::int32_t v, bool notify) {
     if (v < min_)
         v = min_;
     if (v > max_)
@@ -24,8 +22,7 @@ void TCustomSelector::ChangeValue(std::int32_t v, bool notify)
         OnChange(*this);
 }
 
-void TCustomSelector::ResetToDefault()
-{
+void TCustomSelector::ResetToDefault() {
     if (defaultValue_ == kNoDefault)
         return;
     ChangeValue(defaultValue_, true);

@@ -21,8 +21,7 @@ struct Run {
 // exact, so only the step that crosses into the next binade rounds; walking binade by binade
 // gives the per-sample float sequence without a dependency chain per sample. (The result comes
 // back by value so that the caller's counters can stay in registers.)
-Run CountingRun(float c, float length, std::int32_t limit)
-{
+Run CountingRun(float c, float length, std::int32_t limit) {
     std::int32_t n = 0;
     while (n < limit && !(c > length)) {
         if (!(c < 16777216.0f)) // from 2^24 on an increment no longer changes the counter
@@ -49,8 +48,7 @@ Run CountingRun(float c, float length, std::int32_t limit)
 constexpr float kLongRun = 32.0f;
 
 // x := g * x + w * x for every sample, four at a time.
-void ScaleRun(VarnelStereoFrame* frames, std::int32_t count, float g, float w)
-{
+void ScaleRun(VarnelStereoFrame* frames, std::int32_t count, float g, float w) {
     float* samples = &frames[0].left;
     const std::int32_t n = 2 * count;
     const __m128 g4 = _mm_set1_ps(g);
@@ -67,8 +65,7 @@ void ScaleRun(VarnelStereoFrame* frames, std::int32_t count, float g, float w)
 } // namespace
 
 void TPuncher::Process(VarnelStereoFrame* frames, std::int32_t count, float impactLength,
-                       float preserveLength, std::int32_t amount)
-{
+                       float preserveLength, std::int32_t amount) {
     const float impactPhaseGain = Gain(amount, 1.0f);
     const float preservePhaseGain = Gain(amount, 0.0f);
     // A local copy: the sample stores could otherwise alias the counters and keep them out of

@@ -33,14 +33,12 @@ public:
                  float preserveLength, std::int32_t amount);
 
     // The gain of a frame: amount * 2^-16 * impact weight, formed in double, rounded to float.
-    static float Gain(std::int32_t amount, float impactWeight)
-    {
+    static float Gain(std::int32_t amount, float impactWeight) {
         return static_cast<float>(amount * (1.0 / 65536.0) * impactWeight);
     }
 
     // One frame of the rule, for loops that run the puncher together with other stages.
-    static Weights Step(State& s, float impactLength, float preserveLength)
-    {
+    static Weights Step(State& s, float impactLength, float preserveLength) {
         if (s.inImpact) {
             if (s.impactCounter > impactLength) {
                 // A length lowered below the running counter would give an overshoot above 1

@@ -11,8 +11,7 @@ namespace varnel {
 // keep its own copy instead of sharing one inline definition.
 namespace {
 
-inline __m128 SelectLanes(__m128 mask, __m128 ifSet, __m128 ifClear)
-{
+inline __m128 SelectLanes(__m128 mask, __m128 ifSet, __m128 ifClear) {
     return _mm_or_ps(_mm_and_ps(mask, ifSet), _mm_andnot_ps(mask, ifClear));
 }
 
@@ -20,8 +19,7 @@ inline __m128 SelectLanes(__m128 mask, __m128 ifSet, __m128 ifClear)
 // and removing 2^23 rounds in the default nearest-even mode; larger floats are whole numbers
 // already, and NaN, which compares false, keeps x as well. 0 - whole (not -whole): a negative
 // value that rounds to zero gives +0, as the integer does.
-inline __m128 RoundToWhole(__m128 x)
-{
+inline __m128 RoundToWhole(__m128 x) {
     const __m128 magnitude = _mm_and_ps(x, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
     const __m128 two23 = _mm_set1_ps(8388608.0f);
     const __m128 whole = _mm_sub_ps(_mm_add_ps(magnitude, two23), two23);
@@ -31,14 +29,12 @@ inline __m128 RoundToWhole(__m128 x)
 }
 
 // Round(x * steps) / steps.
-inline __m128 SquarizeLanes(__m128 x, __m128 steps)
-{
+inline __m128 SquarizeLanes(__m128 x, __m128 steps) {
     return _mm_div_ps(RoundToWhole(_mm_mul_ps(x, steps)), steps);
 }
 
 // (dry * dryLevel + wet * wetLevel) * gain.
-inline __m128 MixLanes(__m128 dry, __m128 wet, __m128 dryLevel, __m128 wetLevel, __m128 gain)
-{
+inline __m128 MixLanes(__m128 dry, __m128 wet, __m128 dryLevel, __m128 wetLevel, __m128 gain) {
     return _mm_mul_ps(_mm_add_ps(_mm_mul_ps(dry, dryLevel), _mm_mul_ps(wet, wetLevel)), gain);
 }
 

@@ -11,8 +11,7 @@ namespace varnel {
 namespace {
 
 // The scalar form of RoundToWhole, for the samples after the last group of four.
-inline float RoundToWhole(float x)
-{
+inline float RoundToWhole(float x) {
     constexpr float kTwo23 = 8388608.0f;
     const float magnitude = std::fabs(x);
     if (!(magnitude < kTwo23))
@@ -23,8 +22,7 @@ inline float RoundToWhole(float x)
 
 } // namespace
 
-void Squarize(VarnelStereoFrame* frames, std::int32_t count, float steps)
-{
+void Squarize(VarnelStereoFrame* frames, std::int32_t count, float steps) {
     float* samples = &frames[0].left;
     const std::int32_t n = 2 * count;
     const __m128 stepsVector = _mm_set1_ps(steps);
@@ -37,8 +35,7 @@ void Squarize(VarnelStereoFrame* frames, std::int32_t count, float steps)
 
 void MixDryWet(const VarnelStereoFrame* source, const VarnelStereoFrame* wet,
                VarnelStereoFrame* destination, std::int32_t count, float dryLevel, float wetLevel,
-               float gain)
-{
+               float gain) {
     const float* in = &source[0].left;
     const float* processed = &wet[0].left;
     float* out = &destination[0].left;

@@ -8,15 +8,13 @@ namespace varnel {
 namespace {
 
 std::intptr_t PanelProc(void*, platform::WindowHandle, std::uint32_t, std::uintptr_t,
-                        std::intptr_t)
-{
+                        std::intptr_t) {
     return 0;
 }
 
 } // namespace
 
-TPluginSupportForm::~TPluginSupportForm()
-{
+TPluginSupportForm::~TPluginSupportForm() {
     // The panel may sit in the host's window, where destroying the form would not reach it.
     if (panelHandle_ && platform::IsWindow(panelHandle_))
         platform::DestroyWindow(panelHandle_);
@@ -24,8 +22,7 @@ TPluginSupportForm::~TPluginSupportForm()
         platform::DestroyWindow(handle_);
 }
 
-platform::WindowHandle TPluginSupportForm::Handle()
-{
+platform::WindowHandle TPluginSupportForm::Handle() {
     if (!handle_) {
         platform::WindowCreateInfo info;
         info.proc = &TPluginSupportForm::FormProc;
@@ -37,8 +34,7 @@ platform::WindowHandle TPluginSupportForm::Handle()
     return handle_;
 }
 
-platform::WindowHandle TPluginSupportForm::PanelHandle()
-{
+platform::WindowHandle TPluginSupportForm::PanelHandle() {
     if (!panelHandle_) {
         platform::WindowCreateInfo info;
         info.proc = &PanelProc;
@@ -51,8 +47,7 @@ platform::WindowHandle TPluginSupportForm::PanelHandle()
     return panelHandle_;
 }
 
-void TPluginSupportForm::EmbedIntoWindow(std::intptr_t hostWindow)
-{
+void TPluginSupportForm::EmbedIntoWindow(std::intptr_t hostWindow) {
     auto parent = static_cast<platform::WindowHandle>(hostWindow);
     if (!platform::IsWindow(parent))
         parent = platform::AttachForeignWindow(static_cast<std::uint64_t>(hostWindow));
@@ -61,15 +56,12 @@ void TPluginSupportForm::EmbedIntoWindow(std::intptr_t hostWindow)
     platform::ShowWindow(panel, true);
 }
 
-void TPluginSupportForm::ReturnToForm()
-{
+void TPluginSupportForm::ReturnToForm() {
     platform::SetParent(PanelHandle(), Handle());
 }
 
 std::intptr_t TPluginSupportForm::FormProc(void* context, platform::WindowHandle,
-                                           std::uint32_t message, std::uintptr_t,
-                                           std::intptr_t)
-{
+                                           std::uint32_t message, std::uintptr_t, std::intptr_t) {
     if (message == platform::WM_USER)
         static_cast<TPluginSupportForm*>(context)->WMUser();
     return 0;

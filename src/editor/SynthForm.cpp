@@ -37,16 +37,14 @@ constexpr ValueControlLayout kValueControls[] = {
 const std::array<std::u16string, 7> TSynthEditorForm::FilterTypeNames = {
     u"LOW PASS", u"HIGH PASS", u"BAND PASS", u"NOTCH", u"PEAK", u"PRE", u"POST"};
 
-TSynthEditorForm::TSynthEditorForm()
-{
+TSynthEditorForm::TSynthEditorForm() {
     Name = "SynthForm";
     SetBounds(0, 0, kWidth, kHeight);
     CreateComponents();
     FormCreate();
 }
 
-void TSynthEditorForm::CreateComponents()
-{
+void TSynthEditorForm::CreateComponents() {
     TControl& panel = CreateOwned<TControl>(*this);
     panel.Name = "SynthPanel";
     panel.SetBounds(0, 0, kWidth, kHeight);
@@ -68,8 +66,7 @@ void TSynthEditorForm::CreateComponents()
     }
 }
 
-void TSynthEditorForm::FormCreate()
-{
+void TSynthEditorForm::FormCreate() {
     for (TControl* child : synthPanel_->Children()) {
         auto* selector = dynamic_cast<TCustomSelector*>(child);
         if (selector && child->Tag >= 0 && child->Tag < kControlSlots)
@@ -77,15 +74,13 @@ void TSynthEditorForm::FormCreate()
     }
 }
 
-TCustomSelector* TSynthEditorForm::ControlByTag(int index) const
-{
+TCustomSelector* TSynthEditorForm::ControlByTag(int index) const {
     if (index < 0 || index >= kControlSlots)
         return nullptr;
     return controlByTag_[static_cast<std::size_t>(index)];
 }
 
-void TSynthEditorForm::CutoffWheelChange(TCustomSelector& sender)
-{
+void TSynthEditorForm::CutoffWheelChange(TCustomSelector& sender) {
     if (!Plug)
         return;
     const std::int32_t index = sender.Tag;
@@ -95,8 +90,7 @@ void TSynthEditorForm::CutoffWheelChange(TCustomSelector& sender)
                           VARNEL_PF_STORE | VARNEL_PF_SHOW_TEXT | VARNEL_PF_UPDATE_CONTROL);
 }
 
-void TSynthEditorForm::WMUser()
-{
+void TSynthEditorForm::WMUser() {
     if (Plug)
         controlByTag_[9]->SetEnabled(Plug->ParamValue(8) == 0);
 }

@@ -2,14 +2,12 @@
 
 namespace varnel {
 
-TApplication& TApplication::Instance()
-{
+TApplication& TApplication::Instance() {
     static TApplication application;
     return application;
 }
 
-void TApplication::SetHint(const std::u16string& text)
-{
+void TApplication::SetHint(const std::u16string& text) {
     if (text == hint_)
         return;
     hint_ = text;
@@ -17,19 +15,16 @@ void TApplication::SetHint(const std::u16string& text)
         OnHint(*this);
 }
 
-void TApplication::ControlDestroyed(const TControl* control)
-{
+void TApplication::ControlDestroyed(const TControl* control) {
     if (hintControl_ == control)
         hintControl_ = nullptr;
 }
 
-std::intptr_t TApplication::MainFormHandle()
-{
+std::intptr_t TApplication::MainFormHandle() {
     return OnGetMainFormHandle ? OnGetMainFormHandle(*this) : 0;
 }
 
-void TApplication::Idle()
-{
+void TApplication::Idle() {
     if (OnIdle)
         OnIdle(*this);
 }

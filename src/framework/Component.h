@@ -18,8 +18,7 @@ public:
 
     // Creates a component owned by `owner`: it lives as long as the owner does.
     template <typename T, typename... Args>
-    static T& CreateOwned(TComponent& owner, Args&&... args)
-    {
+    static T& CreateOwned(TComponent& owner, Args&&... args) {
         auto component = std::make_unique<T>(&owner, std::forward<Args>(args)...);
         T& ref = *component;
         owner.components_.push_back(std::move(component));

@@ -6,21 +6,18 @@
 
 namespace varnel {
 
-TControl::~TControl()
-{
+TControl::~TControl() {
     TApplication::Instance().ControlDestroyed(this);
     SetParent(nullptr);
     for (TControl* child : children_)
         child->parent_ = nullptr;
 }
 
-void TControl::SetBounds(int left, int top, int width, int height)
-{
+void TControl::SetBounds(int left, int top, int width, int height) {
     bounds_ = {left, top, width, height};
 }
 
-void TControl::SetParent(TControl* parent)
-{
+void TControl::SetParent(TControl* parent) {
     if (parent == parent_)
         return;
     if (parent_) {

@@ -8,8 +8,7 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-void AppendUtf16(std::u16string& out, char32_t c)
-{
+void AppendUtf16(std::u16string& out, char32_t c) {
     if (c < 0x10000) {
         out.push_back(static_cast<char16_t>(c));
     } else {
@@ -19,8 +18,7 @@ void AppendUtf16(std::u16string& out, char32_t c)
     }
 }
 
-void AppendUtf8(std::string& out, char32_t c)
-{
+void AppendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out.push_back(static_cast<char>(c));
     } else if (c < 0x800) {
@@ -40,8 +38,7 @@ void AppendUtf8(std::string& out, char32_t c)
 
 } // namespace
 
-std::u16string Utf8ToUtf16(std::string_view utf8)
-{
+std::u16string Utf8ToUtf16(std::string_view utf8) {
     std::u16string out;
     out.reserve(utf8.size());
     std::size_t i = 0;
@@ -69,16 +66,15 @@ std::u16string Utf8ToUtf16(std::string_view utf8)
             c = (c << 6) | (static_cast<std::uint8_t>(utf8[i + taken]) & 0x3F);
             ++taken;
         }
-        const bool wellFormed = taken == length && c >= minimum && c <= 0x10FFFF &&
-                                !(c >= 0xD800 && c <= 0xDFFF);
+        const bool wellFormed =
+            taken == length && c >= minimum && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
         AppendUtf16(out, wellFormed ? c : kReplacement);
         i += taken;
     }
     return out;
 }
 
-std::string Utf16ToUtf8(std::u16string_view utf16)
-{
+std::string Utf16ToUtf8(std::u16string_view utf16) {
     std::string out;
     out.reserve(utf16.size());
     for (std::size_t i = 0; i < utf16.size(); ++i) {

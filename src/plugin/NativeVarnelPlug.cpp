@@ -10,13 +10,11 @@
 
 namespace varnel {
 
-TNativeVarnelPlug::TNativeVarnelPlug(VarnelHost* host, std::intptr_t tag) : TVarnelPlug(host, tag)
-{
+TNativeVarnelPlug::TNativeVarnelPlug(VarnelHost* host, std::intptr_t tag) : TVarnelPlug(host, tag) {
     TPlugHelper* helper = TPlugHelper::Module();
     TApplication& application = TApplication::Instance();
-    before_ = {helper->MainWindow,       application.Handle,
-               application.MainFormOnTaskBar, application.IdleHintTracking,
-               application.OnHint,       application.OnGetMainFormHandle};
+    before_ = {helper->MainWindow,           application.Handle, application.MainFormOnTaskBar,
+               application.IdleHintTracking, application.OnHint, application.OnGetMainFormHandle};
 
     Request(VARNEL_HOST_CONSTRUCT, 0, 0);
     helper->AddInstance(this);
@@ -30,8 +28,8 @@ TNativeVarnelPlug::TNativeVarnelPlug(VarnelHost* host, std::intptr_t tag) : TVar
 
         renderer_ = std::make_unique<TAudioRenderer>();
         renderer_->SetSampleRate(44100);
-        pathManager_ = std::make_unique<TPathManagerWrapper>(
-            Request(VARNEL_HOST_PATH_MANAGER, 0, 0));
+        pathManager_ =
+            std::make_unique<TPathManagerWrapper>(Request(VARNEL_HOST_PATH_MANAGER, 0, 0));
         const auto* text = reinterpret_cast<const char*>(Request(VARNEL_HOST_TEXT, 0, 0));
         hostText_ = text ? Utf8ToUtf16(text) : std::u16string();
         KeepFrameHook = false;
@@ -41,8 +39,7 @@ TNativeVarnelPlug::TNativeVarnelPlug(VarnelHost* host, std::intptr_t tag) : TVar
     }
 }
 
-TNativeVarnelPlug::~TNativeVarnelPlug()
-{
+TNativeVarnelPlug::~TNativeVarnelPlug() {
     if (support::HasAnimationService())
         support::UnregisterFrameCallbacksOf(this);
     if (TPlugHelper* helper = TPlugHelper::Module())
@@ -56,8 +53,7 @@ TNativeVarnelPlug::~TNativeVarnelPlug()
     pathManager_.reset();
 }
 
-void TNativeVarnelPlug::RestoreProcessState()
-{
+void TNativeVarnelPlug::RestoreProcessState() {
     TPlugHelper* helper = TPlugHelper::Module();
     if (!helper)
         return;
@@ -72,8 +68,7 @@ void TNativeVarnelPlug::RestoreProcessState()
 }
 
 std::intptr_t TNativeVarnelPlug::HandleRequest(std::int32_t code, std::int32_t,
-                                               std::intptr_t value)
-{
+                                               std::intptr_t value) {
     TPlugHelper* helper = TPlugHelper::Module();
     if (code == VARNEL_REQ_EDITOR && helper) {
         if (value != 0) {
@@ -88,52 +83,45 @@ std::intptr_t TNativeVarnelPlug::HandleRequest(std::int32_t code, std::int32_t,
     return 0;
 }
 
-platform::FrameCallback TNativeVarnelPlug::AnimationFrameCallback()
-{
+platform::FrameCallback TNativeVarnelPlug::AnimationFrameCallback() {
     return {[](void* object, std::uintptr_t, std::uintptr_t, std::uintptr_t) {
                 static_cast<TNativeVarnelPlug*>(object)->AnimationFrame();
             },
             this};
 }
 
-void TNativeVarnelPlug::SetFrameHook(bool on)
-{
+void TNativeVarnelPlug::SetFrameHook(bool on) {
     if (on)
         support::RegisterFrameCallback(AnimationFrameCallback(), false);
     else if (support::HasAnimationService())
         support::UnregisterFrameCallback(AnimationFrameCallback());
 }
 
-std::int32_t TNativeVarnelPlug::SetHostValue(std::int32_t kind, std::int32_t value)
-{
+std::int32_t TNativeVarnelPlug::SetHostValue(std::int32_t kind, std::int32_t value) {
     if (kind == 1)
         hostValue_ = value;
     return 0;
 }
 
-void TNativeVarnelPlug::ShowHintMessage(std::u16string_view text)
-{
+void TNativeVarnelPlug::ShowHintMessage(std::u16string_view text) {
     VarnelHost* host = Host();
     const std::string utf8 = Utf16ToUtf8(text);
     host->Ops->HintText(host, HostTag(), utf8.c_str());
 }
 
-void TNativeVarnelPlug::ShowPercentHint(std::int32_t value, std::int32_t max)
-{
+void TNativeVarnelPlug::ShowPercentHint(std::int32_t value, std::int32_t max) {
     const std::string text = PercentText(static_cast<double>(value) / static_cast<double>(max));
     ShowHintMessage(Utf8ToUtf16(text));
 }
 
-const char16_t* TNativeVarnelPlug::GetNamePath()
-{
+const char16_t* TNativeVarnelPlug::GetNamePath() {
     const VarnelPlugInfo* info = Public()->Info;
     namePath_ = info && info->LongName ? Utf8ToUtf16(info->LongName) : std::u16string();
     namePath_ += u'\\';
     return namePath_.c_str();
 }
 
-bool TNativeVarnelPlug::EditorContains(const TControl& control) const
-{
+bool TNativeVarnelPlug::EditorContains(const TControl& control) const {
     if (!EditorForm)
         return false;
     if (control.Owner() == EditorForm.get())
@@ -142,8 +130,7 @@ bool TNativeVarnelPlug::EditorContains(const TControl& control) const
     return false;
 }
 
-void TNativeVarnelPlug::NotifyIdle() const
-{
+void TNativeVarnelPlug::NotifyIdle() const {
     Request(VARNEL_HOST_IDLE, 0, 0);
 }
 

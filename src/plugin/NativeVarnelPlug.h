@@ -22,8 +22,7 @@ public:
 
     // Called once the whole object is built. Until then, destruction also undoes what this
     // instance changed in the module's process-wide state, so a failed construction leaves none.
-    void ConstructionFinished()
-    {
+    void ConstructionFinished() {
         constructed_ = true;
         before_ = {};
     }

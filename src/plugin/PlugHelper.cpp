@@ -14,39 +14,33 @@ namespace varnel {
 
 namespace {
 
-std::unique_ptr<TPlugHelper>& ModuleHelperSlot()
-{
+std::unique_ptr<TPlugHelper>& ModuleHelperSlot() {
     static std::unique_ptr<TPlugHelper> helper;
     return helper;
 }
 
-void Erase(std::vector<TNativeVarnelPlug*>& list, TNativeVarnelPlug* plug)
-{
+void Erase(std::vector<TNativeVarnelPlug*>& list, TNativeVarnelPlug* plug) {
     list.erase(std::remove(list.begin(), list.end(), plug), list.end());
 }
 
 // The long hint: the part after the first "|", or the whole text when there is none.
-std::u16string LongHint(const std::u16string& hint)
-{
+std::u16string LongHint(const std::u16string& hint) {
     const auto bar = hint.find(u'|');
     return bar == std::u16string::npos ? hint : hint.substr(bar + 1);
 }
 
 } // namespace
 
-TPlugHelper* TPlugHelper::Module()
-{
+TPlugHelper* TPlugHelper::Module() {
     return ModuleHelperSlot().get();
 }
 
-void TPlugHelper::IdleNotify()
-{
+void TPlugHelper::IdleNotify() {
     if (!Instances.empty())
         Instances.front()->NotifyIdle();
 }
 
-void TPlugHelper::RouteHint()
-{
+void TPlugHelper::RouteHint() {
     if (VisibleEditors.empty())
         return;
     TApplication& application = TApplication::Instance();
@@ -62,37 +56,32 @@ void TPlugHelper::RouteHint()
     VisibleEditors[target]->ShowHintMessage(LongHint(application.Hint()));
 }
 
-void TPlugHelper::RemoveInstance(TNativeVarnelPlug* plug)
-{
+void TPlugHelper::RemoveInstance(TNativeVarnelPlug* plug) {
     Erase(Instances, plug);
     if (std::find(VisibleEditors.begin(), VisibleEditors.end(), plug) != VisibleEditors.end())
         HideEditor(plug);
 }
 
-platform::FrameCallback TPlugHelper::TrackHintCallback()
-{
+platform::FrameCallback TPlugHelper::TrackHintCallback() {
     return {[](void* object, std::uintptr_t, std::uintptr_t, std::uintptr_t) {
                 static_cast<TPlugHelper*>(object)->TrackHintControl();
             },
             this};
 }
 
-void TPlugHelper::TrackHintControl()
-{
+void TPlugHelper::TrackHintControl() {
     // FIXME: follow the mouse over the shown editors once controls can be found under the
     // cursor; the hint path from the application object on is in place.
 }
 
-void TPlugHelper::ShowEditor(TNativeVarnelPlug* plug)
-{
+void TPlugHelper::ShowEditor(TNativeVarnelPlug* plug) {
     if (VisibleEditors.empty())
         support::RegisterFrameCallback(TrackHintCallback(), false);
     if (std::find(VisibleEditors.begin(), VisibleEditors.end(), plug) == VisibleEditors.end())
         VisibleEditors.push_back(plug);
 }
 
-void TPlugHelper::HideEditor(TNativeVarnelPlug* plug)
-{
+void TPlugHelper::HideEditor(TNativeVarnelPlug* plug) {
     Erase(VisibleEditors, plug);
     if (VisibleEditors.empty() && support::HasAnimationService())
         support::UnregisterFrameCallback(TrackHintCallback());
@@ -101,15 +90,13 @@ void TPlugHelper::HideEditor(TNativeVarnelPlug* plug)
 namespace {
 
 // The runtime's loop ran out of messages: the application object's idle event.
-void ApplicationIdle(void*)
-{
+void ApplicationIdle(void*) {
     TApplication::Instance().Idle();
 }
 
 } // namespace
 
-void ModuleLoad()
-{
+void ModuleLoad() {
     // glibc's allocator is always thread-safe, and number texts are formatted without the process
     // locale, so the first two load steps of the original platform need nothing here.
     auto& slot = ModuleHelperSlot();
@@ -121,8 +108,7 @@ void ModuleLoad()
     platform::AddIdleHandler(&ApplicationIdle, nullptr);
 }
 
-void ModuleUnload()
-{
+void ModuleUnload() {
     platform::RemoveIdleHandler(&ApplicationIdle, nullptr);
     TApplication& application = TApplication::Instance();
     application.OnIdle = nullptr;

@@ -29,14 +29,12 @@ constexpr std::int32_t kInitialScratchFrames = 512;
 constexpr std::int32_t kMaxScratchFrames = 16384;
 
 // A quotient of two integers, formed in double and rounded to float32.
-float Quotient(double numerator, double denominator)
-{
+float Quotient(double numerator, double denominator) {
     return static_cast<float>(numerator / denominator);
 }
 
 // printf-style "%.Nf" that never looks at the process locale.
-std::string Fixed(double x, int precision)
-{
+std::string Fixed(double x, int precision) {
     char buffer[400];
     const auto result =
         std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed, precision);
@@ -44,8 +42,7 @@ std::string Fixed(double x, int precision)
 }
 
 // Round half to even into int32, saturating where a hostile value would not fit.
-std::int32_t RoundToInt32(double x)
-{
+std::int32_t RoundToInt32(double x) {
     if (std::isnan(x))
         return 0;
     const double r = std::nearbyint(x);
@@ -56,8 +53,7 @@ std::int32_t RoundToInt32(double x)
     return static_cast<std::int32_t>(r);
 }
 
-float PunchLength(std::int32_t v, std::int32_t max, float rateFactor)
-{
+float PunchLength(std::int32_t v, std::int32_t max, float rateFactor) {
     return (PowerSingle(44101.0f, Quotient(v, max)) - 1.0f) * rateFactor;
 }
 
@@ -66,9 +62,7 @@ const char* const kPositionTexts[] = {"pre", "post"};
 const char* const kRelationTexts[] = {"none", "impact = preserve", "impact = preserve x 2",
                                       "impact = preserve / 2"};
 
-template <std::size_t N>
-const char* Lookup(const char* const (&texts)[N], std::int32_t v)
-{
+template <std::size_t N> const char* Lookup(const char* const (&texts)[N], std::int32_t v) {
     return v >= 0 && static_cast<std::size_t>(v) < N ? texts[v] : nullptr;
 }
 
@@ -178,8 +172,7 @@ const ParameterSpec ParameterSpec::Table[kNumParams] = {
     {StoreNothing, NoText, true},
 };
 
-TTestPlug::TTestPlug(VarnelHost* host, std::intptr_t tag) : TNativeVarnelPlug(host, tag)
-{
+TTestPlug::TTestPlug(VarnelHost* host, std::intptr_t tag) : TNativeVarnelPlug(host, tag) {
     SetInfo(&Info);
     GrowScratch(kInitialScratchFrames);
 
@@ -202,22 +195,19 @@ TTestPlug::TTestPlug(VarnelHost* host, std::intptr_t tag) : TNativeVarnelPlug(ho
 
 TTestPlug::~TTestPlug() = default;
 
-std::int32_t TTestPlug::ParamValue(std::int32_t index) const
-{
+std::int32_t TTestPlug::ParamValue(std::int32_t index) const {
     if (index < 0 || index >= kNumParams)
         return 0;
     return paramValues_[index].load(std::memory_order_relaxed);
 }
 
-void TTestPlug::NotifyParamEdited(std::int32_t index, std::int32_t value)
-{
+void TTestPlug::NotifyParamEdited(std::int32_t index, std::int32_t value) {
     VarnelHost* host = Host();
     host->Ops->ParamEdited(host, HostTag(), index, value);
 }
 
 std::int32_t TTestPlug::HandleParameter(std::int32_t index, std::int32_t value,
-                                        std::int32_t flags)
-{
+                                        std::int32_t flags) {
     if (index < 0 || index >= kNumParams)
         return value;
     TCustomSelector& control = *editor_->ControlByTag(index);
@@ -243,8 +233,7 @@ std::int32_t TTestPlug::HandleParameter(std::int32_t index, std::int32_t value,
     return value;
 }
 
-void TTestPlug::ShowParameterText(std::int32_t index, std::int32_t value)
-{
+void TTestPlug::ShowParameterText(std::int32_t index, std::int32_t value) {
     const ParameterSpec& spec = ParameterSpec::Table[index];
     if (spec.percentText) {
         ShowPercentHint(value, index == 0 ? 127 : editor_->ControlByTag(index)->Max());
@@ -255,8 +244,7 @@ void TTestPlug::ShowParameterText(std::int32_t index, std::int32_t value)
         ShowHintMessage(Utf8ToUtf16(text));
 }
 
-void TTestPlug::ApplyRelation()
-{
+void TTestPlug::ApplyRelation() {
     const std::int32_t preserve = paramValues_[10].load(std::memory_order_relaxed);
     switch (paramValues_[8].load(std::memory_order_relaxed)) {
     case 1:
@@ -275,18 +263,15 @@ void TTestPlug::ApplyRelation()
     }
 }
 
-void TTestPlug::SyncImpactControl()
-{
+void TTestPlug::SyncImpactControl() {
     editor_->ControlByTag(9)->ChangeValue(paramValues_[9].load(std::memory_order_relaxed), false);
 }
 
-void TTestPlug::PostRelationMessage()
-{
+void TTestPlug::PostRelationMessage() {
     platform::PostMessage(editorWindow_, platform::WM_USER, 0, 0);
 }
 
-void TTestPlug::GetName(std::int32_t section, std::int32_t index, std::intptr_t, char* buffer)
-{
+void TTestPlug::GetName(std::int32_t section, std::int32_t index, std::intptr_t, char* buffer) {
     if (section != 0 || index < 0 || index >= kNumParams || !buffer)
         return;
     const std::u16string& hint = editor_->ControlByTag(index)->Hint;
@@ -300,9 +285,7 @@ void TTestPlug::GetName(std::int32_t section, std::int32_t index, std::intptr_t,
     buffer[length] = '\0';
 }
 
-std::intptr_t TTestPlug::HandleRequest(std::int32_t code, std::int32_t index,
-                                       std::intptr_t value)
-{
+std::intptr_t TTestPlug::HandleRequest(std::int32_t code, std::int32_t index, std::intptr_t value) {
     if (const std::intptr_t result = TNativeVarnelPlug::HandleRequest(code, index, value))
         return result;
     switch (code) {
@@ -335,19 +318,16 @@ std::intptr_t TTestPlug::HandleRequest(std::int32_t code, std::int32_t index,
     return 0;
 }
 
-void TTestPlug::SetSampleRate(std::int32_t rate)
-{
+void TTestPlug::SetSampleRate(std::int32_t rate) {
     MutableRenderer().SetSampleRate(rate);
     for (TStateVariableFilter& filter : filters_)
         filter.SetSampleRate(static_cast<float>(rate));
-    engine_.RateFactor.store(Quotient(Renderer().SampleRate(), 44100),
-                             std::memory_order_relaxed);
+    engine_.RateFactor.store(Quotient(Renderer().SampleRate(), 44100), std::memory_order_relaxed);
     HandleParameter(9, paramValues_[9].load(std::memory_order_relaxed), VARNEL_PF_STORE);
     HandleParameter(10, paramValues_[10].load(std::memory_order_relaxed), VARNEL_PF_STORE);
 }
 
-void TTestPlug::GrowScratch(std::int32_t frames)
-{
+void TTestPlug::GrowScratch(std::int32_t frames) {
     if (frames <= scratchCapacity_)
         return;
     const std::int32_t capacity = (frames + 3) / 4 * 4;
@@ -355,8 +335,7 @@ void TTestPlug::GrowScratch(std::int32_t frames)
     scratchCapacity_ = capacity;
 }
 
-void TTestPlug::SaveRestoreState(VarnelStream* stream, bool save)
-{
+void TTestPlug::SaveRestoreState(VarnelStream* stream, bool save) {
     if (!stream || !stream->Ops)
         return;
     std::int32_t values[kNumParams];

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "dsp/FilterStage.h"
+#include "dsp/Puncher.h"
 #include "editor/EditorPlug.h"
 #include "plugin/NativeVarnelPlug.h"
-#include "dsp/Puncher.h"
 
 #include <array>
 #include <atomic>
@@ -88,7 +88,7 @@ private:
     std::int32_t scratchCapacity_ = 0;
 
     TSynthEditorForm* editor_ = nullptr; // owned by EditorForm
-    std::uintptr_t editorWindow_ = 0;     // the form's window, target of the relation message
+    std::uintptr_t editorWindow_ = 0;    // the form's window, target of the relation message
 };
 
 } // namespace varnel

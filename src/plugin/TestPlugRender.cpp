@@ -15,15 +15,13 @@ constexpr auto kRelaxed = std::memory_order_relaxed;
 
 // Squarize runs below 32768 steps. No steps at all would divide by zero; a restored value can
 // ask for that.
-bool SquarizeRuns(float steps)
-{
+bool SquarizeRuns(float steps) {
     return steps < 32768.0f && steps > 0.0f;
 }
 
 } // namespace
 
-void TTestPlug::RenderBlock(StereoFrame* source, StereoFrame* destination, std::int32_t count)
-{
+void TTestPlug::RenderBlock(StereoFrame* source, StereoFrame* destination, std::int32_t count) {
     if (count <= 0)
         return;
     if (CopyIfSilent(source, destination, count))
@@ -44,8 +42,7 @@ void TTestPlug::RenderBlock(StereoFrame* source, StereoFrame* destination, std::
 }
 
 void TTestPlug::RenderChunk(const StereoFrame* source, StereoFrame* destination,
-                            std::int32_t count)
-{
+                            std::int32_t count) {
     StereoFrame* const scratch = scratch_.get();
     CopyFrames(source, scratch, count);
     Squarize(scratch, count);
@@ -56,8 +53,7 @@ void TTestPlug::RenderChunk(const StereoFrame* source, StereoFrame* destination,
 }
 
 void TTestPlug::RenderFiltered(const StereoFrame* source, StereoFrame* destination,
-                               std::int32_t count, std::int32_t position)
-{
+                               std::int32_t count, std::int32_t position) {
     WetPath path;
     path.position = position == 0 ? WetPath::Position::Pre : WetPath::Position::Post;
     path.filterType = paramValues_[4].load(kRelaxed);
@@ -77,15 +73,13 @@ void TTestPlug::RenderFiltered(const StereoFrame* source, StereoFrame* destinati
     RenderFilteredBlock(filters_[0], filters_[1], source, destination, count, path);
 }
 
-void TTestPlug::Squarize(StereoFrame* frames, std::int32_t count) const
-{
+void TTestPlug::Squarize(StereoFrame* frames, std::int32_t count) const {
     const float steps = engine_.StepCount.load(kRelaxed);
     if (SquarizeRuns(steps))
         varnel::Squarize(frames, count, steps);
 }
 
-void TTestPlug::Punch(StereoFrame* frames, std::int32_t count)
-{
+void TTestPlug::Punch(StereoFrame* frames, std::int32_t count) {
     const float impactLength = engine_.ImpactLength.load(kRelaxed);
     if (!(impactLength > 0.0f))
         return;

@@ -8,14 +8,12 @@ namespace {
 
 // The C entry points. No exception may cross into the host, which may be written in C.
 
-void DestroyInstance(VarnelPlug* self)
-{
+void DestroyInstance(VarnelPlug* self) {
     delete TVarnelPlug::FromPublic(self);
 }
 
 std::intptr_t HandleRequest(VarnelPlug* self, std::int32_t code, std::int32_t index,
-                            std::intptr_t value)
-{
+                            std::intptr_t value) {
     try {
         return TVarnelPlug::FromPublic(self)->HandleRequest(code, index, value);
     } catch (...) {
@@ -25,8 +23,7 @@ std::intptr_t HandleRequest(VarnelPlug* self, std::int32_t code, std::int32_t in
 
 void EmptyOperation(VarnelPlug*) {}
 
-void SaveRestoreState(VarnelPlug* self, VarnelStream* stream, bool save)
-{
+void SaveRestoreState(VarnelPlug* self, VarnelStream* stream, bool save) {
     try {
         TVarnelPlug::FromPublic(self)->SaveRestoreState(stream, save);
     } catch (...) {
@@ -34,22 +31,19 @@ void SaveRestoreState(VarnelPlug* self, VarnelStream* stream, bool save)
 }
 
 void GetName(VarnelPlug* self, std::int32_t section, std::int32_t index, std::intptr_t value,
-             char* buffer)
-{
+             char* buffer) {
     try {
         TVarnelPlug::FromPublic(self)->GetName(section, index, value, buffer);
     } catch (...) {
     }
 }
 
-std::int32_t SetHostValue(VarnelPlug* self, std::int32_t kind, std::int32_t value)
-{
+std::int32_t SetHostValue(VarnelPlug* self, std::int32_t kind, std::int32_t value) {
     return TVarnelPlug::FromPublic(self)->SetHostValue(kind, value);
 }
 
 std::int32_t HandleParameter(VarnelPlug* self, std::int32_t index, std::int32_t value,
-                             std::int32_t flags)
-{
+                             std::int32_t flags) {
     try {
         return TVarnelPlug::FromPublic(self)->HandleParameter(index, value, flags);
     } catch (...) {
@@ -58,15 +52,13 @@ std::int32_t HandleParameter(VarnelPlug* self, std::int32_t index, std::int32_t 
 }
 
 void RenderBlock(VarnelPlug* self, VarnelStereoFrame* source, VarnelStereoFrame* destination,
-                 std::int32_t count)
-{
+                 std::int32_t count) {
     TVarnelPlug::FromPublic(self)->RenderBlock(source, destination, count);
 }
 
 void UnusedSlot(VarnelPlug*) {}
 
-void ShowHintMessage(VarnelPlug* self, const char16_t* text)
-{
+void ShowHintMessage(VarnelPlug* self, const char16_t* text) {
     try {
         TVarnelPlug::FromPublic(self)->ShowHintMessage(text ? std::u16string_view(text)
                                                             : std::u16string_view());
@@ -74,8 +66,7 @@ void ShowHintMessage(VarnelPlug* self, const char16_t* text)
     }
 }
 
-const char16_t* GetNamePath(VarnelPlug* self)
-{
+const char16_t* GetNamePath(VarnelPlug* self) {
     try {
         return TVarnelPlug::FromPublic(self)->GetNamePath();
     } catch (...) {
@@ -83,8 +74,7 @@ const char16_t* GetNamePath(VarnelPlug* self)
     }
 }
 
-void AnimationFrame(VarnelPlug* self)
-{
+void AnimationFrame(VarnelPlug* self) {
     try {
         TVarnelPlug::FromPublic(self)->AnimationFrame();
     } catch (...) {
@@ -100,8 +90,8 @@ constexpr VarnelPlugOps kOperations = {
     SetHostValue,
     HandleParameter,
     RenderBlock,
-    {UnusedSlot, UnusedSlot, UnusedSlot, UnusedSlot, UnusedSlot, UnusedSlot, UnusedSlot,
-     UnusedSlot, UnusedSlot, UnusedSlot, UnusedSlot, UnusedSlot},
+    {UnusedSlot, UnusedSlot, UnusedSlot, UnusedSlot, UnusedSlot, UnusedSlot, UnusedSlot, UnusedSlot,
+     UnusedSlot, UnusedSlot, UnusedSlot, UnusedSlot},
     ShowHintMessage,
     GetNamePath,
     AnimationFrame,
@@ -109,30 +99,26 @@ constexpr VarnelPlugOps kOperations = {
 
 } // namespace
 
-TVarnelPlug::TVarnelPlug(VarnelHost* host, std::intptr_t tag)
-{
+TVarnelPlug::TVarnelPlug(VarnelHost* host, std::intptr_t tag) {
     shell_.record.Ops = &kOperations;
     shell_.record.HostTag = tag;
     shell_.record.Host = host;
     shell_.owner = this;
 }
 
-TVarnelPlug* TVarnelPlug::FromPublic(VarnelPlug* record)
-{
+TVarnelPlug* TVarnelPlug::FromPublic(VarnelPlug* record) {
     // The record is the first member of the shell, so both share one address.
     static_assert(offsetof(Shell, record) == 0);
     return reinterpret_cast<Shell*>(record)->owner;
 }
 
 std::intptr_t TVarnelPlug::Request(std::int32_t code, std::intptr_t index,
-                                   std::intptr_t value) const
-{
+                                   std::intptr_t value) const {
     VarnelHost* host = Host();
     return host->Ops->Request(host, HostTag(), code, index, value);
 }
 
-std::intptr_t TVarnelPlug::HandleRequest(std::int32_t, std::int32_t, std::intptr_t)
-{
+std::intptr_t TVarnelPlug::HandleRequest(std::int32_t, std::int32_t, std::intptr_t) {
     return 0;
 }
 
@@ -140,13 +126,11 @@ void TVarnelPlug::SaveRestoreState(VarnelStream*, bool) {}
 
 void TVarnelPlug::GetName(std::int32_t, std::int32_t, std::intptr_t, char*) {}
 
-std::int32_t TVarnelPlug::SetHostValue(std::int32_t, std::int32_t)
-{
+std::int32_t TVarnelPlug::SetHostValue(std::int32_t, std::int32_t) {
     return 0;
 }
 
-std::int32_t TVarnelPlug::HandleParameter(std::int32_t, std::int32_t value, std::int32_t)
-{
+std::int32_t TVarnelPlug::HandleParameter(std::int32_t, std::int32_t value, std::int32_t) {
     return value;
 }
 
@@ -154,8 +138,7 @@ void TVarnelPlug::RenderBlock(StereoFrame*, StereoFrame*, std::int32_t) {}
 
 void TVarnelPlug::ShowHintMessage(std::u16string_view) {}
 
-const char16_t* TVarnelPlug::GetNamePath()
-{
+const char16_t* TVarnelPlug::GetNamePath() {
     return u"";
 }
 

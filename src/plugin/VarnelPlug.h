@@ -23,8 +23,7 @@ public:
     VarnelPlug* Public() { return &shell_.record; }
     static TVarnelPlug* FromPublic(VarnelPlug* record);
 
-    virtual std::intptr_t HandleRequest(std::int32_t code, std::int32_t index,
-                                        std::intptr_t value);
+    virtual std::intptr_t HandleRequest(std::int32_t code, std::int32_t index, std::intptr_t value);
     virtual void SaveRestoreState(VarnelStream* stream, bool save);
     virtual void GetName(std::int32_t section, std::int32_t index, std::intptr_t value,
                          char* buffer);

@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
 #include <random>
-#include <algorithm>
 #include <vector>
 
 namespace varnel {
@@ -15,8 +15,7 @@ namespace {
 
 // The gain the puncher applies to each frame of a block of ones.
 std::vector<float> Gains(TPuncher& puncher, int frames, float impact, float preserve,
-                         std::int32_t amount)
-{
+                         std::int32_t amount) {
     std::vector<VarnelStereoFrame> block(static_cast<std::size_t>(frames), {1.0f, 1.0f});
     puncher.Process(block.data(), frames, impact, preserve, amount);
     std::vector<float> gains;
@@ -27,23 +26,19 @@ std::vector<float> Gains(TPuncher& puncher, int frames, float impact, float pres
     return gains;
 }
 
-TEST(Puncher, WholeLengthsLastOneSampleLongerThanStated)
-{
+TEST(Puncher, WholeLengthsLastOneSampleLongerThanStated) {
     TPuncher puncher;
     const std::vector<float> expected = {1, 1, 1, 1, 0, 0, 0, 1, 1, 1, 1, 0, 0, 0, 1, 1};
     EXPECT_EQ(Gains(puncher, 16, 2.0f, 3.0f, 0), expected);
 }
 
-TEST(Puncher, FractionalLengthsBlendTheSampleWherePhasesChange)
-{
+TEST(Puncher, FractionalLengthsBlendTheSampleWherePhasesChange) {
     TPuncher puncher;
-    const std::vector<float> expected = {1, 1, 1, 1, 0.25f, 0, 0, 0.25f,
-                                         1, 1, 1, 1, 0,     0, 0, 0.5f};
+    const std::vector<float> expected = {1, 1, 1, 1, 0.25f, 0, 0, 0.25f, 1, 1, 1, 1, 0, 0, 0, 0.5f};
     EXPECT_EQ(Gains(puncher, 16, 2.5f, 3.25f, 0), expected);
 }
 
-TEST(Puncher, PhaseCarriesAcrossBlocksAndResetStartsOver)
-{
+TEST(Puncher, PhaseCarriesAcrossBlocksAndResetStartsOver) {
     TPuncher whole;
     const std::vector<float> inOne = Gains(whole, 40, 2.5f, 3.25f, 0);
 
@@ -59,8 +54,7 @@ TEST(Puncher, PhaseCarriesAcrossBlocksAndResetStartsOver)
     EXPECT_EQ(Gains(split, 40, 2.5f, 3.25f, 0), inOne);
 }
 
-TEST(Puncher, FullAmountIsTransparentAndHalfAmountHalves)
-{
+TEST(Puncher, FullAmountIsTransparentAndHalfAmountHalves) {
     TPuncher puncher;
     std::vector<VarnelStereoFrame> block(32, {0.3f, -0.7f});
     puncher.Process(block.data(), 32, 2.0f, 3.0f, 65536);
@@ -74,8 +68,7 @@ TEST(Puncher, FullAmountIsTransparentAndHalfAmountHalves)
     EXPECT_EQ(gains[4], 0.5f);
 }
 
-TEST(Puncher, ALengthLoweredBelowTheRunningCounterGivesNoSpike)
-{
+TEST(Puncher, ALengthLoweredBelowTheRunningCounterGivesNoSpike) {
     for (std::int32_t amount : {0, 32768, 65536}) {
         SCOPED_TRACE(amount);
         TPuncher puncher;
@@ -99,8 +92,7 @@ struct ReferencePuncher {
     bool inImpact = false;
 
     void Process(VarnelStereoFrame* frames, int count, float impactLength, float preserveLength,
-                 std::int32_t amount)
-    {
+                 std::int32_t amount) {
         for (int i = 0; i < count; ++i) {
             float wI;
             float wP;
@@ -126,15 +118,14 @@ struct ReferencePuncher {
     }
 };
 
-TEST(Puncher, MatchesTheSampleBySampleRuleToTheBit)
-{
+TEST(Puncher, MatchesTheSampleBySampleRuleToTheBit) {
     std::mt19937 random(11);
     std::uniform_real_distribution<float> sample(-1.0f, 1.0f);
     std::uniform_int_distribution<int> blockSize(1, 700);
     std::uniform_int_distribution<int> amountOf(-70000, 140000);
     // Lengths of every kind: fractional, whole, tiny, beyond 2^24 (counters stop moving there).
-    const float lengths[] = {0.1f,   0.5f,     1.0f,     2.5f,  3.25f,   5.164f,  7.0f,
-                             99.99f, 1234.5f,  44100.0f, 1e5f,  1.9e7f,  3e7f,    0.0f};
+    const float lengths[] = {0.1f,   0.5f,    1.0f,     2.5f, 3.25f,  5.164f, 7.0f,
+                             99.99f, 1234.5f, 44100.0f, 1e5f, 1.9e7f, 3e7f,   0.0f};
     std::uniform_int_distribution<std::size_t> pick(0, std::size(lengths) - 1);
 
     for (int trial = 0; trial < 200; ++trial) {
@@ -171,8 +162,7 @@ TEST(Puncher, MatchesTheSampleBySampleRuleToTheBit)
     }
 }
 
-TEST(Puncher, CountersThatStopMovingAt2To24MatchToo)
-{
+TEST(Puncher, CountersThatStopMovingAt2To24MatchToo) {
     // An impact phase longer than 2^24 samples: the float counter sticks at 2^24 and the phase
     // never ends, in both.
     TPuncher puncher;
@@ -190,8 +180,7 @@ TEST(Puncher, CountersThatStopMovingAt2To24MatchToo)
               std::bit_cast<std::uint64_t>(expected.back()));
 }
 
-TEST(Squarize, RoundsHalvesToEvenAndKeepsWhatHasNoInteger)
-{
+TEST(Squarize, RoundsHalvesToEvenAndKeepsWhatHasNoInteger) {
     const float inf = std::numeric_limits<float>::infinity();
     struct Case {
         float steps;
@@ -199,10 +188,13 @@ TEST(Squarize, RoundsHalvesToEvenAndKeepsWhatHasNoInteger)
         float out;
     };
     const Case cases[] = {
-        {1, 0.5f, 0.0f},  {1, 1.5f, 2.0f},   {1, 2.5f, 2.0f},   {1, -1.5f, -2.0f},
-        {1, 0.49999997f, 0.0f}, {1, 0.8f, 1.0f}, {1, -0.8f, -1.0f}, {2, 0.25f, 0.0f},
-        {2, 0.75f, 1.0f}, {4, 0.3f, 0.25f},  {1, 1e30f, 1e30f}, {1, -inf, -inf},
-        {1, 9e6f, 9e6f},  {1, 8388607.5f, 8388608.0f},
+        {1, 0.5f, 0.0f},        {1, 1.5f, 2.0f},
+        {1, 2.5f, 2.0f},        {1, -1.5f, -2.0f},
+        {1, 0.49999997f, 0.0f}, {1, 0.8f, 1.0f},
+        {1, -0.8f, -1.0f},      {2, 0.25f, 0.0f},
+        {2, 0.75f, 1.0f},       {4, 0.3f, 0.25f},
+        {1, 1e30f, 1e30f},      {1, -inf, -inf},
+        {1, 9e6f, 9e6f},        {1, 8388607.5f, 8388608.0f},
     };
     for (const Case& c : cases) {
         VarnelStereoFrame frame{c.in, c.in};

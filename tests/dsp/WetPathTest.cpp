@@ -15,8 +15,7 @@ using Frames = std::vector<StereoFrame>;
 
 // The stages as the render runs them without the one-pass routine.
 void StageByStage(TStateVariableFilter& left, TStateVariableFilter& right, TPuncher& puncher,
-                  const Frames& source, Frames& destination, const WetPath& path)
-{
+                  const Frames& source, Frames& destination, const WetPath& path) {
     const auto n = static_cast<int32_t>(source.size());
     Frames wet = source;
     if (path.position == WetPath::Position::Pre)
@@ -31,8 +30,7 @@ void StageByStage(TStateVariableFilter& left, TStateVariableFilter& right, TPunc
               path.gain);
 }
 
-bool SameBits(const Frames& a, const Frames& b)
-{
+bool SameBits(const Frames& a, const Frames& b) {
     for (std::size_t i = 0; i < a.size(); ++i) {
         if (std::bit_cast<std::uint64_t>(a[i]) != std::bit_cast<std::uint64_t>(b[i]))
             return false;
@@ -40,8 +38,7 @@ bool SameBits(const Frames& a, const Frames& b)
     return a.size() == b.size();
 }
 
-TEST(WetPath, OnePassMatchesTheStagesToTheBit)
-{
+TEST(WetPath, OnePassMatchesTheStagesToTheBit) {
     std::mt19937 random(21);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     std::uniform_int_distribution<int> size(1, 900);
@@ -78,7 +75,8 @@ TEST(WetPath, OnePassMatchesTheStagesToTheBit)
             const float scale = block == 2 ? 1e-7f : 1.0f; // near the flush threshold too
             Frames source(static_cast<std::size_t>(n));
             for (auto& frame : source)
-                frame = {scale * (2.0f * unit(random) - 1.0f), scale * (2.0f * unit(random) - 1.0f)};
+                frame = {scale * (2.0f * unit(random) - 1.0f),
+                         scale * (2.0f * unit(random) - 1.0f)};
 
             Frames expected(source.size());
             WetPath reference = path;

@@ -22,8 +22,7 @@ struct ThreadCounters {
 
 thread_local ThreadCounters counters;
 
-void* Allocate(std::size_t size, std::size_t alignment)
-{
+void* Allocate(std::size_t size, std::size_t alignment) {
     if (counters.counting) {
         ++counters.allocations;
         if (counters.failCountdown > 0 && --counters.failCountdown == 0) {
@@ -41,8 +40,7 @@ void* Allocate(std::size_t size, std::size_t alignment)
     return p;
 }
 
-void Free(void* p) noexcept
-{
+void Free(void* p) noexcept {
     if (p && counters.counting)
         ++counters.frees;
     std::free(p);
@@ -50,47 +48,39 @@ void Free(void* p) noexcept
 
 } // namespace
 
-AllocationProbe::AllocationProbe()
-{
+AllocationProbe::AllocationProbe() {
     counters = {};
     counters.counting = true;
 }
 
-AllocationProbe::~AllocationProbe()
-{
+AllocationProbe::~AllocationProbe() {
     counters = {};
 }
 
-std::int64_t AllocationProbe::Allocations() const
-{
+std::int64_t AllocationProbe::Allocations() const {
     return counters.allocations;
 }
 
-std::int64_t AllocationProbe::Frees() const
-{
+std::int64_t AllocationProbe::Frees() const {
     return counters.frees;
 }
 
-std::int64_t AllocationProbe::Locks() const
-{
+std::int64_t AllocationProbe::Locks() const {
     return counters.locks;
 }
 
-void AllocationProbe::FailAllocation(std::int64_t n)
-{
+void AllocationProbe::FailAllocation(std::int64_t n) {
     counters.failCountdown = n;
     counters.failed = false;
 }
 
-bool AllocationProbe::Failed() const
-{
+bool AllocationProbe::Failed() const {
     return counters.failed;
 }
 
 } // namespace varnel::test
 
-extern "C" int pthread_mutex_lock(pthread_mutex_t* mutex)
-{
+extern "C" int pthread_mutex_lock(pthread_mutex_t* mutex) {
     using LockFn = int (*)(pthread_mutex_t*);
     static const auto real = reinterpret_cast<LockFn>(dlsym(RTLD_NEXT, "pthread_mutex_lock"));
     if (varnel::test::counters.counting)
@@ -101,67 +91,53 @@ extern "C" int pthread_mutex_lock(pthread_mutex_t* mutex)
 using varnel::test::Allocate;
 using varnel::test::Free;
 
-void* operator new(std::size_t size)
-{
+void* operator new(std::size_t size) {
     return Allocate(size, 0);
 }
-void* operator new[](std::size_t size)
-{
+void* operator new[](std::size_t size) {
     return Allocate(size, 0);
 }
-void* operator new(std::size_t size, std::align_val_t alignment)
-{
+void* operator new(std::size_t size, std::align_val_t alignment) {
     return Allocate(size, static_cast<std::size_t>(alignment));
 }
-void* operator new[](std::size_t size, std::align_val_t alignment)
-{
+void* operator new[](std::size_t size, std::align_val_t alignment) {
     return Allocate(size, static_cast<std::size_t>(alignment));
 }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     try {
         return Allocate(size, 0);
     } catch (...) {
         return nullptr;
     }
 }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
     try {
         return Allocate(size, 0);
     } catch (...) {
         return nullptr;
     }
 }
-void operator delete(void* p) noexcept
-{
+void operator delete(void* p) noexcept {
     Free(p);
 }
-void operator delete[](void* p) noexcept
-{
+void operator delete[](void* p) noexcept {
     Free(p);
 }
-void operator delete(void* p, std::size_t) noexcept
-{
+void operator delete(void* p, std::size_t) noexcept {
     Free(p);
 }
-void operator delete[](void* p, std::size_t) noexcept
-{
+void operator delete[](void* p, std::size_t) noexcept {
     Free(p);
 }
-void operator delete(void* p, std::align_val_t) noexcept
-{
+void operator delete(void* p, std::align_val_t) noexcept {
     Free(p);
 }
-void operator delete[](void* p, std::align_val_t) noexcept
-{
+void operator delete[](void* p, std::align_val_t) noexcept {
     Free(p);
 }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept
-{
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
     Free(p);
 }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept
-{
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
     Free(p);
 }

@@ -6,7 +6,8 @@ namespace varnel::test {
 
 // Replaces the global allocation functions of the test program, and with them those of every
 // library it loads: counts allocations made on the current thread while counting is on, and
-// counts pthread mutex locks the same way, and can make the n-th allocation on this thread fail with std::bad_alloc.
+// counts pthread mutex locks the same way, and can make the n-th allocation on this thread fail
+// with std::bad_alloc.
 class AllocationProbe {
 public:
     AllocationProbe();

@@ -19,8 +19,7 @@ protected:
     void TearDown() override { ModuleUnload(); }
 };
 
-TEST_P(ConstructionFailure, AnAllocationFailingAnywhereLeavesNoTrace)
-{
+TEST_P(ConstructionFailure, AnAllocationFailingAnywhereLeavesNoTrace) {
     const bool withLiveInstance = GetParam();
     host::TestHost liveHost;
     liveHost.SetMainWindow(0x1111);

@@ -14,15 +14,14 @@
 namespace varnel {
 namespace {
 
-int IdleRequests(const host::TestHost& host)
-{
+int IdleRequests(const host::TestHost& host) {
     const auto requests = host.Requests();
-    return static_cast<int>(std::count_if(requests.begin(), requests.end(),
-                                          [](const auto& r) { return r.code == VARNEL_HOST_IDLE; }));
+    return static_cast<int>(std::count_if(requests.begin(), requests.end(), [](const auto& r) {
+        return r.code == VARNEL_HOST_IDLE;
+    }));
 }
 
-int FrameCallbacks()
-{
+int FrameCallbacks() {
     platform::FrameClock* clock = platform::AcquireFrameClock();
     const int count = clock->CallbackCount();
     clock->ReleaseService();
@@ -35,15 +34,13 @@ protected:
     void TearDown() override { ModuleUnload(); }
 
     // Gives the loop something to do, so that it becomes idle afterwards.
-    static void RunLoopOnce(TTestPlug& plug)
-    {
+    static void RunLoopOnce(TTestPlug& plug) {
         plug.HandleParameter(8, 0, VARNEL_PF_STORE);
         platform::PumpMessages();
     }
 };
 
-TEST_F(Framework, IdleNotificationsCarryTheFirstLiveInstancesTag)
-{
+TEST_F(Framework, IdleNotificationsCarryTheFirstLiveInstancesTag) {
     host::TestHost hostA;
     host::TestHost hostB;
     auto a = std::make_unique<TTestPlug>(hostA.Raw(), 1);
@@ -63,8 +60,7 @@ TEST_F(Framework, IdleNotificationsCarryTheFirstLiveInstancesTag)
     EXPECT_EQ(hostB.Requests().back().tag, 2);
 }
 
-TEST_F(Framework, HintTrackingRunsWhileAnyEditorIsShown)
-{
+TEST_F(Framework, HintTrackingRunsWhileAnyEditorIsShown) {
     host::TestHost host;
     auto a = std::make_unique<TTestPlug>(host.Raw(), 1);
     auto b = std::make_unique<TTestPlug>(host.Raw(), 2);
@@ -85,8 +81,7 @@ TEST_F(Framework, HintTrackingRunsWhileAnyEditorIsShown)
     EXPECT_TRUE(TPlugHelper::Module()->VisibleEditors.empty());
 }
 
-TEST_F(Framework, TheHostSetsTheFrameInterval)
-{
+TEST_F(Framework, TheHostSetsTheFrameInterval) {
     host::TestHost host;
     TTestPlug plug(host.Raw(), 1);
     plug.HandleRequest(VARNEL_REQ_FRAME_INTERVAL, 0, 20);

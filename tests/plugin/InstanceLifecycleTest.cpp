@@ -8,8 +8,7 @@ namespace {
 
 using InstanceLifecycle = ModuleTest;
 
-TEST_F(InstanceLifecycle, ConstructionSendsItsRequestsInOrderWithTheNewTag)
-{
+TEST_F(InstanceLifecycle, ConstructionSendsItsRequestsInOrderWithTheNewTag) {
     TestHost host;
     auto plug = Create(host, 0x1234);
     const auto requests = host.Requests();
@@ -25,19 +24,17 @@ TEST_F(InstanceLifecycle, ConstructionSendsItsRequestsInOrderWithTheNewTag)
     }
 }
 
-TEST_F(InstanceLifecycle, EveryParameterStartsAtTheEditorsDesignedValue)
-{
+TEST_F(InstanceLifecycle, EveryParameterStartsAtTheEditorsDesignedValue) {
     TestHost host;
     auto plug = Create(host);
-    const std::array<std::int32_t, 12> defaults = {127, 64,    1, 0, 0,    32768,
-                                                   32768, 0, 0, 0, 7500, 0};
+    const std::array<std::int32_t, 12> defaults = {127,   64, 1, 0, 0,    32768,
+                                                   32768, 0,  0, 0, 7500, 0};
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ(plug->ReadParameter(i), defaults[i]) << "parameter " << i;
     EXPECT_TRUE(host.Edits().empty()) << "construction reports no user edit";
 }
 
-TEST_F(InstanceLifecycle, TwoInstancesKeepTheirOwnParametersAndTags)
-{
+TEST_F(InstanceLifecycle, TwoInstancesKeepTheirOwnParametersAndTags) {
     TestHost hostA;
     TestHost hostB;
     auto a = Create(hostA, 100);
@@ -55,8 +52,7 @@ TEST_F(InstanceLifecycle, TwoInstancesKeepTheirOwnParametersAndTags)
         EXPECT_EQ(request.tag, 100);
 }
 
-TEST_F(InstanceLifecycle, DestroyAndCreateAgainManyTimes)
-{
+TEST_F(InstanceLifecycle, DestroyAndCreateAgainManyTimes) {
     // Leaks and use-after-free show up under AddressSanitizer.
     TestHost host;
     for (int cycle = 0; cycle < 200; ++cycle) {
@@ -70,8 +66,7 @@ TEST_F(InstanceLifecycle, DestroyAndCreateAgainManyTimes)
     }
 }
 
-TEST(ModuleReload, LoadCreateDestroyUnloadCycles)
-{
+TEST(ModuleReload, LoadCreateDestroyUnloadCycles) {
     for (int cycle = 0; cycle < 20; ++cycle) {
         ModuleLoader module(ModuleLoader::DefaultModulePath());
         TestHost host;

@@ -7,16 +7,13 @@
 namespace varnel::host {
 namespace {
 
-template <typename T>
-T At(const void* base, std::size_t offset)
-{
+template <typename T> T At(const void* base, std::size_t offset) {
     T value;
     std::memcpy(&value, static_cast<const std::uint8_t*>(base) + offset, sizeof value);
     return value;
 }
 
-bool AllZero(const void* base, std::size_t from, std::size_t to)
-{
+bool AllZero(const void* base, std::size_t from, std::size_t to) {
     const auto* bytes = static_cast<const std::uint8_t*>(base);
     for (std::size_t i = from; i < to; ++i) {
         if (bytes[i] != 0)
@@ -27,8 +24,7 @@ bool AllZero(const void* base, std::size_t from, std::size_t to)
 
 using ModuleContract = ModuleTest;
 
-TEST_F(ModuleContract, PublicRecordAtFixedOffsets)
-{
+TEST_F(ModuleContract, PublicRecordAtFixedOffsets) {
     TestHost host;
     auto plug = Create(host, 0x5EED);
     const void* record = plug->Raw();
@@ -49,8 +45,7 @@ TEST_F(ModuleContract, PublicRecordAtFixedOffsets)
     EXPECT_TRUE(AllZero(info, 28, 160));
 }
 
-TEST_F(ModuleContract, InfoRecordIsSharedByInstances)
-{
+TEST_F(ModuleContract, InfoRecordIsSharedByInstances) {
     TestHost host;
     auto a = Create(host, 1);
     auto b = Create(host, 2);
@@ -58,14 +53,12 @@ TEST_F(ModuleContract, InfoRecordIsSharedByInstances)
     EXPECT_EQ(a->Raw()->Ops, b->Raw()->Ops);
 }
 
-TEST_F(ModuleContract, ExportsOnlyTheEntry)
-{
+TEST_F(ModuleContract, ExportsOnlyTheEntry) {
     const DynamicSurface surface = ReadDynamicSurface(Module().Path());
     EXPECT_EQ(surface.exports, std::vector<std::string>{"CreatePlugInstance"});
 }
 
-TEST_F(ModuleContract, UnusedSlotsAndSetHostValueChangeNothing)
-{
+TEST_F(ModuleContract, UnusedSlotsAndSetHostValueChangeNothing) {
     TestHost host;
     auto plug = Create(host);
     VarnelPlug* raw = plug->Raw();

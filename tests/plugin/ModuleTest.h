@@ -13,14 +13,12 @@ namespace varnel::host {
 // Loads the built module once per suite; each test creates instances on its own hosts.
 class ModuleTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         module_ = std::make_unique<ModuleLoader>(ModuleLoader::DefaultModulePath());
     }
     static void TearDownTestSuite() { module_.reset(); }
 
-    static std::unique_ptr<PluginInstance> Create(TestHost& host, std::intptr_t tag = 7)
-    {
+    static std::unique_ptr<PluginInstance> Create(TestHost& host, std::intptr_t tag = 7) {
         return std::make_unique<PluginInstance>(module_->Entry(), host, tag);
     }
     static const ModuleLoader& Module() { return *module_; }

@@ -10,20 +10,18 @@ namespace {
 
 using Names = ModuleTest;
 
-TEST_F(Names, EveryParameterIsNamedByItsControlsLongHint)
-{
+TEST_F(Names, EveryParameterIsNamedByItsControlsLongHint) {
     TestHost host;
     auto plug = Create(host);
     const char* const expected[] = {
-        "^b^aGain",          "^b^aDry/Wet",         "^b^aSteps",         "^b^aFilter On/Off",
-        "^b^aFilter type",   "^b^aFilter Resonance", "^b^aFilter Cutoff", "^b^aFilter Position",
-        "^b^aRelation",      "^b^aImpact",          "^b^aPreserve",      "^b^aAmount"};
+        "^b^aGain",        "^b^aDry/Wet",          "^b^aSteps",         "^b^aFilter On/Off",
+        "^b^aFilter type", "^b^aFilter Resonance", "^b^aFilter Cutoff", "^b^aFilter Position",
+        "^b^aRelation",    "^b^aImpact",           "^b^aPreserve",      "^b^aAmount"};
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ(plug->Name(i), expected[i]);
 }
 
-TEST_F(Names, GetNameWritesAtMostTwentyOneBytesAndNothingForOtherRequests)
-{
+TEST_F(Names, GetNameWritesAtMostTwentyOneBytesAndNothingForOtherRequests) {
     TestHost host;
     auto plug = Create(host);
     VarnelPlug* raw = plug->Raw();
@@ -48,16 +46,14 @@ TEST_F(Names, GetNameWritesAtMostTwentyOneBytesAndNothingForOtherRequests)
     }
 }
 
-TEST_F(Names, NamePathIsTheLongNameAndOneBackslash)
-{
+TEST_F(Names, NamePathIsTheLongNameAndOneBackslash) {
     TestHost host;
     auto plug = Create(host);
     EXPECT_EQ(plug->NamePath(), u"Varnel Quillon\\");
     EXPECT_EQ(plug->NamePath(), u"Varnel Quillon\\") << "stable over repeated calls";
 }
 
-TEST_F(Names, HintMessagesReachTheHostAsUtf8)
-{
+TEST_F(Names, HintMessagesReachTheHostAsUtf8) {
     TestHost host;
     auto plug = Create(host, 42);
     VarnelPlug* raw = plug->Raw();
@@ -71,9 +67,7 @@ TEST_F(Names, HintMessagesReachTheHostAsUtf8)
 class ScopedLocale {
 public:
     explicit ScopedLocale(const char* name)
-        : previous_(std::setlocale(LC_ALL, nullptr)), active_(std::setlocale(LC_ALL, name))
-    {
-    }
+        : previous_(std::setlocale(LC_ALL, nullptr)), active_(std::setlocale(LC_ALL, name)) {}
     ~ScopedLocale() { std::setlocale(LC_ALL, previous_.c_str()); }
     bool Active() const { return active_ != nullptr; }
 
@@ -82,8 +76,7 @@ private:
     const char* active_;
 };
 
-TEST_F(Names, NumberTextsUseAPointWhateverTheLocale)
-{
+TEST_F(Names, NumberTextsUseAPointWhateverTheLocale) {
     const ScopedLocale comma("de_DE.UTF-8");
     ASSERT_TRUE(comma.Active()) << "scripts/setup.sh generates de_DE.UTF-8";
     char probe[16];

@@ -10,8 +10,7 @@ namespace {
 
 using ParameterEngine = PlugFixture;
 
-TEST_F(ParameterEngine, DefaultsGiveTheStatedEngineValues)
-{
+TEST_F(ParameterEngine, DefaultsGiveTheStatedEngineValues) {
     const auto& v = plug->Variables();
     EXPECT_EQ(v.GainFactor.load(), 1.0f);
     EXPECT_EQ(v.DryLevel.load(), 0.5f);
@@ -22,8 +21,7 @@ TEST_F(ParameterEngine, DefaultsGiveTheStatedEngineValues)
     EXPECT_EQ(v.RateFactor.load(), 1.0f);
 }
 
-TEST_F(ParameterEngine, StoresMapThroughTheControlsRange)
-{
+TEST_F(ParameterEngine, StoresMapThroughTheControlsRange) {
     const auto& v = plug->Variables();
     Store(2, 32768);
     EXPECT_EQ(v.StepCount.load(), 1.0f);
@@ -36,8 +34,7 @@ TEST_F(ParameterEngine, StoresMapThroughTheControlsRange)
     EXPECT_EQ(v.GainFactor.load(), static_cast<float>(160 * 0.007874015748031496));
 }
 
-TEST_F(ParameterEngine, OutOfRangeValuesAreStoredWhileTheControlClamps)
-{
+TEST_F(ParameterEngine, OutOfRangeValuesAreStoredWhileTheControlClamps) {
     Store(0, 500, VARNEL_PF_STORE | VARNEL_PF_UPDATE_CONTROL);
     EXPECT_EQ(plug->ParamValue(0), 500);
     EXPECT_EQ(plug->Editor().ControlByTag(0)->Value(), 160);
@@ -45,8 +42,7 @@ TEST_F(ParameterEngine, OutOfRangeValuesAreStoredWhileTheControlClamps)
     EXPECT_EQ(plug->Editor().ControlByTag(0)->Value(), 0);
 }
 
-TEST_F(ParameterEngine, RelationDrivesImpactAndMovesItsKnob)
-{
+TEST_F(ParameterEngine, RelationDrivesImpactAndMovesItsKnob) {
     Store(10, 7501);
     Store(8, 3, VARNEL_PF_STORE | VARNEL_PF_UPDATE_CONTROL);
     EXPECT_EQ(plug->ParamValue(9), 3750);
@@ -65,8 +61,7 @@ TEST_F(ParameterEngine, RelationDrivesImpactAndMovesItsKnob)
     EXPECT_GT(plug->Variables().ImpactLength.load(), 44100.0f);
 }
 
-TEST_F(ParameterEngine, TheRelationMessageEnablesTheImpactKnobOnlyWithoutRelation)
-{
+TEST_F(ParameterEngine, TheRelationMessageEnablesTheImpactKnobOnlyWithoutRelation) {
     TCustomSelector& impact = *plug->Editor().ControlByTag(9);
     platform::PumpMessages();
     EXPECT_TRUE(impact.Enabled());
@@ -84,8 +79,7 @@ TEST_F(ParameterEngine, TheRelationMessageEnablesTheImpactKnobOnlyWithoutRelatio
     EXPECT_TRUE(impact.Enabled());
 }
 
-TEST_F(ParameterEngine, SampleRateRescalesLengthsFromTheStoredValues)
-{
+TEST_F(ParameterEngine, SampleRateRescalesLengthsFromTheStoredValues) {
     Store(9, 44100);
     EXPECT_EQ(plug->HandleRequest(VARNEL_REQ_SAMPLE_RATE, 0, 48000), 0);
     const auto& v = plug->Variables();
@@ -100,8 +94,7 @@ TEST_F(ParameterEngine, SampleRateRescalesLengthsFromTheStoredValues)
     }
 }
 
-TEST_F(ParameterEngine, BlockSizesGrowTheScratchWithinItsBounds)
-{
+TEST_F(ParameterEngine, BlockSizesGrowTheScratchWithinItsBounds) {
     const std::int32_t initial = plug->ScratchCapacity();
     struct Case {
         std::intptr_t blockSize;
@@ -112,8 +105,8 @@ TEST_F(ParameterEngine, BlockSizesGrowTheScratchWithinItsBounds)
         {-1, initial},
         {-(std::intptr_t(1) << 32) + 2048, initial}, // would wrap to 2048 as an int32
         {1021, std::max(initial, 1024)},
-        {5, std::max(initial, 1024)},                // never shrinks
-        {std::intptr_t(1) << 40, 16384},             // longer blocks are rendered in chunks
+        {5, std::max(initial, 1024)},    // never shrinks
+        {std::intptr_t(1) << 40, 16384}, // longer blocks are rendered in chunks
     };
     for (const Case& c : cases) {
         plug->HandleRequest(VARNEL_REQ_BLOCK_SIZE, 0, c.blockSize);
@@ -121,8 +114,7 @@ TEST_F(ParameterEngine, BlockSizesGrowTheScratchWithinItsBounds)
     }
 }
 
-TEST_F(ParameterEngine, ShowingTheEditorListsItOnceAndDestroyingForgetsIt)
-{
+TEST_F(ParameterEngine, ShowingTheEditorListsItOnceAndDestroyingForgetsIt) {
     TPlugHelper& helper = *TPlugHelper::Module();
     plug->HandleRequest(VARNEL_REQ_EDITOR, 0, 0x51);
     plug->HandleRequest(VARNEL_REQ_EDITOR, 0, 0x51);

@@ -10,8 +10,7 @@ using Parameters = ModuleTest;
 
 constexpr std::int32_t kStoreAndText = VARNEL_PF_STORE | VARNEL_PF_SHOW_TEXT;
 
-TEST_F(Parameters, StoredValuesShowTheirTexts)
-{
+TEST_F(Parameters, StoredValuesShowTheirTexts) {
     struct Case {
         int index;
         std::int32_t value;
@@ -58,17 +57,15 @@ TEST_F(Parameters, StoredValuesShowTheirTexts)
     }
 }
 
-TEST_F(Parameters, NormalisedValuesMapIntoTheControlsRange)
-{
+TEST_F(Parameters, NormalisedValuesMapIntoTheControlsRange) {
     struct Case {
         int index;
         std::int32_t normalised;
         std::int32_t raw;
     };
     const Case cases[] = {
-        {2, 65536, 32768}, {2, 0, 1},         {8, 32768, 2}, // 1.5 rounds to even
-        {8, 10922, 0},     {0, 32768, 80},    {6, 12345, 12345},
-        {1, 65536, 128},   {9, 65536, 44100},
+        {2, 65536, 32768}, {2, 0, 1},      {8, 32768, 2}, // 1.5 rounds to even
+        {8, 10922, 0},     {0, 32768, 80}, {6, 12345, 12345}, {1, 65536, 128}, {9, 65536, 44100},
     };
     TestHost host;
     auto plug = Create(host);
@@ -80,8 +77,7 @@ TEST_F(Parameters, NormalisedValuesMapIntoTheControlsRange)
     }
 }
 
-TEST_F(Parameters, ReadStoreAndOutOfRangeIndices)
-{
+TEST_F(Parameters, ReadStoreAndOutOfRangeIndices) {
     TestHost host;
     auto plug = Create(host);
     EXPECT_EQ(plug->Parameter(0, 5, VARNEL_PF_READ), 127) << "read returns the stored value";
@@ -92,16 +88,14 @@ TEST_F(Parameters, ReadStoreAndOutOfRangeIndices)
 
     host.ClearRecords();
     for (std::int32_t index : {12, 13, -1, 1000}) {
-        EXPECT_EQ(plug->Parameter(index, 77, VARNEL_PF_STORE | VARNEL_PF_SHOW_TEXT | 16 | 32),
-                  77);
+        EXPECT_EQ(plug->Parameter(index, 77, VARNEL_PF_STORE | VARNEL_PF_SHOW_TEXT | 16 | 32), 77);
     }
     EXPECT_TRUE(host.Hints().empty());
     EXPECT_TRUE(host.Requests().empty());
     EXPECT_TRUE(host.Edits().empty());
 }
 
-TEST_F(Parameters, RelationTextsComeFromTheValueAndImpactFollowsPreserve)
-{
+TEST_F(Parameters, RelationTextsComeFromTheValueAndImpactFollowsPreserve) {
     TestHost host;
     auto plug = Create(host);
     plug->Parameter(10, 20000, VARNEL_PF_STORE);

@@ -13,19 +13,16 @@ namespace varnel {
 // The effect linked in directly, for what a host cannot see: engine variables, controls, lists.
 class PlugFixture : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ModuleLoad();
         plug = std::make_unique<TTestPlug>(host.Raw(), 7);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         plug.reset();
         ModuleUnload();
     }
 
-    std::int32_t Store(int index, std::int32_t value, std::int32_t flags = VARNEL_PF_STORE)
-    {
+    std::int32_t Store(int index, std::int32_t value, std::int32_t flags = VARNEL_PF_STORE) {
         return plug->HandleParameter(index, value, flags);
     }
 

@@ -11,12 +11,11 @@ namespace {
 
 using RenderAllocation = PlugFixture;
 
-TEST_F(RenderAllocation, NoAllocationOrLockWhileRendering)
-{
+TEST_F(RenderAllocation, NoAllocationOrLockWhileRendering) {
     plug->HandleRequest(VARNEL_REQ_SAMPLE_RATE, 0, 48000);
     plug->HandleRequest(VARNEL_REQ_BLOCK_SIZE, 0, 512);
-    const std::pair<int, int> settings[] = {{3, 1},     {5, 30000},  {6, 40000}, {2, 20000},
-                                            {9, 3000},  {10, 5000},  {11, 9000}, {1, 90}};
+    const std::pair<int, int> settings[] = {{3, 1},    {5, 30000}, {6, 40000}, {2, 20000},
+                                            {9, 3000}, {10, 5000}, {11, 9000}, {1, 90}};
     for (auto [index, value] : settings)
         Store(index, value);
 
@@ -40,8 +39,7 @@ TEST_F(RenderAllocation, NoAllocationOrLockWhileRendering)
     }
 }
 
-TEST_F(RenderAllocation, TheProbeSeesAllocationsAndLocks)
-{
+TEST_F(RenderAllocation, TheProbeSeesAllocationsAndLocks) {
     std::int64_t allocations = 0;
     std::int64_t frees = 0;
     std::int64_t locks = 0;

@@ -11,8 +11,7 @@ namespace {
 
 using Frames = std::vector<VarnelStereoFrame>;
 
-Frames Noise(std::size_t count, std::uint32_t seed, float amplitude = 0.5f)
-{
+Frames Noise(std::size_t count, std::uint32_t seed, float amplitude = 0.5f) {
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> sample(-amplitude, amplitude);
     Frames frames(count);
@@ -21,8 +20,7 @@ Frames Noise(std::size_t count, std::uint32_t seed, float amplitude = 0.5f)
     return frames;
 }
 
-bool SameBits(const Frames& a, const Frames& b)
-{
+bool SameBits(const Frames& a, const Frames& b) {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -34,27 +32,31 @@ bool SameBits(const Frames& a, const Frames& b)
 
 class Render : public ModuleTest {
 protected:
-    std::unique_ptr<PluginInstance> Effect(std::int32_t blockSize = 512)
-    {
+    std::unique_ptr<PluginInstance> Effect(std::int32_t blockSize = 512) {
         auto plug = Create(host_);
         plug->Request(VARNEL_REQ_SAMPLE_RATE, 0, 44100);
         plug->Request(VARNEL_REQ_BLOCK_SIZE, 0, blockSize);
         return plug;
     }
-    static void Set(const PluginInstance& plug, std::initializer_list<std::pair<int, int>> values)
-    {
+    static void Set(const PluginInstance& plug, std::initializer_list<std::pair<int, int>> values) {
         for (auto [index, value] : values)
             plug.Parameter(index, value, VARNEL_PF_STORE | VARNEL_PF_UPDATE_CONTROL);
     }
     // Fully wet, unity gain, no squarize: the wet path alone reaches the output.
     static void WetOnly(const PluginInstance& plug) { Set(plug, {{1, 128}, {0, 127}, {2, 0}}); }
-    static void EverythingOn(const PluginInstance& plug)
-    {
-        Set(plug, {{3, 1}, {4, 0}, {5, 40000}, {6, 20000}, {2, 20000}, {9, 3000}, {10, 5000},
-                   {11, 10000}, {1, 100}, {0, 127}});
+    static void EverythingOn(const PluginInstance& plug) {
+        Set(plug, {{3, 1},
+                   {4, 0},
+                   {5, 40000},
+                   {6, 20000},
+                   {2, 20000},
+                   {9, 3000},
+                   {10, 5000},
+                   {11, 10000},
+                   {1, 100},
+                   {0, 127}});
     }
-    static Frames Rendered(const PluginInstance& plug, Frames in)
-    {
+    static Frames Rendered(const PluginInstance& plug, Frames in) {
         Frames out(in.size());
         plug.Render(in.data(), out.data(), static_cast<std::int32_t>(in.size()));
         return out;
@@ -63,8 +65,7 @@ protected:
     TestHost host_;
 };
 
-TEST_F(Render, ASilentBlockPassesUntouchedWhateverTheSettings)
-{
+TEST_F(Render, ASilentBlockPassesUntouchedWhateverTheSettings) {
     auto plug = Effect();
     EverythingOn(*plug);
     Set(*plug, {{0, 0}}); // gain 0 would zero anything that went through the stages
@@ -85,8 +86,7 @@ TEST_F(Render, ASilentBlockPassesUntouchedWhateverTheSettings)
         EXPECT_EQ(frame.right, 0.0f);
 }
 
-TEST_F(Render, NothingIsWrittenForAnEmptyOrNegativeCount)
-{
+TEST_F(Render, NothingIsWrittenForAnEmptyOrNegativeCount) {
     auto plug = Effect();
     Frames in = Noise(4, 1);
     Frames out(4, {7.0f, 7.0f});
@@ -96,8 +96,7 @@ TEST_F(Render, NothingIsWrittenForAnEmptyOrNegativeCount)
         EXPECT_EQ(frame.left, 7.0f);
 }
 
-TEST_F(Render, SquarizeRoundsToTheGridWithTiesToEven)
-{
+TEST_F(Render, SquarizeRoundsToTheGridWithTiesToEven) {
     auto plug = Effect();
     WetOnly(*plug);
     Set(*plug, {{2, 32768}}); // one step
@@ -108,8 +107,7 @@ TEST_F(Render, SquarizeRoundsToTheGridWithTiesToEven)
     EXPECT_EQ(std::bit_cast<std::uint32_t>(out[1].left), 0u) << "-0.5 gives +0";
 }
 
-TEST_F(Render, OneStepTurnsASineIntoThreeLevels)
-{
+TEST_F(Render, OneStepTurnsASineIntoThreeLevels) {
     auto plug = Effect();
     WetOnly(*plug);
     Set(*plug, {{2, 32768}});
@@ -120,15 +118,14 @@ TEST_F(Render, OneStepTurnsASineIntoThreeLevels)
     }
     const Frames out = Rendered(*plug, sine);
     for (std::size_t i = 0; i < sine.size(); ++i) {
-        const float expected = std::fabs(sine[i].left) > 0.5f ? std::copysign(1.0f, sine[i].left)
-                                                               : 0.0f;
+        const float expected =
+            std::fabs(sine[i].left) > 0.5f ? std::copysign(1.0f, sine[i].left) : 0.0f;
         ASSERT_EQ(out[i].left, expected) << "frame " << i;
         ASSERT_EQ(out[i].right, -expected + 0.0f) << "frame " << i;
     }
 }
 
-TEST_F(Render, TheFilterSettlesOnAConstantInput)
-{
+TEST_F(Render, TheFilterSettlesOnAConstantInput) {
     // Low pass, notch and peak pass a constant; band and high pass remove it.
     const float settled[] = {1.0f, 0.0f, 0.0f, 1.0f, 1.0f};
     for (int type = 0; type < 5; ++type) {
@@ -144,8 +141,7 @@ TEST_F(Render, TheFilterSettlesOnAConstantInput)
     }
 }
 
-TEST_F(Render, FilterPositionOtherThanPreOrPostFiltersNothing)
-{
+TEST_F(Render, FilterPositionOtherThanPreOrPostFiltersNothing) {
     const Frames in = Noise(256, 3);
     auto reference = Effect();
     EverythingOn(*reference);
@@ -163,8 +159,7 @@ TEST_F(Render, FilterPositionOtherThanPreOrPostFiltersNothing)
     EXPECT_FALSE(SameBits(Rendered(*post, in), unfiltered));
 }
 
-TEST_F(Render, InPlaceOutOfPlaceAndAnyBlockSplitGiveTheSameSamples)
-{
+TEST_F(Render, InPlaceOutOfPlaceAndAnyBlockSplitGiveTheSameSamples) {
     const Frames in = Noise(3000, 4);
     auto whole = Effect(256);
     EverythingOn(*whole);
@@ -191,8 +186,7 @@ TEST_F(Render, InPlaceOutOfPlaceAndAnyBlockSplitGiveTheSameSamples)
     EXPECT_TRUE(SameBits(source, in)) << "out of place, the input stays as it was";
 }
 
-TEST_F(Render, ResetRestartsThePuncher)
-{
+TEST_F(Render, ResetRestartsThePuncher) {
     // The filter stays off: reset clears only the puncher, and the filter state would differ.
     const Frames in = Noise(700, 5);
     auto used = Effect();

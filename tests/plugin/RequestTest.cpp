@@ -10,8 +10,7 @@ namespace {
 
 using Requests = ModuleTest;
 
-TEST_F(Requests, EveryCodeAnswersZeroAndUnknownCodesChangeNothing)
-{
+TEST_F(Requests, EveryCodeAnswersZeroAndUnknownCodesChangeNothing) {
     TestHost host;
     auto plug = Create(host);
     host.ClearRecords();
@@ -23,8 +22,7 @@ TEST_F(Requests, EveryCodeAnswersZeroAndUnknownCodesChangeNothing)
     EXPECT_EQ(plug->Raw()->EditorHandle, 0) << "only code 0 creates the editor window";
 }
 
-TEST_F(Requests, ShowingAndHidingTheEditorMovesItsPanel)
-{
+TEST_F(Requests, ShowingAndHidingTheEditorMovesItsPanel) {
     TestHost host;
     auto plug = Create(host);
     platform::WindowCreateInfo info;
@@ -48,8 +46,7 @@ TEST_F(Requests, ShowingAndHidingTheEditorMovesItsPanel)
     platform::DestroyWindow(hostWindow);
 }
 
-TEST_F(Requests, AnEditorPictureNeedsAnEditorWindow)
-{
+TEST_F(Requests, AnEditorPictureNeedsAnEditorWindow) {
     TestHost host;
     auto plug = Create(host);
     std::uint8_t pixels[16] = {};

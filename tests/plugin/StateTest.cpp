@@ -12,23 +12,20 @@ namespace {
 using State = ModuleTest;
 using Values = std::array<std::int32_t, 13>;
 
-std::vector<std::uint8_t> Bytes(const Values& values)
-{
+std::vector<std::uint8_t> Bytes(const Values& values) {
     std::vector<std::uint8_t> bytes(sizeof values);
     std::memcpy(bytes.data(), values.data(), sizeof values);
     return bytes;
 }
 
-Values Read(const PluginInstance& plug)
-{
+Values Read(const PluginInstance& plug) {
     Values values{};
     for (int i = 0; i < 12; ++i)
         values[static_cast<std::size_t>(i) + 1] = plug.ReadParameter(i);
     return values;
 }
 
-TEST_F(State, AFreshInstanceSavesItsDefaults)
-{
+TEST_F(State, AFreshInstanceSavesItsDefaults) {
     TestHost host;
     auto plug = Create(host);
     MemoryStream stream;
@@ -37,8 +34,7 @@ TEST_F(State, AFreshInstanceSavesItsDefaults)
     EXPECT_EQ(stream.Bytes(), Bytes(expected));
 }
 
-TEST_F(State, RestoreGoesThroughTheParameterPathInIndexOrder)
-{
+TEST_F(State, RestoreGoesThroughTheParameterPathInIndexOrder) {
     TestHost host;
     auto plug = Create(host);
     // Relation 2 is pushed before Impact and Preserve, so Impact is derived from Preserve.
@@ -55,8 +51,7 @@ TEST_F(State, RestoreGoesThroughTheParameterPathInIndexOrder)
     EXPECT_EQ(resaved.Bytes(), Bytes(expected));
 }
 
-TEST_F(State, ValuesAStreamDoesNotDeliverKeepWhatTheyHeld)
-{
+TEST_F(State, ValuesAStreamDoesNotDeliverKeepWhatTheyHeld) {
     TestHost host;
     auto plug = Create(host);
     const Values before = Read(*plug);
@@ -84,8 +79,7 @@ TEST_F(State, ValuesAStreamDoesNotDeliverKeepWhatTheyHeld)
     EXPECT_EQ(Read(*plug), expected);
 }
 
-TEST_F(State, OutOfRangeValuesAreRestoredAsTheyAre)
-{
+TEST_F(State, OutOfRangeValuesAreRestoredAsTheyAre) {
     TestHost host;
     auto plug = Create(host);
     const Values saved = {-1, 1000, -5, 99999, 7, 9, -1, 70000, 3, 3, 0, 50000, -65536};

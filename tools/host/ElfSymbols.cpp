@@ -13,8 +13,7 @@ namespace varnel::host {
 namespace {
 
 template <typename T>
-T ReadAt(const std::vector<char>& bytes, std::size_t offset, const std::string& path)
-{
+T ReadAt(const std::vector<char>& bytes, std::size_t offset, const std::string& path) {
     if (offset > bytes.size() || bytes.size() - offset < sizeof(T))
         throw HostError(path + ": truncated ELF file");
     T value;
@@ -22,9 +21,8 @@ T ReadAt(const std::vector<char>& bytes, std::size_t offset, const std::string& 
     return value;
 }
 
-std::string StringAt(const std::vector<char>& bytes, std::size_t tableOffset,
-                     std::size_t tableSize, std::size_t index, const std::string& path)
-{
+std::string StringAt(const std::vector<char>& bytes, std::size_t tableOffset, std::size_t tableSize,
+                     std::size_t index, const std::string& path) {
     if (index >= tableSize || tableOffset + tableSize > bytes.size())
         throw HostError(path + ": bad string table");
     const char* start = bytes.data() + tableOffset + index;
@@ -33,8 +31,7 @@ std::string StringAt(const std::vector<char>& bytes, std::size_t tableOffset,
 
 } // namespace
 
-DynamicSurface ReadDynamicSurface(const std::string& path)
-{
+DynamicSurface ReadDynamicSurface(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file)
         throw HostError("cannot open " + path);
@@ -47,8 +44,8 @@ DynamicSurface ReadDynamicSurface(const std::string& path)
 
     std::vector<Elf64_Shdr> sections;
     for (unsigned i = 0; i < header.e_shnum; ++i)
-        sections.push_back(ReadAt<Elf64_Shdr>(
-            bytes, header.e_shoff + std::size_t(i) * header.e_shentsize, path));
+        sections.push_back(
+            ReadAt<Elf64_Shdr>(bytes, header.e_shoff + std::size_t(i) * header.e_shentsize, path));
 
     DynamicSurface surface;
     for (const Elf64_Shdr& section : sections) {

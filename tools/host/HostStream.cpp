@@ -11,27 +11,23 @@ namespace varnel::host {
 
 namespace {
 
-std::int32_t QueryInterface(VarnelStream*, const void*, void** object)
-{
+std::int32_t QueryInterface(VarnelStream*, const void*, void** object) {
     if (object)
         *object = nullptr;
     return static_cast<std::int32_t>(0x80004002u); // no such interface
 }
 
-std::uint32_t AddRef(VarnelStream*)
-{
+std::uint32_t AddRef(VarnelStream*) {
     return 1;
 }
 
-std::uint32_t Release(VarnelStream*)
-{
+std::uint32_t Release(VarnelStream*) {
     return 1;
 }
 
 } // namespace
 
-HostStream::HostStream()
-{
+HostStream::HostStream() {
     static const VarnelStreamOps operations = {
         QueryInterface,
         AddRef,
@@ -47,14 +43,12 @@ HostStream::HostStream()
     shell_.owner = this;
 }
 
-HostStream& HostStream::From(VarnelStream* self)
-{
+HostStream& HostStream::From(VarnelStream* self) {
     static_assert(offsetof(Shell, raw) == 0);
     return *reinterpret_cast<Shell*>(self)->owner;
 }
 
-std::int32_t MemoryStream::Read(void* data, std::uint32_t size, std::uint32_t* done)
-{
+std::int32_t MemoryStream::Read(void* data, std::uint32_t size, std::uint32_t* done) {
     if (done)
         *done = 0;
     if (failing_)
@@ -69,8 +63,7 @@ std::int32_t MemoryStream::Read(void* data, std::uint32_t size, std::uint32_t* d
     return count == size ? kOk : kFalse;
 }
 
-std::int32_t MemoryStream::Write(const void* data, std::uint32_t size, std::uint32_t* done)
-{
+std::int32_t MemoryStream::Write(const void* data, std::uint32_t size, std::uint32_t* done) {
     if (done)
         *done = 0;
     if (failing_)
@@ -88,14 +81,12 @@ std::int32_t MemoryStream::Write(const void* data, std::uint32_t size, std::uint
 }
 
 FileStream::FileStream(const std::string& path, Mode mode)
-    : file_(std::fopen(path.c_str(), mode == Mode::Read ? "rb" : "wb"))
-{
+    : file_(std::fopen(path.c_str(), mode == Mode::Read ? "rb" : "wb")) {
     if (!file_)
         throw HostError("cannot open " + path + ": " + std::strerror(errno));
 }
 
-std::int32_t FileStream::Read(void* data, std::uint32_t size, std::uint32_t* done)
-{
+std::int32_t FileStream::Read(void* data, std::uint32_t size, std::uint32_t* done) {
     const std::size_t count = file_ ? std::fread(data, 1, size, file_.get()) : 0;
     if (done)
         *done = static_cast<std::uint32_t>(count);
@@ -104,8 +95,7 @@ std::int32_t FileStream::Read(void* data, std::uint32_t size, std::uint32_t* don
     return count == size ? kOk : kFalse;
 }
 
-std::int32_t FileStream::Write(const void* data, std::uint32_t size, std::uint32_t* done)
-{
+std::int32_t FileStream::Write(const void* data, std::uint32_t size, std::uint32_t* done) {
     const std::size_t count = file_ ? std::fwrite(data, 1, size, file_.get()) : 0;
     if (done)
         *done = static_cast<std::uint32_t>(count);
@@ -116,8 +106,7 @@ std::int32_t FileStream::Write(const void* data, std::uint32_t size, std::uint32
     return kOk;
 }
 
-bool FileStream::Close()
-{
+bool FileStream::Close() {
     if (!file_)
         return !failed_;
     std::FILE* file = file_.release();

@@ -9,8 +9,7 @@
 
 namespace varnel::host {
 
-void PrintInfo(const std::string& modulePath, std::ostream& out)
-{
+void PrintInfo(const std::string& modulePath, std::ostream& out) {
     ModuleLoader module(modulePath);
     TestHost host;
     PluginInstance plug(module.Entry(), host, 1);
@@ -25,7 +24,8 @@ void PrintInfo(const std::string& modulePath, std::ostream& out)
         << "parameters  " << info.NumParams << "\n\n";
 
     out << std::left << std::setw(6) << "index" << std::setw(20) << "name" << std::setw(10)
-        << "value" << "text\n";
+        << "value"
+        << "text\n";
     for (int i = 0; i < info.NumParams; ++i) {
         host.ClearRecords();
         const std::int32_t value = plug.Parameter(i, 0, VARNEL_PF_READ | VARNEL_PF_SHOW_TEXT);

@@ -6,8 +6,7 @@
 
 namespace varnel::host {
 
-ModuleLoader::ModuleLoader(const std::string& path) : path_(path)
-{
+ModuleLoader::ModuleLoader(const std::string& path) : path_(path) {
     // A bare name would make dlopen search the library path; loading what the user named is the
     // point, so always give it a path.
     std::string resolved = path;
@@ -25,13 +24,11 @@ ModuleLoader::ModuleLoader(const std::string& path) : path_(path)
     }
 }
 
-ModuleLoader::~ModuleLoader()
-{
+ModuleLoader::~ModuleLoader() {
     dlclose(handle_);
 }
 
-std::string ModuleLoader::DefaultModulePath()
-{
+std::string ModuleLoader::DefaultModulePath() {
     std::error_code error;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error)

@@ -7,8 +7,7 @@
 
 namespace varnel::host {
 
-std::string PlainName(std::string_view name)
-{
+std::string PlainName(std::string_view name) {
     std::string plain;
     for (std::size_t i = 0; i < name.size(); ++i) {
         if (name[i] == '^' && i + 1 < name.size()) {
@@ -22,8 +21,7 @@ std::string PlainName(std::string_view name)
 
 namespace {
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b)
-{
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -36,8 +34,7 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b)
 
 } // namespace
 
-std::optional<int> FindParameter(const PluginInstance& plug, std::string_view nameOrIndex)
-{
+std::optional<int> FindParameter(const PluginInstance& plug, std::string_view nameOrIndex) {
     const int count = plug.Info().NumParams;
     int index = -1;
     const auto* end = nameOrIndex.data() + nameOrIndex.size();

@@ -4,8 +4,7 @@
 
 namespace varnel::host {
 
-TestHost::TestHost()
-{
+TestHost::TestHost() {
     static const VarnelHostOps operations = {RequestEntry, ParamEditedEntry, HintTextEntry};
     shell_.raw.Ops = &operations;
     shell_.owner = this;
@@ -13,20 +12,17 @@ TestHost::TestHost()
 
 TestHost::~TestHost() = default;
 
-TestHost& TestHost::From(VarnelHost* self)
-{
+TestHost& TestHost::From(VarnelHost* self) {
     static_assert(offsetof(Shell, raw) == 0);
     return *reinterpret_cast<Shell*>(self)->owner;
 }
 
-void TestHost::SetTempBufferFrames(std::int32_t frames)
-{
+void TestHost::SetTempBufferFrames(std::int32_t frames) {
     tempBuffer_.assign(static_cast<std::size_t>(frames > 0 ? frames : 0) * 2, 0.0f);
     shell_.raw.TempBuffer = tempBuffer_.empty() ? nullptr : tempBuffer_.data();
 }
 
-void TestHost::SetMenuEntries(std::vector<std::pair<std::string, std::int32_t>> entries)
-{
+void TestHost::SetMenuEntries(std::vector<std::pair<std::string, std::int32_t>> entries) {
     menuCaptions_.clear();
     menuEntries_.clear();
     for (auto& [caption, flags] : entries)
@@ -35,8 +31,7 @@ void TestHost::SetMenuEntries(std::vector<std::pair<std::string, std::int32_t>> 
         menuEntries_.push_back({menuCaptions_[i].c_str(), entries[i].second});
 }
 
-std::intptr_t TestHost::Answer(std::int32_t code, std::intptr_t value) const
-{
+std::intptr_t TestHost::Answer(std::int32_t code, std::intptr_t value) const {
     switch (code) {
     case VARNEL_HOST_MAIN_WINDOW:
         return mainWindow_;
@@ -54,8 +49,7 @@ std::intptr_t TestHost::Answer(std::int32_t code, std::intptr_t value) const
 }
 
 std::intptr_t TestHost::RequestEntry(VarnelHost* self, std::intptr_t tag, std::int32_t code,
-                                     std::intptr_t index, std::intptr_t value)
-{
+                                     std::intptr_t index, std::intptr_t value) {
     TestHost& host = From(self);
     {
         const std::lock_guard lock(host.mutex_);
@@ -65,40 +59,34 @@ std::intptr_t TestHost::RequestEntry(VarnelHost* self, std::intptr_t tag, std::i
 }
 
 void TestHost::ParamEditedEntry(VarnelHost* self, std::intptr_t tag, std::int32_t index,
-                                std::int32_t value)
-{
+                                std::int32_t value) {
     TestHost& host = From(self);
     const std::lock_guard lock(host.mutex_);
     host.edits_.push_back({std::this_thread::get_id(), tag, index, value});
 }
 
-void TestHost::HintTextEntry(VarnelHost* self, std::intptr_t tag, const char* utf8)
-{
+void TestHost::HintTextEntry(VarnelHost* self, std::intptr_t tag, const char* utf8) {
     TestHost& host = From(self);
     const std::lock_guard lock(host.mutex_);
     host.hints_.push_back({std::this_thread::get_id(), tag, utf8 ? utf8 : ""});
 }
 
-std::vector<RequestRecord> TestHost::Requests() const
-{
+std::vector<RequestRecord> TestHost::Requests() const {
     const std::lock_guard lock(mutex_);
     return requests_;
 }
 
-std::vector<EditRecord> TestHost::Edits() const
-{
+std::vector<EditRecord> TestHost::Edits() const {
     const std::lock_guard lock(mutex_);
     return edits_;
 }
 
-std::vector<HintRecord> TestHost::Hints() const
-{
+std::vector<HintRecord> TestHost::Hints() const {
     const std::lock_guard lock(mutex_);
     return hints_;
 }
 
-void TestHost::ClearRecords()
-{
+void TestHost::ClearRecords() {
     const std::lock_guard lock(mutex_);
     requests_.clear();
     edits_.clear();
