@@ -119,15 +119,14 @@ typedef struct VarnelPlugOps {
     /* 3 [any thread] Writes (save) or reads the 52-byte state through the stream. */
     void (*SaveRestoreState)(VarnelPlug* self, VarnelStream* stream, bool save);
     /* 4 [any thread] Section 0: the name of parameter index, at most 21 bytes with the zero. */
-    void (*GetName)(VarnelPlug* self, int32_t section, int32_t index, intptr_t value,
-                    char* buffer);
+    void (*GetName)(VarnelPlug* self, int32_t section, int32_t index, intptr_t value, char* buffer);
     /* 5 [any thread] Kind 1 stores value; the result is always 0. */
     int32_t (*SetHostValue)(VarnelPlug* self, int32_t kind, int32_t value);
     /* 6 [any thread] Stores, reads, maps and describes a parameter; see VarnelParamFlag. */
     int32_t (*HandleParameter)(VarnelPlug* self, int32_t index, int32_t value, int32_t flags);
     /* 7 [audio thread] Renders count frames; source and destination may be the same block. */
-    void (*RenderBlock)(VarnelPlug* self, VarnelStereoFrame* source,
-                        VarnelStereoFrame* destination, int32_t count);
+    void (*RenderBlock)(VarnelPlug* self, VarnelStereoFrame* source, VarnelStereoFrame* destination,
+                        int32_t count);
     /* 8..19 Do nothing; they keep the slots behind them in place. */
     VarnelEmptySlot Unused[VARNEL_UNUSED_SLOT_COUNT];
     /* 20 [any thread] Passes the text to the host's hint bar as UTF-8. */
@@ -162,32 +161,32 @@ typedef VarnelPlug* (*VarnelCreatePlugInstanceFn)(VarnelHost* host, intptr_t tag
 /* Codes of HandleRequest (host to plug-in) and of the host's Request (plug-in to host). */
 typedef enum VarnelRequestCode {
     /* Host to plug-in. */
-    VARNEL_REQ_EDITOR = 0,        /* value: host window to embed into, or 0 to hide */
-    VARNEL_REQ_RESET = 2,         /* the puncher restarts */
-    VARNEL_REQ_BLOCK_SIZE = 3,    /* value: the largest count of later renders */
-    VARNEL_REQ_SAMPLE_RATE = 4,   /* value: Hz */
-    VARNEL_REQ_NOTHING = 12,      /* accepted, no effect */
+    VARNEL_REQ_EDITOR = 0,          /* value: host window to embed into, or 0 to hide */
+    VARNEL_REQ_RESET = 2,           /* the puncher restarts */
+    VARNEL_REQ_BLOCK_SIZE = 3,      /* value: the largest count of later renders */
+    VARNEL_REQ_SAMPLE_RATE = 4,     /* value: Hz */
+    VARNEL_REQ_NOTHING = 12,        /* accepted, no effect */
     VARNEL_REQ_FRAME_INTERVAL = 21, /* value: animation frame interval in ms */
-    VARNEL_REQ_MENU_KEY = 23,     /* index: control code, value: signed amount */
-    VARNEL_REQ_PICTURE = 35,      /* value: pointer to a VarnelPictureRequest */
+    VARNEL_REQ_MENU_KEY = 23,       /* index: control code, value: signed amount */
+    VARNEL_REQ_PICTURE = 35,        /* value: pointer to a VarnelPictureRequest */
 
     /* Plug-in to host. VARNEL_REQ_EDITOR is also sent back for a chosen host menu entry. */
-    VARNEL_HOST_CONSTRUCT = 13,     /* answer ignored */
-    VARNEL_HOST_MENU_ENTRY = 18,    /* index: parameter, value: entry n; answer: entry or 0 */
-    VARNEL_HOST_TEXT = 29,          /* answer: zero-terminated UTF-8 */
-    VARNEL_HOST_CONSTRUCTED = 33,   /* value 1; answer ignored */
-    VARNEL_HOST_MAIN_WINDOW = 46,   /* answer: the host's main window */
-    VARNEL_HOST_IDLE = 59,          /* answer ignored */
-    VARNEL_HOST_PATH_MANAGER = 71   /* answer: an opaque pointer */
+    VARNEL_HOST_CONSTRUCT = 13,   /* answer ignored */
+    VARNEL_HOST_MENU_ENTRY = 18,  /* index: parameter, value: entry n; answer: entry or 0 */
+    VARNEL_HOST_TEXT = 29,        /* answer: zero-terminated UTF-8 */
+    VARNEL_HOST_CONSTRUCTED = 33, /* value 1; answer ignored */
+    VARNEL_HOST_MAIN_WINDOW = 46, /* answer: the host's main window */
+    VARNEL_HOST_IDLE = 59,        /* answer ignored */
+    VARNEL_HOST_PATH_MANAGER = 71 /* answer: an opaque pointer */
 } VarnelRequestCode;
 
 /* Bits of HandleParameter's flags. */
 typedef enum VarnelParamFlag {
-    VARNEL_PF_STORE = 1,          /* store and update the engine */
-    VARNEL_PF_READ = 2,           /* without STORE: the result is the stored value */
-    VARNEL_PF_SHOW_TEXT = 4,      /* send the value's display text to the host */
+    VARNEL_PF_STORE = 1,           /* store and update the engine */
+    VARNEL_PF_READ = 2,            /* without STORE: the result is the stored value */
+    VARNEL_PF_SHOW_TEXT = 4,       /* send the value's display text to the host */
     VARNEL_PF_UPDATE_CONTROL = 16, /* move the editor control without firing its event */
-    VARNEL_PF_NORMALIZED = 32     /* value is on the scale 0..65536 */
+    VARNEL_PF_NORMALIZED = 32      /* value is on the scale 0..65536 */
 } VarnelParamFlag;
 
 #define VARNEL_NORMALIZED_MAX 65536
@@ -230,8 +229,7 @@ VARNEL_STATIC_ASSERT(offsetof(VarnelPlugInfo, NumParams) == 24, "NumParams");
 VARNEL_STATIC_ASSERT(offsetof(VarnelPlugInfo, Reserved) == 28, "info reserved");
 
 VARNEL_STATIC_ASSERT(offsetof(VarnelHost, Ops) == 0, "host table");
-VARNEL_STATIC_ASSERT(offsetof(VarnelHost, AppWindow) == VARNEL_HOST_APP_WINDOW_OFFSET,
-                     "AppWindow");
+VARNEL_STATIC_ASSERT(offsetof(VarnelHost, AppWindow) == VARNEL_HOST_APP_WINDOW_OFFSET, "AppWindow");
 VARNEL_STATIC_ASSERT(offsetof(VarnelHost, TempBuffer) == VARNEL_HOST_TEMP_BUFFER_OFFSET,
                      "TempBuffer");
 VARNEL_STATIC_ASSERT(sizeof(VarnelHost) == VARNEL_HOST_SIZE, "host size");

@@ -18,8 +18,8 @@ void FilterStereoSse2(TStateVariableFilter& left, TStateVariableFilter& right, S
 }
 
 void RenderFilteredSse2(TStateVariableFilter& left, TStateVariableFilter& right,
-                         const StereoFrame* source, StereoFrame* destination, int32_t count,
-                         const WetPath& path) {
+                        const StereoFrame* source, StereoFrame* destination, int32_t count,
+                        const WetPath& path) {
     RunWetPath<MaskSelect>(left, right, source, destination, count, path);
 }
 
