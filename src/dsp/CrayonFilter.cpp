@@ -81,8 +81,9 @@ void TStateVariableFilter::CalcCoefficients() {
     if (damping < 0.0f) {
         damping = 0.0f;
     }
-    StoreCoefficient(FreqCoef, freqCoef);
-    StoreCoefficient(Damping, damping);
+    FreqCoef = freqCoef;
+    Damping = damping;
+    PublishCoefficients();
 }
 
 void TStateVariableFilter::ClearState() {

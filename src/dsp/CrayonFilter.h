@@ -3,6 +3,8 @@
 #include "dsp/SoundProcs.h"
 
 #include <atomic>
+#include <bit>
+#include <cstdint>
 
 namespace varnel {
 
@@ -62,9 +64,10 @@ public:
     bool RecoverFromNonFinite();
 
     // The coefficients are the only fields that the render reads while another thread may set
-    // the cutoff or the resonance, so CalcCoefficients writes them, and FilterStereoInPlace reads
-    // them, as relaxed atomics (plain moves on x86-64). Everything else belongs to one thread at
-    // a time; FilterTick is for single-threaded use.
+    // the cutoff or the resonance. CalcCoefficients publishes them as one 64-bit pair, and the
+    // render reads the pair: a frequency with the damping of another frequency can make the
+    // recursion unstable for a block. Everything else belongs to one thread at a time;
+    // FilterTick is for single-threaded use.
     float Cutoff = 0.9f;
     float Frequency = 0.0f; // Hz
     float Resonance = 0.5f;
@@ -77,18 +80,26 @@ public:
     float SampleRate = 0.0f; // Hz
     TExpMapper Mapper;
 
-    // The coefficients as the render reads them.
-    float LoadFreqCoef() const { return LoadCoefficient(FreqCoef); }
-    float LoadDamping() const { return LoadCoefficient(Damping); }
+    struct Coefficients {
+        float freqCoef;
+        float damping;
+    };
+    // The last published pair, as the render reads it.
+    Coefficients LoadCoefficients() const {
+        const std::uint64_t bits = std::atomic_ref<std::uint64_t>(
+                                       const_cast<std::uint64_t&>(publishedCoefficients_))
+                                       .load(std::memory_order_relaxed);
+        return std::bit_cast<Coefficients>(bits);
+    }
 
 private:
-    static float LoadCoefficient(const float& coefficient) {
-        return std::atomic_ref<float>(const_cast<float&>(coefficient))
-            .load(std::memory_order_relaxed);
+    void PublishCoefficients() {
+        std::atomic_ref<std::uint64_t>(publishedCoefficients_)
+            .store(std::bit_cast<std::uint64_t>(Coefficients{FreqCoef, Damping}),
+                   std::memory_order_relaxed);
     }
-    static void StoreCoefficient(float& coefficient, float value) {
-        std::atomic_ref<float>(coefficient).store(value, std::memory_order_relaxed);
-    }
+
+    alignas(8) std::uint64_t publishedCoefficients_ = 0;
 };
 
 } // namespace varnel

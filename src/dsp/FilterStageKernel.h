@@ -94,8 +94,10 @@ template <Pick pick> __attribute__((always_inline)) inline __m128 Response(const
 template <Pick pick, class Select>
 void Run(TStateVariableFilter& left, TStateVariableFilter& right, StereoFrame* frames,
          int32_t count) {
-    Lanes s{Pair(left.LoadFreqCoef(), right.LoadFreqCoef()),
-            Pair(left.LoadDamping(), right.LoadDamping()),
+    const TStateVariableFilter::Coefficients l = left.LoadCoefficients();
+    const TStateVariableFilter::Coefficients r = right.LoadCoefficients();
+    Lanes s{Pair(l.freqCoef, r.freqCoef),
+            Pair(l.damping, r.damping),
             Pair(left.Low, right.Low),
             Pair(left.Band, right.Band),
             Pair(left.Notch, right.Notch),
@@ -174,8 +176,10 @@ __attribute__((always_inline)) inline __m128 Filtered(Lanes& s, __m128 x, __m128
 template <Pick pick, class Select, WetPath::Position position>
 void RunWet(TStateVariableFilter& left, TStateVariableFilter& right, const StereoFrame* source,
             StereoFrame* destination, int32_t count, const WetPath& path) {
-    Lanes s{Pair(left.LoadFreqCoef(), right.LoadFreqCoef()),
-            Pair(left.LoadDamping(), right.LoadDamping()),
+    const TStateVariableFilter::Coefficients l = left.LoadCoefficients();
+    const TStateVariableFilter::Coefficients r = right.LoadCoefficients();
+    Lanes s{Pair(l.freqCoef, r.freqCoef),
+            Pair(l.damping, r.damping),
             Pair(left.Low, right.Low),
             Pair(left.Band, right.Band),
             Pair(left.Notch, right.Notch),
