@@ -1,6 +1,7 @@
 // quillon: a command-line host for the Varnel plug-in module.
 #include "InfoCommand.h"
 #include "ModuleLoader.h"
+#include "ValidateCommand.h"
 
 #include <CLI/CLI.hpp>
 
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
         ->capture_default_str();
 
     CLI::App* info = app.add_subcommand("info", "the info record and the parameters");
+    varnel::validate::AddValidateCommand(app);
 
     CLI11_PARSE(app, argc, argv);
 
