@@ -31,6 +31,7 @@ CheckResult CheckHostCallbacks(const CheckContext& context)
 
     const std::thread::id uiThread = std::this_thread::get_id();
     std::atomic<bool> stop{false};
+    std::atomic<long> blocks{0};
     std::thread::id renderThread;
     std::thread render([&] {
         Random noise(context.seed ^ 0x4444);
@@ -41,11 +42,13 @@ CheckResult CheckHostCallbacks(const CheckContext& context)
                 noise.Noise(in.data(), in.size());
                 plug->Render(in.data(), out.data(), 256);
             }
+            blocks.fetch_add(1);
         }
     });
     renderThread = render.get_id();
     const std::int64_t changes = context.Scaled(50000, 5000);
-    for (std::int64_t i = 0; i < changes; ++i) {
+    // Until the render thread has had its share too, so that the two overlap.
+    for (std::int64_t i = 0; i < changes || blocks.load() < 1000; ++i) {
         auto* plug = i % 2 ? second.get() : first.get();
         const auto index = static_cast<std::int32_t>(random.Between(0, space.Count() - 1));
         // As the editor and the host's automation do it.
