@@ -44,6 +44,17 @@ static Fixture* Self(VarnelPlug* plug)
     return (Fixture*)plug;
 }
 
+/* The render thread reads what other threads store: relaxed atomics, plain moves on x86-64. */
+static int32_t Load(const Fixture* self, int index)
+{
+    return __atomic_load_n(&self->values[index], __ATOMIC_RELAXED);
+}
+
+static void Store(Fixture* self, int index, int32_t value)
+{
+    __atomic_store_n(&self->values[index], value, __ATOMIC_RELAXED);
+}
+
 static void DestroyInstance(VarnelPlug* plug)
 {
     free(Self(plug)->scratch);
@@ -68,16 +79,22 @@ static void SaveRestoreState(VarnelPlug* plug, VarnelStream* stream, bool save)
 {
     Fixture* self = Self(plug);
     int32_t word = 0;
+    int32_t values[PARAM_COUNT];
+    for (int i = 0; i < PARAM_COUNT; ++i)
+        values[i] = Load(self, i);
     if (save) {
         stream->Ops->Write(stream, &word, 4, NULL);
-        stream->Ops->Write(stream, self->values, sizeof self->values, NULL);
+        stream->Ops->Write(stream, values, sizeof values, NULL);
         return;
     }
+    /* Values the stream does not deliver keep what they held. */
     stream->Ops->Read(stream, &word, 4, NULL);
-    stream->Ops->Read(stream, self->values, sizeof self->values, NULL);
+    stream->Ops->Read(stream, values, sizeof values, NULL);
 #ifdef FIXTURE_FAULT_STATE
-    self->values[3] += 1;
+    values[3] += 1;
 #endif
+    for (int i = 0; i < PARAM_COUNT; ++i)
+        Store(self, i, values[i]);
 }
 
 static void GetName(VarnelPlug* plug, int32_t section, int32_t index, intptr_t value, char* buffer)
@@ -113,9 +130,9 @@ static int32_t HandleParameter(VarnelPlug* plug, int32_t index, int32_t value, i
         *(volatile int*)(uintptr_t)value = 1;
 #endif
     if (flags & VARNEL_PF_STORE)
-        self->values[index] = value;
+        Store(self, index, value);
     else if (flags & VARNEL_PF_READ)
-        value = self->values[index];
+        value = Load(self, index);
     if (flags & VARNEL_PF_SHOW_TEXT) {
         char text[64];
 #if defined(FIXTURE_FAULT_LOCALE)
@@ -137,7 +154,7 @@ static void RenderBlock(VarnelPlug* plug, VarnelStereoFrame* source,
     if (count <= 0)
         return;
     /* Out-of-range values are limited here, so that any stored value gives finite output. */
-    float gain = (float)self->values[0] / 50.0f;
+    float gain = (float)Load(self, 0) / 50.0f;
     gain = gain < 0.0f ? 0.0f : gain > 2.0f ? 2.0f : gain;
     float peak = 0.0f;
 #ifdef FIXTURE_FAULT_ALLOC
@@ -220,7 +237,7 @@ EXPORT VarnelPlug* CreatePlugInstance(VarnelHost* host, intptr_t tag)
     self->plug.Info = &info;
     self->plug.Host = host;
     for (int i = 0; i < PARAM_COUNT; ++i)
-        self->values[i] = params[i].initial;
+        Store(self, i, params[i].initial);
     host->Ops->Request(host, tag, VARNEL_HOST_CONSTRUCT, 0, 0);
 #ifdef FIXTURE_FAULT_LEAK
     /* Only the latest block stays reachable; touching it makes it resident. */

@@ -2,10 +2,21 @@
 #include "Checks.h"
 #include "Workbench.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
 namespace varnel::validate {
+
+namespace {
+
+// memcmp and memcpy may not be given the null data() of an empty block.
+bool Same(const void* a, const void* b, std::size_t bytes)
+{
+    return bytes == 0 || std::memcmp(a, b, bytes) == 0;
+}
+
+} // namespace
 
 CheckResult CheckRandomBlocks(const CheckContext& context)
 {
@@ -47,7 +58,7 @@ CheckResult CheckRandomBlocks(const CheckContext& context)
         random.Noise(source.Data(), size, random.Chance(0.1) ? 1e-6f : 1.0f);
         random.Noise(destination.Data(), size);
         const Frames input(source.Data(), source.Data() + size);
-        std::memcpy(shared.Data(), source.Data(), size * sizeof(VarnelStereoFrame));
+        std::copy(source.Data(), source.Data() + size, shared.Data());
 
         RenderCounted(probe, *outOfPlace.plug, source.Data(), destination.Data(), count);
         RenderCounted(probe, *inPlace.plug, shared.Data(), shared.Data(), count);
@@ -68,10 +79,10 @@ CheckResult CheckRandomBlocks(const CheckContext& context)
             result.Fail(Format("block %lld of %d frames: %s written %td frames %s its end",
                                static_cast<long long>(block), count, where,
                                guard > 0 ? guard : -guard, guard > 0 ? "past" : "before"));
-        else if (std::memcmp(input.data(), source.Data(), bytes) != 0)
+        else if (!Same(input.data(), source.Data(), bytes))
             result.Fail(Format("block %lld of %d frames: the input was changed out of place",
                                static_cast<long long>(block), count));
-        else if (std::memcmp(shared.Data(), destination.Data(), bytes) != 0)
+        else if (!Same(shared.Data(), destination.Data(), bytes))
             result.Fail(Format("block %lld of %d frames: in-place output differs from "
                                "out-of-place output",
                                static_cast<long long>(block), count));
