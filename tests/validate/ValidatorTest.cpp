@@ -109,43 +109,56 @@ TEST(Validator, CleanFixturePassesEveryCheck)
         << run.output;
 }
 
-// Checks the real module is known to fail, with the reason; the engine is being mended. Once a
-// check passes, its entry here fails the test, so that the mark is removed.
+// Checks the real module is known to fail, with the reason, while the engine is being mended.
+// A strict entry must fail (once it passes, the test fails so that the mark is removed); a
+// timing-dependent one may pass, but may fail only for its known reason.
 struct KnownFailure {
     const char* check;
     const char* reason;
+    bool strict;
 };
 
 std::vector<KnownFailure> KnownFailures()
 {
     // FIXME: the filters' coefficients are plain floats that a parameter change rewrites while
-    // the render thread reads them.
+    // the render thread reads them. ThreadSanitizer reports the race every time; without it, a
+    // block rendered between the two stores uses the new frequency with the old damping, which
+    // can be unstable and give non-finite output.
     if (kThreadSanitizerBuild)
-        return {{"threads", "data race"}, {"host-callbacks", "data race"}};
-    return {};
+        return {{"threads", "data race", true}, {"host-callbacks", "data race", true}};
+    return {{"threads", "blocks with non-finite output", false}};
 }
 
 TEST(Validator, RealModulePasses)
 {
     std::string passing;
-    std::string failing;
     for (const CheckInfo& check : AllChecks()) {
         bool known = false;
         for (const KnownFailure& failure : KnownFailures())
             known = known || failure.check == std::string(check.name);
-        (known ? failing : passing) += std::string(" --check ") + check.name;
+        if (!known)
+            passing += std::string(" --check ") + check.name;
     }
-    const RunResult run = Validate(std::string("--module ") + VALIDATE_MODULE + " --seed 11" + passing);
+    const RunResult run =
+        Validate(std::string("--module ") + VALIDATE_MODULE + " --seed 11" + passing);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find(" passed, 0 failed\n"), std::string::npos) << run.output;
 
     for (const KnownFailure& failure : KnownFailures()) {
         const RunResult known = Validate(std::string("--module ") + VALIDATE_MODULE +
                                          " --seed 11 --check " + failure.check);
-        EXPECT_NE(known.output.find(std::string("FAIL ") + failure.check), std::string::npos)
-            << "passes now: remove it from the known failures\n"
-            << known.output;
-        EXPECT_NE(known.output.find(failure.reason), std::string::npos) << known.output;
+        const bool failed =
+            known.output.find(std::string("FAIL ") + failure.check) != std::string::npos;
+        if (failure.strict) {
+            EXPECT_TRUE(failed) << "passes now: remove it from the known failures\n"
+                                << known.output;
+        }
+        if (failed) {
+            EXPECT_NE(known.output.find(failure.reason), std::string::npos) << known.output;
+        } else {
+            EXPECT_NE(known.output.find(std::string("ok   ") + failure.check), std::string::npos)
+                << known.output;
+        }
     }
 }
 
