@@ -5,10 +5,13 @@
  */
 #include "varnel/plugin.h"
 
+#include <fcntl.h>
 #include <math.h>
+#include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 #include <xmmintrin.h>
 
 #define EXPORT __attribute__((visibility("default")))
@@ -160,6 +163,15 @@ static void RenderBlock(VarnelPlug* plug, VarnelStereoFrame* source,
 #ifdef FIXTURE_FAULT_ALLOC
     free(self->scratch);
     self->scratch = malloc((size_t)count * sizeof(VarnelStereoFrame));
+#endif
+#ifdef FIXTURE_FAULT_BLOCKING
+    static pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
+    pthread_mutex_lock(&mutex);
+    pthread_mutex_unlock(&mutex);
+    usleep(0);
+    const int fd = open("/dev/null", O_WRONLY);
+    if (fd >= 0)
+        close(fd);
 #endif
 #ifdef FIXTURE_FAULT_HANG
     while (count == 1)

@@ -98,6 +98,18 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"locale", "locale", "becomes"},
         FaultCase{"callback", "host-callbacks", "request 59 came from the render thread"}));
 
+// Beyond allocations: each kind of blocking call is counted on its own.
+TEST(Validator, RealtimeCountsLocksSleepsAndFileCalls)
+{
+    if (kSanitizerBuild)
+        GTEST_SKIP() << "render-thread counting is skipped under sanitizers";
+    const RunResult run = Validate("--module " + Fixture("blocking") + " --check realtime --seed 3");
+    EXPECT_EQ(run.status, 1) << run.output;
+    for (const char* none : {" 0 locks", " 0 sleeps", " 0 file/socket calls"})
+        EXPECT_EQ(run.output.find(none), std::string::npos) << none << '\n' << run.output;
+    EXPECT_NE(run.output.find(" 0 allocations"), std::string::npos) << run.output;
+}
+
 TEST(Validator, CleanFixturePassesEveryCheck)
 {
     const RunResult run = Validate("--module " + Fixture("none") + " --seed 5");
