@@ -83,6 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FaultCase{"leak", "load-cycles", "resident memory grew", Needs::LeakDetection},
         FaultCase{"export", "binary-surface", "exports more than CreatePlugInstance"},
+        FaultCase{"link", "binary-surface", "outside the allowed set: libsndfile.so.1"},
         FaultCase{"nan", "render-matrix", "block 2027"},
         FaultCase{"hang", "render-matrix", "timeout: killed after 3 s", Needs::Any, 3},
         FaultCase{"alloc", "render-matrix", "allocations", Needs::Counting},

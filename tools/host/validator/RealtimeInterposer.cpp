@@ -8,6 +8,7 @@
 #include <sys/uio.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
@@ -101,7 +102,7 @@ __attribute__((visibility("default"))) int posix_memalign(void** out, std::size_
     Count(kAllocations);
     void* p = __libc_memalign(alignment, size);
     if (!p)
-        return 12; // ENOMEM
+        return ENOMEM;
     *out = p;
     return 0;
 }
