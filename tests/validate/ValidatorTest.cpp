@@ -44,9 +44,10 @@ enum class Needs { Any, Counting, ThreadSanitizer, LeakDetection };
 struct FaultCase {
     const char* fixture;
     const char* check;
-    const char* reason; // expected in the FAIL line of a plain build
+    const char* reason; // expected in the FAIL line
     Needs needs = Needs::Any;
     int timeoutSeconds = 120;
+    const char* sanitizerReason = nullptr; // where a sanitizer reports the fault first
 };
 
 void PrintTo(const FaultCase& c, std::ostream* out)
@@ -71,9 +72,8 @@ TEST_P(FaultIsCaught, CheckFailsOnItsFault)
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find(std::string("FAIL ") + c.check + " (seed 3"), std::string::npos)
         << run.output;
-    if (!kSanitizerBuild) {
-        EXPECT_NE(run.output.find(c.reason), std::string::npos) << run.output;
-    }
+    const char* reason = kSanitizerBuild && c.sanitizerReason ? c.sanitizerReason : c.reason;
+    EXPECT_NE(run.output.find(reason), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("reproduce: quillon validate --module"), std::string::npos);
     EXPECT_NE(run.output.find("\n0 passed, 1 failed\n"), std::string::npos) << run.output;
 }
@@ -81,7 +81,8 @@ TEST_P(FaultIsCaught, CheckFailsOnItsFault)
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, FaultIsCaught,
     ::testing::Values(
-        FaultCase{"leak", "load-cycles", "resident memory grew", Needs::LeakDetection},
+        FaultCase{"leak", "load-cycles", "resident memory grew", Needs::LeakDetection, 120,
+                  "leaked in 200 allocation(s)"},
         FaultCase{"export", "binary-surface", "exports more than CreatePlugInstance"},
         FaultCase{"link", "binary-surface", "outside the allowed set: libsndfile.so.1"},
         FaultCase{"nan", "render-matrix", "block 2027"},
@@ -89,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"alloc", "render-matrix", "allocations", Needs::Counting},
         FaultCase{"overrun", "random-blocks", "written 1 frames past its end"},
         FaultCase{"alloc", "random-blocks", "allocations", Needs::Counting},
-        FaultCase{"crash", "parameter-fuzz", "crashed with SIGSEGV"},
+        FaultCase{"crash", "parameter-fuzz", "crashed with SIGSEGV", Needs::Any, 120,
+                  "Sanitizer: SEGV"},
         FaultCase{"race", "threads", "ThreadSanitizer", Needs::ThreadSanitizer},
         FaultCase{"alloc", "realtime", "allocations", Needs::Counting},
         FaultCase{"fp_flags", "denormals", "changed the caller's floating-point control flags"},
