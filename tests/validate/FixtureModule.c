@@ -196,6 +196,12 @@ static void RenderBlock(VarnelPlug* plug, VarnelStereoFrame* source,
         destination[i].left = frame.left * gain;
         destination[i].right = frame.right * gain;
     }
+#ifdef FIXTURE_FAULT_SLOW_TAIL
+    /* As a module that falls into subnormal arithmetic on quiet input would. */
+    if (peak < 1e-5f)
+        for (volatile int spin = 0; spin < 20000; ++spin) {
+        }
+#endif
 #ifdef FIXTURE_FAULT_DENORMAL
     if (peak < 1e-5f)
         destination[0].left = destination[0].left * 1e-33f;

@@ -96,6 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"alloc", "realtime", "allocations", Needs::Counting},
         FaultCase{"fp_flags", "denormals", "changed the caller's floating-point control flags"},
         FaultCase{"denormal", "denormals", "subnormal"},
+        FaultCase{"slow_tail", "denormals", "times slower than signal"},
         FaultCase{"stuck", "recovery", "still not finite"},
         FaultCase{"state", "state", "round trip 0 differs"},
         FaultCase{"locale", "locale", "becomes"},

@@ -44,51 +44,68 @@ CheckResult CheckDenormals(const CheckContext& context)
     CheckResult result;
     Random random(context.seed);
     const host::ModuleLoader module(context.modulePath);
-    Rig rig(module);
-    const ParameterSpace space = ParameterSpace::Discover(*rig.plug);
-    StoreRandomSet(*rig.plug, space, random, ParameterSpace::Kind::InRange);
-    // Ringing filters decay slowest; that is where subnormals appear.
-    const int resonance = space.Find("Filter Resonance");
-    if (resonance >= 0)
-        rig.plug->Parameter(resonance, space.ranges[static_cast<std::size_t>(resonance)].max,
-                            VARNEL_PF_STORE);
-    SetFilter(*rig.plug, space, true, static_cast<int>(random.Between(0, 1)));
-    rig.Prepare(kBlock, kRate);
+    // The tail instance follows the sequence; the signal instance, with the same settings,
+    // keeps getting noise and renders each of its blocks right beside one of the tail's, so
+    // that both are timed under the same load of the machine.
+    Rig tailRig(module, 1);
+    Rig signalRig(module, 2);
+    const ParameterSpace space = ParameterSpace::Discover(*tailRig.plug);
+    const std::uint64_t settings = random.Engine()();
+    const int position = static_cast<int>(random.Between(0, 1));
+    for (Rig* rig : {&tailRig, &signalRig}) {
+        Random same(settings);
+        StoreRandomSet(*rig->plug, space, same, ParameterSpace::Kind::InRange);
+        // Ringing filters decay slowest; that is where subnormals appear.
+        const int resonance = space.Find("Filter Resonance");
+        if (resonance >= 0)
+            rig->plug->Parameter(resonance,
+                                 space.ranges[static_cast<std::size_t>(resonance)].max,
+                                 VARNEL_PF_STORE);
+        SetFilter(*rig->plug, space, true, position);
+        rig->Prepare(kBlock, kRate);
+    }
 
     const unsigned hostMxcsr = _mm_getcsr();
     Frames in(kBlock);
+    Frames noise(kBlock);
     Frames out(kBlock);
     SampleScan scan;
     long flagChanges = 0;
-    auto render = [&](std::vector<double>& times) {
+    auto render = [&](const Rig& rig, Frames& input, std::vector<double>* times) {
         const unsigned mxcsrBefore = ControlBits();
         const unsigned short x87Before = X87ControlWord();
         const auto start = std::chrono::steady_clock::now();
-        rig.plug->Render(in.data(), out.data(), kBlock);
-        times.push_back(
-            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
-                .count());
+        rig.plug->Render(input.data(), out.data(), kBlock);
+        const auto end = std::chrono::steady_clock::now();
+        if (times)
+            times->push_back(std::chrono::duration<double, std::micro>(end - start).count());
         if (ControlBits() != mxcsrBefore || X87ControlWord() != x87Before)
             ++flagChanges;
         scan.Add(out.data(), out.size());
     };
+    auto besideSignal = [&](std::vector<double>& tailTimes, std::vector<double>& signalTimes) {
+        random.Noise(noise.data(), noise.size());
+        render(signalRig, noise, &signalTimes);
+        render(tailRig, in, &tailTimes);
+    };
 
     // One second of noise; every other block with the flush-to-zero modes some hosts set.
-    std::vector<double> signalTimes;
     for (std::int64_t done = 0; done < kRate; done += kBlock) {
         random.Noise(in.data(), in.size());
         if ((done / kBlock) % 2 == 1)
             _mm_setcsr(hostMxcsr | kFlushToZero | kDenormalsAreZero);
-        render(signalTimes);
+        render(tailRig, in, nullptr);
+        render(signalRig, in, nullptr);
         _mm_setcsr(hostMxcsr);
     }
-    // Input just above the level at which a block counts as silent.
     std::vector<double> tailTimes;
+    std::vector<double> signalTimes;
+    // Input just above the level at which a block counts as silent.
     const std::int64_t quietFrames = kRate * context.Scaled(60, 10);
     for (std::int64_t done = 0; done < quietFrames; done += kBlock) {
         random.Noise(in.data(), in.size(), 1.5e-6f);
         in[0].left = 2e-6f;
-        render(tailTimes);
+        besideSignal(tailTimes, signalTimes);
     }
     // Tiny values, with one sample loud enough to keep the block from being bypassed.
     for (std::int64_t done = 0; done < kRate * 5; done += kBlock) {
@@ -97,7 +114,7 @@ CheckResult CheckDenormals(const CheckContext& context)
             frame.right = static_cast<float>(random.Uniform(-1.0, 1.0) * 1e-30);
         }
         in[0].left = 2e-6f;
-        render(tailTimes);
+        besideSignal(tailTimes, signalTimes);
     }
     _mm_setcsr(hostMxcsr);
 
