@@ -68,7 +68,7 @@ TEST_P(FaultIsCaught, CheckFailsOnItsFault)
         GTEST_SKIP() << "ThreadSanitizer neither detects leaks nor keeps memory figures";
 
     const RunResult run = Validate("--module " + Fixture(c.fixture) + " --check " + c.check +
-                             " --seed 3 --timeout " + std::to_string(c.timeoutSeconds));
+                                   " --seed 3 --timeout " + std::to_string(c.timeoutSeconds));
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find(std::string("FAIL ") + c.check + " (seed 3"), std::string::npos)
         << run.output;
@@ -107,7 +107,8 @@ TEST(Validator, RealtimeCountsLocksSleepsAndFileCalls)
 {
     if (kSanitizerBuild)
         GTEST_SKIP() << "render-thread counting is skipped under sanitizers";
-    const RunResult run = Validate("--module " + Fixture("blocking") + " --check realtime --seed 3");
+    const RunResult run =
+        Validate("--module " + Fixture("blocking") + " --check realtime --seed 3");
     EXPECT_EQ(run.status, 1) << run.output;
     for (const char* none : {" 0 locks", " 0 sleeps", " 0 file/socket calls"})
         EXPECT_EQ(run.output.find(none), std::string::npos) << none << '\n' << run.output;

@@ -58,9 +58,10 @@ CheckResult CheckParameterFuzz(const CheckContext& context)
                 Deliver(*rig.plug, space, random, index);
             }
             // Indices outside the table must be ignored.
-            if (random.Chance(0.01))
-                rig.plug->Parameter(static_cast<std::int32_t>(random.Chance(0.5) ? -1 : space.Count() + 7),
-                                    1, VARNEL_PF_STORE | VARNEL_PF_SHOW_TEXT);
+            if (random.Chance(0.01)) {
+                const std::int32_t outside = random.Chance(0.5) ? -1 : space.Count() + 7;
+                rig.plug->Parameter(outside, 1, VARNEL_PF_STORE | VARNEL_PF_SHOW_TEXT);
+            }
             random.Noise(in.data(), in.size());
             RenderCounted(probe, *rig.plug, in.data(), out.data(), interval);
             scan.Add(out.data(), out.size());

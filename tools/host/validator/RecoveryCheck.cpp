@@ -99,10 +99,11 @@ CheckResult CheckRecovery(const CheckContext& context)
     rig.Prepare(kBlock, kRate);
     for (const int position : {0, 1}) {
         SetFilter(*rig.plug, space, true, position);
+        constexpr std::int64_t kLowest = std::numeric_limits<std::int32_t>::min();
+        constexpr std::int64_t kHighest = std::numeric_limits<std::int32_t>::max();
         for (const std::int64_t value :
              {std::int64_t{range.max} + 1, 2 * std::int64_t{range.max}, std::int64_t{-1},
-              std::int64_t{range.min} - 65536, std::int64_t{std::numeric_limits<std::int32_t>::max()},
-              std::int64_t{std::numeric_limits<std::int32_t>::min()}}) {
+              std::int64_t{range.min} - 65536, kHighest, kLowest}) {
             rig.plug->Parameter(resonance, static_cast<std::int32_t>(value), VARNEL_PF_STORE);
             const std::int64_t frames = FramesUntilFinite(*rig.plug, random, watch);
             if (frames > 0) {

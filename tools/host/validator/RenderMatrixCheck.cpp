@@ -30,8 +30,8 @@ CheckResult CheckRenderMatrix(const CheckContext& context)
                 SetFilter(*rig.plug, space, true, position);
                 rig.Prepare(blockSize, rate);
 
-                const auto frames = std::max<std::int64_t>(4 * blockSize,
-                                                           static_cast<std::int64_t>(rate * seconds));
+                const auto frames = std::max<std::int64_t>(
+                    4 * blockSize, static_cast<std::int64_t>(rate * seconds));
                 Frames in(static_cast<std::size_t>(blockSize));
                 Frames out(in.size());
                 SampleScan scan;

@@ -87,8 +87,8 @@ CheckResult CheckState(const CheckContext& context)
 
     // Every truncation of a valid state, and oversized ones.
     for (std::size_t length = 0; length <= valid.size() && !result.Failed(); ++length) {
-        host::MemoryStream shortStream(Bytes(valid.begin(), valid.begin() +
-                                                                 static_cast<std::ptrdiff_t>(length)));
+        const auto end = valid.begin() + static_cast<std::ptrdiff_t>(length);
+        host::MemoryStream shortStream(Bytes(valid.begin(), end));
         if (!RestoreAndRender(*rig.plug, random, shortStream))
             result.Fail(Format("non-finite output after a state cut to %zu bytes", length));
     }
@@ -117,8 +117,9 @@ CheckResult CheckState(const CheckContext& context)
                 b = static_cast<std::uint8_t>(random.Between(0, 255));
         } else {
             blob = valid;
+            const auto last = static_cast<std::int64_t>(blob.size()) - 1;
             for (auto n = random.Between(1, 8); n > 0; --n)
-                blob[static_cast<std::size_t>(random.Between(0, static_cast<std::int64_t>(blob.size()) - 1))] =
+                blob[static_cast<std::size_t>(random.Between(0, last))] =
                     static_cast<std::uint8_t>(random.Between(0, 255));
         }
         host::MemoryStream stream(blob);
