@@ -142,18 +142,21 @@ inline void RenderCounted(const RealtimeProbe& probe, const host::PluginInstance
 }
 
 // Whether this program was built with a sanitizer (the interposer cannot be preloaded then).
-constexpr bool kSanitizerBuild =
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    true;
+#if defined(__has_feature)
+#define VARNEL_HAS_FEATURE(x) __has_feature(x)
 #else
-    false;
+#define VARNEL_HAS_FEATURE(x) 0
 #endif
-
-constexpr bool kThreadSanitizerBuild =
-#if defined(__SANITIZE_THREAD__)
-    true;
+#if defined(__SANITIZE_THREAD__) || VARNEL_HAS_FEATURE(thread_sanitizer)
+constexpr bool kThreadSanitizerBuild = true;
 #else
-    false;
+constexpr bool kThreadSanitizerBuild = false;
 #endif
+#if defined(__SANITIZE_ADDRESS__) || VARNEL_HAS_FEATURE(address_sanitizer)
+constexpr bool kSanitizerBuild = true;
+#else
+constexpr bool kSanitizerBuild = kThreadSanitizerBuild;
+#endif
+#undef VARNEL_HAS_FEATURE
 
 } // namespace varnel::validate
