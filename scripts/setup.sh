@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package that the build, the tests and the command line need.
+# Installs every Debian package that the build, the tests and the command line need (clang and
+# its runtime libraries for the libFuzzer build).
 # Safe to run again: it only calls apt-get when something is missing. Needs root on a new machine.
 set -euo pipefail
 
@@ -10,6 +11,7 @@ packages=(
     libx11-dev xvfb xdotool
     fonts-liberation2 fonts-dejavu-core
     locales binutils
+    clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,19 +1,44 @@
 #!/usr/bin/env bash
-# Builds and runs every test: a plain build, and one under AddressSanitizer and
-# UndefinedBehaviorSanitizer. Warnings are errors here.
+# Builds and runs every test in three configurations: plain, under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and under ThreadSanitizer; runs `quillon validate` on the module of
+# each; and fuzzes the restore path with libFuzzer in a clang build. Warnings are errors here.
+#
+# VALIDATE_LEVEL (default 1) and FUZZ_RUNS (default 1000000) scale the validator and the
+# fuzzer; a full manual run is VALIDATE_LEVEL=3 FUZZ_RUNS=10000000 bash scripts/test.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 jobs=$(nproc)
+validate_level=${VALIDATE_LEVEL:-1}
+fuzz_runs=${FUZZ_RUNS:-1000000}
 
+failures=()
+
+# A failed validation does not stop the other configurations; the script fails at the end.
 run_config() {
     local dir=$1; shift
     cmake -S . -B "$dir" -G Ninja -DVARNEL_WERROR=ON "$@" >/dev/null
     cmake --build "$dir" -j "$jobs"
     ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600
+    "$dir/bin/quillon" validate --level "$validate_level" || failures+=("validate in $dir")
 }
 
 echo "== plain build"
 run_config build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 run_config build/asan -DCMAKE_BUILD_TYPE=Debug -DVARNEL_SANITIZE=address,undefined -DVARNEL_BUILD_BENCH=OFF
+echo "== ThreadSanitizer"
+run_config build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNEL_SANITIZE=thread -DVARNEL_BUILD_BENCH=OFF
+
+echo "== libFuzzer on the restore path ($fuzz_runs runs)"
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DVARNEL_SANITIZE=address,fuzzer-no-link -DVARNEL_BUILD_BENCH=OFF >/dev/null
+cmake --build build/fuzz -j "$jobs" --target restore_fuzzer
+mkdir -p build/fuzz/corpus
+build/fuzz/bin/restore_fuzzer -runs="$fuzz_runs" -max_len=256 -print_final_stats=1 build/fuzz/corpus \
+    || failures+=("restore fuzzer")
+
+if [ ${#failures[@]} -gt 0 ]; then
+    echo "test: failed: ${failures[*]}" >&2
+    exit 1
+fi

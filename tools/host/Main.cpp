@@ -3,6 +3,7 @@
 #include "ModuleLoader.h"
 #include "RenderCommand.h"
 #include "StateCommand.h"
+#include "ValidateCommand.h"
 
 #include <CLI/CLI.hpp>
 
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
     app.fallthrough();
 
     CLI::App* info = app.add_subcommand("info", "the info record and the parameters");
+    varnel::validate::AddValidateCommand(app);
 
     RenderOptions render;
     bool renderNormalized = false;

@@ -1,0 +1,147 @@
+// The validator as a user runs it: each check against a fixture module with the one fault it
+// exists to catch, a clean fixture through every check, and the real module.
+#include "Check.h"
+#include "Workbench.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace varnel::validate {
+namespace {
+
+struct RunResult {
+    int status = -1;
+    std::string output;
+};
+
+RunResult Validate(const std::string& arguments)
+{
+    const std::string command = std::string(VALIDATE_QUILLON) + " validate " + arguments + " 2>&1";
+    RunResult run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return run;
+    char buffer[4096];
+    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        run.output.append(buffer, n);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::string Fixture(const std::string& name)
+{
+    return std::string(VALIDATE_FIXTURE_DIR) + "/fixture_" + name + ".so";
+}
+
+enum class Needs { Any, Counting, ThreadSanitizer, LeakDetection };
+
+struct FaultCase {
+    const char* fixture;
+    const char* check;
+    const char* reason; // expected in the FAIL line
+    Needs needs = Needs::Any;
+    int timeoutSeconds = 120;
+    const char* sanitizerReason = nullptr; // where a sanitizer reports the fault first
+};
+
+void PrintTo(const FaultCase& c, std::ostream* out)
+{
+    *out << c.fixture << " / " << c.check;
+}
+
+class FaultIsCaught : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(FaultIsCaught, CheckFailsOnItsFault)
+{
+    const FaultCase& c = GetParam();
+    if (c.needs == Needs::Counting && kSanitizerBuild)
+        GTEST_SKIP() << "render-thread counting is skipped under sanitizers";
+    if (c.needs == Needs::ThreadSanitizer && !kThreadSanitizerBuild)
+        GTEST_SKIP() << "data races are seen only by ThreadSanitizer";
+    if (c.needs == Needs::LeakDetection && kThreadSanitizerBuild)
+        GTEST_SKIP() << "ThreadSanitizer neither detects leaks nor keeps memory figures";
+
+    const RunResult run = Validate("--module " + Fixture(c.fixture) + " --check " + c.check +
+                                   " --seed 3 --timeout " + std::to_string(c.timeoutSeconds));
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find(std::string("FAIL ") + c.check + " (seed 3"), std::string::npos)
+        << run.output;
+    const char* reason = kSanitizerBuild && c.sanitizerReason ? c.sanitizerReason : c.reason;
+    EXPECT_NE(run.output.find(reason), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("reproduce: quillon validate --module"), std::string::npos);
+    EXPECT_NE(run.output.find("\n0 passed, 1 failed\n"), std::string::npos) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, FaultIsCaught,
+    ::testing::Values(
+        FaultCase{"leak", "load-cycles", "resident memory grew", Needs::LeakDetection, 120,
+                  "leaked in 200 allocation(s)"},
+        FaultCase{"export", "binary-surface", "exports more than CreatePlugInstance"},
+        FaultCase{"link", "binary-surface", "outside the allowed set: libsndfile.so.1"},
+        FaultCase{"nan", "render-matrix", "block 2027"},
+        FaultCase{"hang", "render-matrix", "timeout: killed after 3 s", Needs::Any, 3},
+        FaultCase{"alloc", "render-matrix", "allocations", Needs::Counting},
+        FaultCase{"overrun", "random-blocks", "written 1 frames past its end"},
+        FaultCase{"alloc", "random-blocks", "allocations", Needs::Counting},
+        FaultCase{"crash", "parameter-fuzz", "crashed with SIGSEGV", Needs::Any, 120,
+                  "Sanitizer: SEGV"},
+        FaultCase{"race", "threads", "ThreadSanitizer", Needs::ThreadSanitizer},
+        FaultCase{"alloc", "realtime", "allocations", Needs::Counting},
+        FaultCase{"fp_flags", "denormals", "changed the caller's floating-point control flags"},
+        FaultCase{"denormal", "denormals", "subnormal"},
+        FaultCase{"slow_tail", "denormals", "times slower than signal"},
+        FaultCase{"stuck", "recovery", "still not finite"},
+        FaultCase{"state", "state", "round trip 0 differs"},
+        FaultCase{"locale", "locale", "becomes"},
+        FaultCase{"callback", "host-callbacks", "request 59 came from the render thread"}));
+
+// Beyond allocations: each kind of blocking call is counted on its own.
+TEST(Validator, RealtimeCountsLocksSleepsAndFileCalls)
+{
+    if (kSanitizerBuild)
+        GTEST_SKIP() << "render-thread counting is skipped under sanitizers";
+    const RunResult run =
+        Validate("--module " + Fixture("blocking") + " --check realtime --seed 3");
+    EXPECT_EQ(run.status, 1) << run.output;
+    for (const char* none : {" 0 locks", " 0 sleeps", " 0 file/socket calls"})
+        EXPECT_EQ(run.output.find(none), std::string::npos) << none << '\n' << run.output;
+    EXPECT_NE(run.output.find(" 0 allocations"), std::string::npos) << run.output;
+}
+
+TEST(Validator, CleanFixturePassesEveryCheck)
+{
+    const RunResult run = Validate("--module " + Fixture("none") + " --seed 5");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("FAIL"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(kSanitizerBuild ? "\n1 skipped\n11 passed, 0 failed\n"
+                                              : "\n12 passed, 0 failed\n"),
+              std::string::npos)
+        << run.output;
+}
+
+TEST(Validator, RealModulePasses)
+{
+    const RunResult run = Validate(std::string("--module ") + VALIDATE_MODULE + " --seed 11");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find(kSanitizerBuild ? "\n1 skipped\n11 passed, 0 failed\n"
+                                              : "\n12 passed, 0 failed\n"),
+              std::string::npos)
+        << run.output;
+}
+
+TEST(Validator, UnknownCheckIsAnError)
+{
+    const RunResult run = Validate("--module " + Fixture("none") + " --check no-such-check");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.output.find("no check named no-such-check"), std::string::npos) << run.output;
+}
+
+} // namespace
+} // namespace varnel::validate

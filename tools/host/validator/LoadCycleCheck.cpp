@@ -1,0 +1,77 @@
+// Load cycles: load, create, render one block, destroy and unload, many times over.
+#include "Checks.h"
+#include "Workbench.h"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+
+namespace varnel::validate {
+
+namespace {
+
+long ResidentKiB()
+{
+    std::ifstream statm("/proc/self/statm");
+    long size = 0;
+    long resident = 0;
+    statm >> size >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+bool Mapped(const std::string& path)
+{
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    while (std::getline(maps, line)) {
+        if (line.size() >= name.size() && line.compare(line.size() - name.size(), name.size(),
+                                                       name) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+CheckResult CheckLoadCycles(const CheckContext& context)
+{
+    CheckResult result;
+    Random random(context.seed);
+    const std::int64_t cycles = context.Scaled(1000, 200);
+    const std::int64_t warmUp = cycles / 5;
+    // A leak of a few hundred bytes per cycle stays under this; a leaked instance does not.
+    constexpr long kAllowedGrowthKiB = 1024;
+
+    Frames block(256);
+    long afterWarmUp = 0;
+    for (std::int64_t cycle = 0; cycle < cycles; ++cycle) {
+        {
+            host::ModuleLoader module(context.modulePath);
+            Rig rig(module, static_cast<std::intptr_t>(cycle + 1));
+            rig.Prepare(static_cast<std::int32_t>(block.size()), 48000);
+            random.Noise(block.data(), block.size());
+            rig.plug->Render(block.data(), block.data(), static_cast<std::int32_t>(block.size()));
+        }
+        if (cycle == 0 && Mapped(context.modulePath)) {
+            result.Fail("the module stays mapped after it was unloaded");
+            return result;
+        }
+        if (cycle + 1 == warmUp)
+            afterWarmUp = ResidentKiB();
+    }
+    const long growth = ResidentKiB() - afterWarmUp;
+    result.Figure(Format("%lld cycles; resident memory %+ld KiB over the last %lld", 
+                         static_cast<long long>(cycles), growth,
+                         static_cast<long long>(cycles - warmUp)));
+    // Sanitizer runtimes keep freed memory in quarantine and grow their shadow, so resident
+    // memory only means something in a plain build; there, leaks show up in their report.
+    if (kSanitizerBuild)
+        result.Figure("memory growth limit not applied under sanitizer (leaks are its to report)");
+    else if (growth > kAllowedGrowthKiB)
+        result.Fail(Format("resident memory grew by %ld KiB after warm-up", growth));
+    return result;
+}
+
+} // namespace varnel::validate
