@@ -33,9 +33,20 @@ inline __m128 SquarizeLanes(__m128 x, __m128 steps) {
     return _mm_div_ps(RoundToWhole(_mm_mul_ps(x, steps)), steps);
 }
 
-// (dry * dryLevel + wet * wetLevel) * gain.
+// A subnormal result becomes a zero of its sign: tiny input through small gains can underflow
+// into numbers that make a host's next stage run many times slower.
+inline __m128 FlushSubnormalLanes(__m128 x) {
+    const __m128i bits = _mm_castps_si128(x);
+    const __m128i exponent = _mm_and_si128(bits, _mm_set1_epi32(0x7F800000));
+    const __m128 subnormal = _mm_castsi128_ps(_mm_cmpeq_epi32(exponent, _mm_setzero_si128()));
+    const __m128 sign = _mm_castsi128_ps(_mm_set1_epi32(static_cast<int>(0x80000000u)));
+    return SelectLanes(subnormal, _mm_and_ps(x, sign), x);
+}
+
+// (dry * dryLevel + wet * wetLevel) * gain, subnormal results flushed.
 inline __m128 MixLanes(__m128 dry, __m128 wet, __m128 dryLevel, __m128 wetLevel, __m128 gain) {
-    return _mm_mul_ps(_mm_add_ps(_mm_mul_ps(dry, dryLevel), _mm_mul_ps(wet, wetLevel)), gain);
+    const __m128 mixed = _mm_add_ps(_mm_mul_ps(dry, dryLevel), _mm_mul_ps(wet, wetLevel));
+    return FlushSubnormalLanes(_mm_mul_ps(mixed, gain));
 }
 
 } // namespace

@@ -20,6 +20,10 @@ inline float RoundToWhole(float x) {
     return x < 0.0f ? 0.0f - whole : whole;
 }
 
+inline float FlushSubnormal(float x) {
+    return std::fpclassify(x) == FP_SUBNORMAL ? std::copysign(0.0f, x) : x;
+}
+
 } // namespace
 
 void Squarize(VarnelStereoFrame* frames, std::int32_t count, float steps) {
@@ -49,7 +53,7 @@ void MixDryWet(const VarnelStereoFrame* source, const VarnelStereoFrame* wet,
                                         wet4, gain4));
     }
     for (; i < n; ++i)
-        out[i] = (in[i] * dryLevel + processed[i] * wetLevel) * gain;
+        out[i] = FlushSubnormal((in[i] * dryLevel + processed[i] * wetLevel) * gain);
 }
 
 } // namespace varnel

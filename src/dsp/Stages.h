@@ -11,7 +11,8 @@ namespace varnel {
 // integer (NaN, infinities) pass unchanged.
 void Squarize(VarnelStereoFrame* frames, std::int32_t count, float steps);
 
-// destination := (source * dry + wet * wetLevel) * gain, per sample in float32 and in that order.
+// destination := (source * dry + wet * wetLevel) * gain, per sample in float32 and in that order;
+// a subnormal result becomes a zero of its sign.
 // destination may be source (each frame is read before it is written); wet must be apart.
 void MixDryWet(const VarnelStereoFrame* source, const VarnelStereoFrame* wet,
                VarnelStereoFrame* destination, std::int32_t count, float dryLevel, float wetLevel,

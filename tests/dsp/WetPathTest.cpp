@@ -103,3 +103,34 @@ TEST(WetPath, OnePassMatchesTheStagesToTheBit) {
 
 } // namespace
 } // namespace varnel
+
+namespace varnel {
+namespace {
+
+TEST(MixDryWet, SubnormalResultsBecomeZerosOfTheirSign) {
+    // 1e-30 through a dry level of 1/128 and a gain of 1/127 underflows; 1e-20 does not.
+    const Frames source = {
+        {1e-30f, -1e-30f}, {1e-20f, -1e-20f}, {0.5f, -0.25f}, {1e-30f, 2e-30f}, {-3e-31f, 1e-38f}};
+    const Frames wet(source.size(), {0.0f, 0.0f});
+    Frames out(source.size());
+    for (int n : {5, 4, 1}) { // whole groups of four and the scalar tail
+        MixDryWet(source.data(), wet.data(), out.data(), n, 1.0f / 128, 0.25f, 1.0f / 127);
+        for (int i = 0; i < n; ++i) {
+            for (const auto& [in, result] : {std::pair{source[i].left, out[i].left},
+                                             std::pair{source[i].right, out[i].right}}) {
+                const float exact = (in * (1.0f / 128) + 0.0f * 0.25f) * (1.0f / 127);
+                EXPECT_NE(std::fpclassify(result), FP_SUBNORMAL) << in;
+                if (std::fpclassify(exact) == FP_SUBNORMAL) {
+                    EXPECT_EQ(result, 0.0f);
+                    EXPECT_EQ(std::signbit(result), std::signbit(exact));
+                } else {
+                    EXPECT_EQ(std::bit_cast<std::uint32_t>(result),
+                              std::bit_cast<std::uint32_t>(exact));
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace varnel
