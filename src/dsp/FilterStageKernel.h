@@ -91,34 +91,15 @@ template <Pick pick> __attribute__((always_inline)) inline __m128 Response(const
     }
 }
 
-template <Pick pick, class Select>
-void Run(TStateVariableFilter& left, TStateVariableFilter& right, StereoFrame* frames,
-         int32_t count) {
+inline Lanes LoadLanes(const TStateVariableFilter& left, const TStateVariableFilter& right) {
     const TStateVariableFilter::Coefficients l = left.LoadCoefficients();
     const TStateVariableFilter::Coefficients r = right.LoadCoefficients();
-    Lanes s{Pair(l.freqCoef, r.freqCoef),
-            Pair(l.damping, r.damping),
-            Pair(left.Low, right.Low),
-            Pair(left.Band, right.Band),
-            Pair(left.Notch, right.Notch),
-            Pair(left.High, right.High)};
-    const __m128d half = _mm_set1_pd(0.5);
-    for (int32_t i = 0; i < count; ++i) {
-        auto* frame = reinterpret_cast<__m128i*>(&frames[i]);
-        __m128 x = _mm_castsi128_ps(_mm_loadl_epi64(frame));
-        x = _mm_andnot_ps(TinyMask(x), x);
-        Tick<Select>(s, x);
-        if constexpr (pick == Pick::Nothing) {
-            Tick<Select>(s, x);
-        } else {
-            // The halves and their sum in double, rounded to float32 each time.
-            const __m128 first = _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtps_pd(Response<pick>(s)), half));
-            Tick<Select>(s, x);
-            const __m128d second = _mm_mul_pd(_mm_cvtps_pd(Response<pick>(s)), half);
-            const __m128 mean = _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(first), second));
-            _mm_storel_epi64(frame, _mm_castps_si128(mean));
-        }
-    }
+    return {Pair(l.freqCoef, r.freqCoef),  Pair(l.damping, r.damping),
+            Pair(left.Low, right.Low),     Pair(left.Band, right.Band),
+            Pair(left.Notch, right.Notch), Pair(left.High, right.High)};
+}
+
+inline void StoreLanes(const Lanes& s, TStateVariableFilter& left, TStateVariableFilter& right) {
     left.Low = Lane(s.low, 0);
     right.Low = Lane(s.low, 1);
     left.Band = Lane(s.band, 0);
@@ -127,6 +108,40 @@ void Run(TStateVariableFilter& left, TStateVariableFilter& right, StereoFrame* f
     right.Notch = Lane(s.notch, 1);
     left.High = Lane(s.high, 0);
     right.High = Lane(s.high, 1);
+}
+
+// Two filter steps on x, the chosen response averaged: the halves and their sum in double,
+// rounded to float32 each time. For Nothing the filters still advance and x itself comes back,
+// as the stage leaves a frame of an unknown type unchanged.
+template <Pick pick, class Select>
+__attribute__((always_inline)) inline __m128 Filtered(Lanes& s, __m128 x, __m128d half) {
+    const __m128 flushed = _mm_andnot_ps(TinyMask(x), x);
+    Tick<Select>(s, flushed);
+    if constexpr (pick == Pick::Nothing) {
+        Tick<Select>(s, flushed);
+        return x;
+    } else {
+        const __m128 first = _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtps_pd(Response<pick>(s)), half));
+        Tick<Select>(s, flushed);
+        const __m128d second = _mm_mul_pd(_mm_cvtps_pd(Response<pick>(s)), half);
+        return _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(first), second));
+    }
+}
+
+template <Pick pick, class Select>
+void Run(TStateVariableFilter& left, TStateVariableFilter& right, StereoFrame* frames,
+         int32_t count) {
+    Lanes s = LoadLanes(left, right);
+    const __m128d half = _mm_set1_pd(0.5);
+    for (int32_t i = 0; i < count; ++i) {
+        auto* frame = reinterpret_cast<__m128i*>(&frames[i]);
+        const __m128 response =
+            Filtered<pick, Select>(s, _mm_castsi128_ps(_mm_loadl_epi64(frame)), half);
+        if constexpr (pick != Pick::Nothing) {
+            _mm_storel_epi64(frame, _mm_castps_si128(response));
+        }
+    }
+    StoreLanes(s, left, right);
 }
 
 template <class Select>
@@ -154,36 +169,12 @@ void RunType(TStateVariableFilter& left, TStateVariableFilter& right, StereoFram
     }
 }
 
-// Two filter steps on x, the chosen response averaged as in Run. For Nothing the filters still
-// advance and x itself comes back, as the stage leaves a frame of an unknown type unchanged.
-template <Pick pick, class Select>
-__attribute__((always_inline)) inline __m128 Filtered(Lanes& s, __m128 x, __m128d half) {
-    const __m128 flushed = _mm_andnot_ps(TinyMask(x), x);
-    Tick<Select>(s, flushed);
-    if constexpr (pick == Pick::Nothing) {
-        Tick<Select>(s, flushed);
-        return x;
-    } else {
-        const __m128 first = _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtps_pd(Response<pick>(s)), half));
-        Tick<Select>(s, flushed);
-        const __m128d second = _mm_mul_pd(_mm_cvtps_pd(Response<pick>(s)), half);
-        return _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(first), second));
-    }
-}
-
 // The whole wet path frame by frame. Squarize, puncher and mix of one frame do not depend on the
 // filter's recursion for the next, so they fill the cycles the recursion leaves idle.
 template <Pick pick, class Select, WetPath::Position position>
 void RunWet(TStateVariableFilter& left, TStateVariableFilter& right, const StereoFrame* source,
             StereoFrame* destination, int32_t count, const WetPath& path) {
-    const TStateVariableFilter::Coefficients l = left.LoadCoefficients();
-    const TStateVariableFilter::Coefficients r = right.LoadCoefficients();
-    Lanes s{Pair(l.freqCoef, r.freqCoef),
-            Pair(l.damping, r.damping),
-            Pair(left.Low, right.Low),
-            Pair(left.Band, right.Band),
-            Pair(left.Notch, right.Notch),
-            Pair(left.High, right.High)};
+    Lanes s = LoadLanes(left, right);
     const __m128d half = _mm_set1_pd(0.5);
     const __m128 steps = _mm_set1_ps(path.steps);
     const __m128 dryLevel = _mm_set1_ps(path.dryLevel);
@@ -218,14 +209,7 @@ void RunWet(TStateVariableFilter& left, TStateVariableFilter& right, const Stere
     if (punch) {
         *path.puncher = phase;
     }
-    left.Low = Lane(s.low, 0);
-    right.Low = Lane(s.low, 1);
-    left.Band = Lane(s.band, 0);
-    right.Band = Lane(s.band, 1);
-    left.Notch = Lane(s.notch, 0);
-    right.Notch = Lane(s.notch, 1);
-    left.High = Lane(s.high, 0);
-    right.High = Lane(s.high, 1);
+    StoreLanes(s, left, right);
 }
 
 template <class Select, WetPath::Position position>

@@ -211,7 +211,7 @@ std::int32_t TTestPlug::HandleParameter(std::int32_t index, std::int32_t value,
     if (index < 0 || index >= kNumParams)
         return value;
     TCustomSelector& control = *editor_->ControlByTag(index);
-    const ParameterSpec& spec = ParameterSpec::Table[index];
+    const ParameterSpec& entry = ParameterSpec::Table[index];
 
     if (flags & VARNEL_PF_NORMALIZED) {
         const double range = double(control.Max()) - double(control.Min());
@@ -219,7 +219,7 @@ std::int32_t TTestPlug::HandleParameter(std::int32_t index, std::int32_t value,
     }
     if (flags & VARNEL_PF_STORE) {
         paramValues_[index].store(value, std::memory_order_relaxed);
-        spec.store(*this, value, control.Max());
+        entry.store(*this, value, control.Max());
     } else if (flags & VARNEL_PF_READ) {
         value = paramValues_[index].load(std::memory_order_relaxed);
     }
@@ -234,12 +234,12 @@ std::int32_t TTestPlug::HandleParameter(std::int32_t index, std::int32_t value,
 }
 
 void TTestPlug::ShowParameterText(std::int32_t index, std::int32_t value) {
-    const ParameterSpec& spec = ParameterSpec::Table[index];
-    if (spec.percentText) {
+    const ParameterSpec& entry = ParameterSpec::Table[index];
+    if (entry.percentText) {
         ShowPercentHint(value, index == 0 ? 127 : editor_->ControlByTag(index)->Max());
         return;
     }
-    const std::string text = spec.text(*this, value);
+    const std::string text = entry.text(*this, value);
     if (!text.empty())
         ShowHintMessage(Utf8ToUtf16(text));
 }
