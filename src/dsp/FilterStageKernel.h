@@ -183,6 +183,8 @@ void RunWet(TStateVariableFilter& left, TStateVariableFilter& right, const Stere
     const bool squarize = path.squarize;
     const bool punch = path.puncher != nullptr;
     TPuncher::State phase = punch ? *path.puncher : TPuncher::State{};
+    const float impactGain = TPuncher::Gain(path.amount, 1.0f);
+    const float preserveGain = TPuncher::Gain(path.amount, 0.0f);
     for (int32_t i = 0; i < count; ++i) {
         // Read before the write: destination may be source.
         const __m128 in =
@@ -197,7 +199,11 @@ void RunWet(TStateVariableFilter& left, TStateVariableFilter& right, const Stere
         if (punch) {
             const TPuncher::Weights w =
                 TPuncher::Step(phase, path.impactLength, path.preserveLength);
-            const __m128 g = _mm_set1_ps(TPuncher::Gain(path.amount, w.impact));
+            // Inside a phase the weights are 1 and 0: their gains are formed once per block.
+            const float gain = w.impact == 1.0f   ? impactGain
+                               : w.impact == 0.0f ? preserveGain
+                                                  : TPuncher::Gain(path.amount, w.impact);
+            const __m128 g = _mm_set1_ps(gain);
             wet = _mm_add_ps(_mm_mul_ps(g, wet), _mm_mul_ps(_mm_set1_ps(w.preserve), wet));
         }
         if constexpr (position == WetPath::Position::Post) {

@@ -36,11 +36,11 @@ inline __m128 SquarizeLanes(__m128 x, __m128 steps) {
 // A subnormal result becomes a zero of its sign: tiny input through small gains can underflow
 // into numbers that make a host's next stage run many times slower.
 inline __m128 FlushSubnormalLanes(__m128 x) {
-    const __m128i bits = _mm_castps_si128(x);
-    const __m128i exponent = _mm_and_si128(bits, _mm_set1_epi32(0x7F800000));
-    const __m128 subnormal = _mm_castsi128_ps(_mm_cmpeq_epi32(exponent, _mm_setzero_si128()));
     const __m128 sign = _mm_castsi128_ps(_mm_set1_epi32(static_cast<int>(0x80000000u)));
-    return SelectLanes(subnormal, _mm_and_ps(x, sign), x);
+    const __m128 magnitude = _mm_andnot_ps(sign, x);
+    // All ones where |x| is not below the smallest normal (NaN included), else only the sign.
+    const __m128 keep = _mm_or_ps(_mm_cmpnlt_ps(magnitude, _mm_set1_ps(0x1p-126f)), sign);
+    return _mm_and_ps(x, keep);
 }
 
 // (dry * dryLevel + wet * wetLevel) * gain, subnormal results flushed.
