@@ -2,6 +2,7 @@
 #include "graphics/PixelStore.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace varnel {
@@ -24,6 +25,30 @@ private:
     TDIB& dib_;
     TRect saved_;
 };
+
+// The four corner squares of radius r inside rect, each with whether it is rounded and the
+// centre of its quarter circle.
+struct CornerSquare {
+    bool rounded;
+    TRect square;
+    float cx, cy;
+};
+
+std::array<CornerSquare, 4> CornerSquares(const TRect& rect, int32_t r, const Corners& corners) {
+    const auto [left, top, right, bottom] = rect;
+    return {{
+        {corners.topLeft, {left, top, left + r, top + r}, float(left + r), float(top + r)},
+        {corners.topRight, {right - r, top, right, top + r}, float(right - r - 1), float(top + r)},
+        {corners.bottomLeft,
+         {left, bottom - r, left + r, bottom},
+         float(left + r),
+         float(bottom - r - 1)},
+        {corners.bottomRight,
+         {right - r, bottom - r, right, bottom},
+         float(right - r - 1),
+         float(bottom - r - 1)},
+    }};
+}
 
 } // namespace
 
@@ -136,22 +161,7 @@ void TDIB::RoundedFrame(const TRect& rect, int32_t radius, int32_t t, uint32_t c
         return;
     }
     const int32_t r = radius;
-    const struct {
-        bool rounded;
-        TRect square;
-        float cx, cy;
-    } cornerList[] = {
-        {corners.topLeft, {left, top, left + r, top + r}, float(left + r), float(top + r)},
-        {corners.topRight, {right - r, top, right, top + r}, float(right - r - 1), float(top + r)},
-        {corners.bottomLeft,
-         {left, bottom - r, left + r, bottom},
-         float(left + r),
-         float(bottom - r - 1)},
-        {corners.bottomRight,
-         {right - r, bottom - r, right, bottom},
-         float(right - r - 1),
-         float(bottom - r - 1)},
-    };
+    const std::array<CornerSquare, 4> cornerList = CornerSquares(rect, r, corners);
     for (const auto& c : cornerList) {
         ClipGuard guard(*this);
         if (!IntersectClip(c.square)) {
@@ -187,22 +197,7 @@ void TDIB::FillRoundedRect(const TRect& rect, int32_t radius, uint32_t colour, i
     if (r == 0) {
         return;
     }
-    const struct {
-        bool rounded;
-        TRect square;
-        float cx, cy;
-    } cornerList[] = {
-        {corners.topLeft, {left, top, left + r, top + r}, float(left + r), float(top + r)},
-        {corners.topRight, {right - r, top, right, top + r}, float(right - r - 1), float(top + r)},
-        {corners.bottomLeft,
-         {left, bottom - r, left + r, bottom},
-         float(left + r),
-         float(bottom - r - 1)},
-        {corners.bottomRight,
-         {right - r, bottom - r, right, bottom},
-         float(right - r - 1),
-         float(bottom - r - 1)},
-    };
+    const std::array<CornerSquare, 4> cornerList = CornerSquares(rect, r, corners);
     for (const auto& c : cornerList) {
         ClipGuard guard(*this);
         if (!IntersectClip(c.square)) {

@@ -7,6 +7,27 @@
 
 namespace varnel::platform {
 
+namespace {
+
+// The parts of p outside r, as up to four disjoint rectangles appended to out.
+void AppendDifference(const Rect& p, const Rect& r, std::vector<Rect>& out) {
+    const Rect i = platform::Intersect(p, r);
+    if (i.Empty()) {
+        out.push_back(p);
+        return;
+    }
+    if (p.top < i.top)
+        out.push_back({p.left, p.top, p.right, i.top});
+    if (i.bottom < p.bottom)
+        out.push_back({p.left, i.bottom, p.right, p.bottom});
+    if (p.left < i.left)
+        out.push_back({p.left, i.top, i.left, i.bottom});
+    if (i.right < p.right)
+        out.push_back({i.right, i.top, p.right, i.bottom});
+}
+
+} // namespace
+
 void Region::Add(const Rect& r) {
     if (r.Empty())
         return;
@@ -14,21 +35,8 @@ void Region::Add(const Rect& r) {
     std::vector<Rect> pieces{r};
     for (const Rect& have : rects_) {
         std::vector<Rect> next;
-        for (const Rect& p : pieces) {
-            const Rect i = platform::Intersect(p, have);
-            if (i.Empty()) {
-                next.push_back(p);
-                continue;
-            }
-            if (p.top < i.top)
-                next.push_back({p.left, p.top, p.right, i.top});
-            if (i.bottom < p.bottom)
-                next.push_back({p.left, i.bottom, p.right, p.bottom});
-            if (p.left < i.left)
-                next.push_back({p.left, i.top, i.left, i.bottom});
-            if (i.right < p.right)
-                next.push_back({i.right, i.top, p.right, i.bottom});
-        }
+        for (const Rect& p : pieces)
+            AppendDifference(p, have, next);
         pieces = std::move(next);
         if (pieces.empty())
             return;
@@ -38,21 +46,8 @@ void Region::Add(const Rect& r) {
 
 void Region::Subtract(const Rect& r) {
     std::vector<Rect> next;
-    for (const Rect& p : rects_) {
-        const Rect i = platform::Intersect(p, r);
-        if (i.Empty()) {
-            next.push_back(p);
-            continue;
-        }
-        if (p.top < i.top)
-            next.push_back({p.left, p.top, p.right, i.top});
-        if (i.bottom < p.bottom)
-            next.push_back({p.left, i.bottom, p.right, p.bottom});
-        if (p.left < i.left)
-            next.push_back({p.left, i.top, i.left, i.bottom});
-        if (i.right < p.right)
-            next.push_back({i.right, i.top, p.right, i.bottom});
-    }
+    for (const Rect& p : rects_)
+        AppendDifference(p, r, next);
     rects_ = std::move(next);
 }
 
