@@ -1,23 +1,113 @@
 #include "AudioFile.h"
 
 #include "ModuleLoader.h"
+#include "OutputTarget.h"
 
 #include <sndfile.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <bit>
+#include <cerrno>
 #include <cstddef>
+#include <cstring>
+#include <fstream>
 
 namespace varnel::host {
+
+namespace {
+
+// The text fields worth carrying from one file to the next.
+constexpr int kStringIds[] = {SF_STR_TITLE,  SF_STR_ARTIST,  SF_STR_ALBUM,       SF_STR_COMMENT,
+                              SF_STR_DATE,   SF_STR_GENRE,   SF_STR_TRACKNUMBER, SF_STR_COPYRIGHT,
+                              SF_STR_SOFTWARE};
+
+// What sf_open's failure means, in words a user can act on.
+std::string OpenFailure(const std::string& path) {
+    switch (sf_error(nullptr)) {
+    case SF_ERR_UNRECOGNISED_FORMAT:
+        return "not an audio file (or one in a format libsndfile does not know)";
+    case SF_ERR_MALFORMED_FILE:
+        return "a damaged audio file";
+    case SF_ERR_UNSUPPORTED_ENCODING:
+        return "an audio file in an encoding libsndfile cannot read";
+    default:
+        break;
+    }
+    std::ifstream probe(path, std::ios::binary);
+    return probe ? sf_strerror(nullptr) : std::strerror(errno);
+}
+
+std::uint32_t Little32(const unsigned char* p) {
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+std::uint32_t Big32(const unsigned char* p) {
+    return static_cast<std::uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+}
+
+// The frames a WAV's data chunk or an AIFF's COMM chunk declares; nullopt when the file is
+// neither, or leaves its length open.
+std::optional<std::int64_t> HeaderFrames(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    unsigned char head[12] = {};
+    if (!file.read(reinterpret_cast<char*>(head), sizeof head))
+        return std::nullopt;
+    const bool wav = std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0;
+    const bool aiff = std::memcmp(head, "FORM", 4) == 0 &&
+                      (std::memcmp(head + 8, "AIFF", 4) == 0 || std::memcmp(head + 8, "AIFC", 4) == 0);
+    if (!wav && !aiff)
+        return std::nullopt;
+    std::uint32_t blockAlign = 0;
+    constexpr int kMaxChunks = 64;
+    for (int i = 0; i < kMaxChunks; ++i) {
+        unsigned char chunk[8] = {};
+        if (!file.read(reinterpret_cast<char*>(chunk), sizeof chunk))
+            return std::nullopt;
+        const std::uint32_t size = wav ? Little32(chunk + 4) : Big32(chunk + 4);
+        const std::streamoff start = file.tellg();
+        if (wav && std::memcmp(chunk, "fmt ", 4) == 0) {
+            unsigned char fmt[14] = {};
+            file.read(reinterpret_cast<char*>(fmt), sizeof fmt);
+            blockAlign = static_cast<std::uint32_t>(fmt[12] | fmt[13] << 8);
+        } else if (wav && std::memcmp(chunk, "data", 4) == 0) {
+            if (blockAlign == 0 || size == 0 || size == 0xFFFFFFFFu)
+                return std::nullopt;
+            return size / blockAlign;
+        } else if (aiff && std::memcmp(chunk, "COMM", 4) == 0) {
+            unsigned char comm[6] = {};
+            if (!file.read(reinterpret_cast<char*>(comm), sizeof comm))
+                return std::nullopt;
+            return Big32(comm + 2);
+        }
+        // Chunks are padded to an even size.
+        file.seekg(start + static_cast<std::streamoff>(size + (size & 1)));
+    }
+    return std::nullopt;
+}
+
+void PutLittle(std::vector<unsigned char>& bytes, std::uint32_t value, int count) {
+    for (int i = 0; i < count; ++i)
+        bytes.push_back(static_cast<unsigned char>(value >> (8 * i)));
+}
+
+} // namespace
 
 void SoundFileCloser::operator()(sf_private_tag* file) const {
     sf_close(file);
 }
 
 SoundFileReader::SoundFileReader(const std::string& path) : path_(path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0)
+        throw HostError("cannot read " + path + ": " +
+                        (errno == ENOENT ? std::string("no such file") : std::strerror(errno)));
+    if (S_ISDIR(st.st_mode))
+        throw HostError("cannot read " + path + ": is a folder");
     SF_INFO info{};
     file_.reset(sf_open(path.c_str(), SFM_READ, &info));
     if (!file_)
-        throw HostError("cannot read " + path + ": " + sf_strerror(nullptr));
+        throw HostError("cannot read " + path + ": " + OpenFailure(path));
     if (info.channels < 1 || info.channels > kMaxChannels)
         throw HostError(path + " has " + std::to_string(info.channels) +
                         " channels; only mono and stereo files can be rendered");
@@ -27,6 +117,14 @@ SoundFileReader::SoundFileReader(const std::string& path) : path_(path) {
     length_ = info.frames > 0 ? info.frames : 0;
     format_ = info.format;
     channels_ = info.channels;
+    // From a pipe libsndfile reports what the header says; from a file only what is there.
+    declared_ = S_ISREG(st.st_mode) ? HeaderFrames(path) : std::optional<std::int64_t>(length_);
+    if (declared_ && *declared_ < length_)
+        declared_.reset();
+    for (int id : kStringIds) {
+        if (const char* text = sf_get_string(file_.get(), id); text && *text)
+            metadata_.emplace_back(id, text);
+    }
 }
 
 std::int32_t SoundFileReader::Read(VarnelStereoFrame* frames, std::int32_t count) {
@@ -45,41 +143,94 @@ std::int32_t SoundFileReader::Read(VarnelStereoFrame* frames, std::int32_t count
     return n;
 }
 
-SoundFileWriter::SoundFileWriter(const std::string& path, int format, std::int32_t sampleRate)
-    : path_(path) {
+AudioWriter::AudioWriter(OutputTarget& target, AudioFormat format, int channels,
+                         std::int32_t sampleRate, const Metadata& metadata, Dither dither)
+    : target_(target), format_(format), channels_(channels), encoder_(format, dither) {
+    if (target.IsStream()) {
+        WriteStreamHeader(sampleRate);
+        return;
+    }
     SF_INFO info{};
     info.samplerate = sampleRate;
-    info.channels = 2;
-    info.format = format;
+    info.channels = channels;
+    info.format = format.SndfileCode();
     if (!sf_format_check(&info))
-        throw HostError("cannot write " + path + ": its format cannot hold stereo at " +
+        throw HostError("cannot write " + target.Name() + ": " + format.Describe() +
+                        " cannot hold " + std::to_string(channels) + " channels at " +
                         std::to_string(sampleRate) + " Hz");
-    file_.reset(sf_open(path.c_str(), SFM_WRITE, &info));
+    file_.reset(sf_open_fd(target.Descriptor(), SFM_WRITE, &info, SF_FALSE));
     if (!file_)
-        throw HostError("cannot write " + path + ": " + sf_strerror(nullptr));
-    // Without clipping, libsndfile wraps samples beyond full scale round to the other sign in
-    // integer formats, and scales by 32767 instead of 32768, so even a transparent render would
-    // not give back the samples it read.
-    sf_command(file_.get(), SFC_SET_CLIPPING, nullptr, SF_TRUE);
+        throw HostError("cannot write " + target.Name() + ": " + sf_strerror(nullptr));
+    for (const auto& [id, text] : metadata)
+        sf_set_string(file_.get(), id, text.c_str());
 }
 
-void SoundFileWriter::Write(const VarnelStereoFrame* frames, std::int32_t count) {
-    if (count <= 0)
+AudioWriter::~AudioWriter() = default;
+
+void AudioWriter::WriteStreamHeader(std::int32_t sampleRate) {
+    // The sizes are unknown until the end, which a stream never comes back to: all ones, as
+    // readers take it for "until the stream ends".
+    constexpr std::uint32_t kOpenLength = 0xFFFFFFFFu;
+    const bool isFloat = format_.encoding == Encoding::Float;
+    const auto bytesPerSample = static_cast<std::uint32_t>(format_.Bits() / 8);
+    const auto blockAlign = bytesPerSample * static_cast<std::uint32_t>(channels_);
+    std::vector<unsigned char> header;
+    auto put = [&](const char* tag) { header.insert(header.end(), tag, tag + 4); };
+    put("RIFF");
+    PutLittle(header, kOpenLength, 4);
+    put("WAVE");
+    put("fmt ");
+    PutLittle(header, isFloat ? 18 : 16, 4);
+    PutLittle(header, isFloat ? 3 : 1, 2); // IEEE float or integer PCM
+    PutLittle(header, static_cast<std::uint32_t>(channels_), 2);
+    PutLittle(header, static_cast<std::uint32_t>(sampleRate), 4);
+    PutLittle(header, static_cast<std::uint32_t>(sampleRate) * blockAlign, 4);
+    PutLittle(header, blockAlign, 2);
+    PutLittle(header, static_cast<std::uint32_t>(format_.Bits()), 2);
+    if (isFloat)
+        PutLittle(header, 0, 2);
+    put("data");
+    PutLittle(header, kOpenLength, 4);
+    target_.WriteAll(header.data(), header.size());
+}
+
+void AudioWriter::Write(const float* samples, std::size_t frames) {
+    const std::size_t count = frames * static_cast<std::size_t>(channels_);
+    if (count == 0)
         return;
-    interleaved_.resize(static_cast<std::size_t>(count) * 2);
-    for (std::int32_t i = 0; i < count; ++i) {
-        interleaved_[static_cast<std::size_t>(i) * 2] = frames[i].left;
-        interleaved_[static_cast<std::size_t>(i) * 2 + 1] = frames[i].right;
+    const auto sfFrames = static_cast<sf_count_t>(frames);
+    if (!format_.IsInteger()) {
+        encoder_.Measure(samples, count);
+        if (file_) {
+            if (sf_writef_float(file_.get(), samples, sfFrames) != sfFrames)
+                throw HostError("cannot write " + target_.Name() + ": " +
+                                sf_strerror(file_.get()));
+            return;
+        }
+        bytes_.clear();
+        for (std::size_t i = 0; i < count; ++i)
+            PutLittle(bytes_, std::bit_cast<std::uint32_t>(samples[i]), 4);
+        target_.WriteAll(bytes_.data(), bytes_.size());
+        return;
     }
-    if (sf_writef_float(file_.get(), interleaved_.data(), count) != count)
-        throw HostError("cannot write " + path_ + ": " + sf_strerror(file_.get()));
+    encoded_.resize(count);
+    encoder_.Encode(samples, encoded_.data(), count);
+    if (file_) {
+        if (sf_writef_int(file_.get(), encoded_.data(), sfFrames) != sfFrames)
+            throw HostError("cannot write " + target_.Name() + ": " + sf_strerror(file_.get()));
+        return;
+    }
+    const int bytesPerSample = format_.Bits() / 8;
+    bytes_.clear();
+    for (std::int32_t value : encoded_)
+        PutLittle(bytes_, static_cast<std::uint32_t>(value) >> (32 - 8 * bytesPerSample),
+                  bytesPerSample);
+    target_.WriteAll(bytes_.data(), bytes_.size());
 }
 
-void SoundFileWriter::Close() {
-    if (!file_)
-        return;
-    if (sf_close(file_.release()) != 0)
-        throw HostError("cannot write " + path_ + ": the file could not be completed");
+void AudioWriter::Finish() {
+    if (file_ && sf_close(file_.release()) != 0)
+        throw HostError("cannot write " + target_.Name() + ": the file could not be completed");
 }
 
 } // namespace varnel::host
