@@ -18,9 +18,9 @@ namespace varnel::host {
 namespace {
 
 // The text fields worth carrying from one file to the next.
-constexpr int kStringIds[] = {SF_STR_TITLE,  SF_STR_ARTIST,  SF_STR_ALBUM,       SF_STR_COMMENT,
-                              SF_STR_DATE,   SF_STR_GENRE,   SF_STR_TRACKNUMBER, SF_STR_COPYRIGHT,
-                              SF_STR_SOFTWARE};
+constexpr int kStringIds[] = {SF_STR_TITLE,       SF_STR_ARTIST,    SF_STR_ALBUM,
+                              SF_STR_COMMENT,     SF_STR_DATE,      SF_STR_GENRE,
+                              SF_STR_TRACKNUMBER, SF_STR_COPYRIGHT, SF_STR_SOFTWARE};
 
 // What sf_open's failure means, in words a user can act on.
 std::string OpenFailure(const std::string& path) {
@@ -54,8 +54,8 @@ std::optional<std::int64_t> HeaderFrames(const std::string& path) {
     if (!file.read(reinterpret_cast<char*>(head), sizeof head))
         return std::nullopt;
     const bool wav = std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0;
-    const bool aiff = std::memcmp(head, "FORM", 4) == 0 &&
-                      (std::memcmp(head + 8, "AIFF", 4) == 0 || std::memcmp(head + 8, "AIFC", 4) == 0);
+    const bool aiff = std::memcmp(head, "FORM", 4) == 0 && (std::memcmp(head + 8, "AIFF", 4) == 0 ||
+                                                            std::memcmp(head + 8, "AIFC", 4) == 0);
     if (!wav && !aiff)
         return std::nullopt;
     std::uint32_t blockAlign = 0;
@@ -203,8 +203,7 @@ void AudioWriter::Write(const float* samples, std::size_t frames) {
         encoder_.Measure(samples, count);
         if (file_) {
             if (sf_writef_float(file_.get(), samples, sfFrames) != sfFrames)
-                throw HostError("cannot write " + target_.Name() + ": " +
-                                sf_strerror(file_.get()));
+                throw HostError("cannot write " + target_.Name() + ": " + sf_strerror(file_.get()));
             return;
         }
         bytes_.clear();

@@ -171,7 +171,8 @@ AudioFormat ChooseOutputFormat(const OutputFormatChoice& choice) {
             const auto named = ContainerNamed(extension.substr(1));
             if (!named)
                 throw UsageError("cannot tell the format of " + choice.path + " from '" +
-                                 extension + "': name it .wav, .flac, .aiff or .ogg, or give "
+                                 extension +
+                                 "': name it .wav, .flac, .aiff or .ogg, or give "
                                  "--format");
             format.container = *named;
         }

@@ -26,10 +26,10 @@ struct AudioFormat {
 AudioFormat NearestFormat(int sndfileCode);
 
 struct OutputFormatChoice {
-    std::string path;        // the output; its extension names the container
-    bool stream = false;     // a stream can only be WAV
-    std::string format;      // --format, empty when not given
-    std::string bits;        // --bits, empty when not given
+    std::string path;                 // the output; its extension names the container
+    bool stream = false;              // a stream can only be WAV
+    std::string format;               // --format, empty when not given
+    std::string bits;                 // --bits, empty when not given
     std::optional<AudioFormat> input; // the input's, kept where nothing says otherwise
 };
 

@@ -116,9 +116,8 @@ int main(int argc, char** argv) {
         if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success))
             return app.exit(error); // --help, --version
         const std::string word = FirstWord(argc, argv);
-        const auto known = app.get_subcommands([&](const CLI::App* command) {
-            return command->get_name() == word;
-        });
+        const auto known = app.get_subcommands(
+            [&](const CLI::App* command) { return command->get_name() == word; });
         if (app.get_subcommands().empty() && word.empty())
             std::cerr << "quillon: no command given " << kHelpHint << '\n';
         else if (app.get_subcommands().empty() && known.empty())

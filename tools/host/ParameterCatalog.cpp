@@ -30,10 +30,9 @@ bool IsNumberChar(char c) {
 std::string WithoutNumbers(const std::string& text) {
     std::string words;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const bool startsNumber =
-            std::isdigit(static_cast<unsigned char>(text[i])) ||
-            ((text[i] == '-' || text[i] == '+') && i + 1 < text.size() &&
-             std::isdigit(static_cast<unsigned char>(text[i + 1])));
+        const bool startsNumber = std::isdigit(static_cast<unsigned char>(text[i])) ||
+                                  ((text[i] == '-' || text[i] == '+') && i + 1 < text.size() &&
+                                   std::isdigit(static_cast<unsigned char>(text[i + 1])));
         if (!startsNumber) {
             words.push_back(text[i]);
             continue;

@@ -106,7 +106,8 @@ private:
 std::size_t ReadChunk(FrameSource& source, VarnelStereoFrame* frames, std::size_t count) {
     std::size_t filled = 0;
     while (filled < count) {
-        const std::int32_t n = source.Read(frames + filled, static_cast<std::int32_t>(count - filled));
+        const std::int32_t n =
+            source.Read(frames + filled, static_cast<std::int32_t>(count - filled));
         if (n <= 0)
             break;
         filled += static_cast<std::size_t>(n);

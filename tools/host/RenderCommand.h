@@ -15,8 +15,8 @@ class Messages;
 struct RenderOptions {
     static constexpr std::int32_t kMaxBlockSize = 65536;
 
-    std::string input;  // empty: the built-in demo signal
-    std::string output; // "-": standard output
+    std::string input;                 // empty: the built-in demo signal
+    std::string output;                // "-": standard output
     std::vector<std::string> settings; // NAME=VALUE, applied after the state file
     ValueScale scale = ValueScale::Raw;
     RangePolicy range = RangePolicy::Refuse;

@@ -37,9 +37,8 @@ void SampleEncoder::Encode(const float* samples, std::int32_t* encoded, std::siz
             ++clipped_;
             v = v > high ? high : -scale_;
         }
-        encoded[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(
-                                                   static_cast<std::int32_t>(v))
-                                               << shift);
+        encoded[i] = static_cast<std::int32_t>(
+            static_cast<std::uint32_t>(static_cast<std::int32_t>(v)) << shift);
     }
 }
 
