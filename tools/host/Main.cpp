@@ -118,7 +118,9 @@ int main(int argc, char** argv) {
         const std::string word = FirstWord(argc, argv);
         const auto known = app.get_subcommands(
             [&](const CLI::App* command) { return command->get_name() == word; });
-        if (app.get_subcommands().empty() && word.empty())
+        if (state->parsed() && state->get_subcommands().empty())
+            std::cerr << "quillon: state needs save or show " << kHelpHint << '\n';
+        else if (app.get_subcommands().empty() && word.empty())
             std::cerr << "quillon: no command given " << kHelpHint << '\n';
         else if (app.get_subcommands().empty() && known.empty())
             std::cerr << "quillon: unknown command '" << word << "' " << kHelpHint << '\n';
