@@ -125,6 +125,12 @@ TEST_F(CommandLine, EachKindOfOutputIsWrittenAsWhatItIsAndNothingElseIsReplaced)
          },
          ""},
         {"standard output", Kind::StandardOutput, [] { return std::string("-"); }, ""},
+        {"a link to a descriptor, as /dev/stdout is", Kind::StandardOutput,
+         [&] {
+             symlink("/proc/self/fd/1", OutPath("stdout").c_str());
+             return OutPath("stdout");
+         },
+         ""},
         {"socket", Kind::Refused,
          [&] {
              const int fd = socket(AF_UNIX, SOCK_STREAM, 0);

@@ -147,7 +147,8 @@ int main(int argc, char** argv) {
             render.clobber = renderNoClobber ? Clobber::Refuse : Clobber::Allow;
             const std::int64_t frames = RenderFile(render, messages);
             if (!quiet) {
-                const bool toStandardOutput = render.output == OutputTarget::kStandardOutput;
+                // Not into the audio itself.
+                const bool toStandardOutput = OutputTarget::IsStandardOutput(render.output);
                 (toStandardOutput ? std::cerr : std::cout)
                     << "wrote " << (toStandardOutput ? "standard output" : render.output) << ": "
                     << frames << " frames\n";

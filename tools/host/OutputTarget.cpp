@@ -20,7 +20,9 @@ std::string ErrorText(int error = errno) {
     return std::strerror(error);
 }
 
-// The path a chain of symlinks ends at, whether or not that file exists yet.
+// The path a chain of symlinks ends at, whether or not that file exists yet. A chain through
+// /proc (/dev/stdout is a link to /proc/self/fd/1) names a descriptor, not a place in the file
+// system: the result is then empty.
 std::string FollowLinks(const std::string& path) {
     namespace fs = std::filesystem;
     constexpr int kMaxLinks = 40; // as the kernel allows
@@ -33,56 +35,96 @@ std::string FollowLinks(const std::string& path) {
         if (error)
             throw HostError("cannot write " + path + ": " + error.message());
         current = target.is_absolute() ? target : current.parent_path() / target;
+        if (current.lexically_normal().string().rfind("/proc/", 0) == 0)
+            return {};
     }
     throw HostError("cannot write " + path + ": too many levels of symbolic links");
 }
 
+enum class Kind { Stream, File, Refused };
+
+struct Classified {
+    Kind kind = Kind::Refused;
+    bool exists = false;
+    struct ::stat st {};
+    std::string final; // for a file: the path that the rename replaces or creates
+    std::string why;   // for a refusal
+};
+
+Classified Classify(const std::string& path) {
+    Classified c;
+    if (path == OutputTarget::kStandardOutput) {
+        c.kind = Kind::Stream;
+        return c;
+    }
+    // stat follows every link, /proc's included.
+    c.exists = stat(path.c_str(), &c.st) == 0;
+    if (!c.exists && errno != ENOENT) {
+        c.why = ErrorText();
+        return c;
+    }
+    if (c.exists && S_ISDIR(c.st.st_mode)) {
+        c.why = "is a folder";
+        return c;
+    }
+    if (c.exists && (S_ISFIFO(c.st.st_mode) || S_ISCHR(c.st.st_mode))) {
+        c.kind = Kind::Stream;
+        return c;
+    }
+    if (c.exists && !S_ISREG(c.st.st_mode)) {
+        c.why = "not a regular file, a FIFO or a character device; left as it is";
+        return c;
+    }
+    c.final = FollowLinks(path);
+    // A descriptor that someone opened for us, such as the shell's "> file": written through.
+    c.kind = c.final.empty() ? Kind::Stream : Kind::File;
+    return c;
+}
+
 } // namespace
+
+bool OutputTarget::IsStreamPath(const std::string& path) {
+    return Classify(path).kind == Kind::Stream;
+}
+
+bool OutputTarget::IsStandardOutput(const std::string& path) {
+    if (path == kStandardOutput)
+        return true;
+    struct stat out {};
+    struct stat named {};
+    return fstat(STDOUT_FILENO, &out) == 0 && stat(path.c_str(), &named) == 0 &&
+           out.st_dev == named.st_dev && out.st_ino == named.st_ino;
+}
 
 OutputTarget::OutputTarget(std::string path, Clobber clobber) : name_(std::move(path)) {
     if (name_.empty())
         throw HostError("no output file given");
-    if (name_ == kStandardOutput) {
-        fd_ = STDOUT_FILENO;
+    const Classified c = Classify(name_);
+    if (c.kind == Kind::Refused)
+        throw HostError("cannot write " + name_ + ": " + c.why);
+    if (c.kind == Kind::Stream) {
         stream_ = true;
-        ownsDescriptor_ = false;
-        return;
-    }
-    final_ = FollowLinks(name_);
-    struct stat st {};
-    if (stat(final_.c_str(), &st) != 0) {
-        if (errno != ENOENT)
-            throw HostError("cannot write " + name_ + ": " + ErrorText());
-        const std::filesystem::path target(final_);
-        CreateTemporary(target.has_parent_path() ? target.parent_path().string() : ".", nullptr);
-        return;
-    }
-    if (S_ISDIR(st.st_mode))
-        throw HostError("cannot write " + name_ + ": is a folder");
-    if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) {
-        fd_ = open(final_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (name_ == kStandardOutput) {
+            fd_ = STDOUT_FILENO;
+            ownsDescriptor_ = false;
+            return;
+        }
+        // Appending keeps what a shell's ">>" opened the file for.
+        const int append = c.exists && S_ISREG(c.st.st_mode) ? O_APPEND : 0;
+        fd_ = open(name_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | append);
         if (fd_ < 0)
             throw HostError("cannot write " + name_ + ": " + ErrorText());
-        stream_ = true;
         return;
     }
-    if (!S_ISREG(st.st_mode))
-        throw HostError("cannot write " + name_ +
-                        ": not a regular file, a FIFO or a character device; left as it is");
-    if (clobber == Clobber::Refuse)
+    final_ = c.final;
+    if (c.exists && clobber == Clobber::Refuse)
         throw HostError("cannot write " + name_ + ": it exists (--no-clobber)");
     // The rename would replace even a file that its mode protects from writing.
-    if (access(final_.c_str(), W_OK) != 0)
+    if (c.exists && access(final_.c_str(), W_OK) != 0)
         throw HostError("cannot write " + name_ + ": " + ErrorText());
     const std::filesystem::path target(final_);
-    CreateTemporary(target.has_parent_path() ? target.parent_path().string() : ".", &st);
-}
-
-bool OutputTarget::IsStreamPath(const std::string& path) {
-    if (path == kStandardOutput)
-        return true;
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode));
+    CreateTemporary(target.has_parent_path() ? target.parent_path().string() : ".",
+                    c.exists ? &c.st : nullptr);
 }
 
 OutputTarget::~OutputTarget() {

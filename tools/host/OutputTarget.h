@@ -32,6 +32,8 @@ public:
     // Whether the path names standard output, a FIFO or a character device (links followed),
     // known without opening it: opening a FIFO waits for its reader.
     static bool IsStreamPath(const std::string& path);
+    // Whether the path is "-" or names the file that standard output is open on.
+    static bool IsStandardOutput(const std::string& path);
 
     bool IsStream() const { return stream_; }
     int Descriptor() const { return fd_; }
