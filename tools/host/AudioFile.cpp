@@ -5,6 +5,7 @@
 
 #include <sndfile.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
@@ -36,6 +37,30 @@ std::string OpenFailure(const std::string& path) {
     }
     std::ifstream probe(path, std::ios::binary);
     return probe ? sf_strerror(nullptr) : std::strerror(errno);
+}
+
+// Writers that cannot go back to fill in the length leave 0xFFFFFFFF or 0x7FFFF000 bytes; any
+// length from there up means "unknown".
+constexpr std::int64_t kOpenLengthBytes = 0x7FFFF000;
+
+// Bytes per sample of an uncompressed encoding; 0 for the others.
+std::int64_t SampleBytes(int format) {
+    switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+        return 1;
+    case SF_FORMAT_PCM_16:
+        return 2;
+    case SF_FORMAT_PCM_24:
+        return 3;
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT:
+        return 4;
+    case SF_FORMAT_DOUBLE:
+        return 8;
+    default:
+        return 0;
+    }
 }
 
 std::uint32_t Little32(const unsigned char* p) {
@@ -71,7 +96,7 @@ std::optional<std::int64_t> HeaderFrames(const std::string& path) {
             file.read(reinterpret_cast<char*>(fmt), sizeof fmt);
             blockAlign = static_cast<std::uint32_t>(fmt[12] | fmt[13] << 8);
         } else if (wav && std::memcmp(chunk, "data", 4) == 0) {
-            if (blockAlign == 0 || size == 0 || size == 0xFFFFFFFFu)
+            if (blockAlign == 0 || size == 0 || size >= kOpenLengthBytes)
                 return std::nullopt;
             return size / blockAlign;
         } else if (aiff && std::memcmp(chunk, "COMM", 4) == 0) {
@@ -98,14 +123,16 @@ void SoundFileCloser::operator()(sf_private_tag* file) const {
 }
 
 SoundFileReader::SoundFileReader(const std::string& path) : path_(path) {
+    const bool standardInput = path == kStandardInput;
     struct stat st {};
-    if (stat(path.c_str(), &st) != 0)
+    if ((standardInput ? fstat(STDIN_FILENO, &st) : stat(path.c_str(), &st)) != 0)
         throw HostError("cannot read " + path + ": " +
                         (errno == ENOENT ? std::string("no such file") : std::strerror(errno)));
     if (S_ISDIR(st.st_mode))
         throw HostError("cannot read " + path + ": is a folder");
     SF_INFO info{};
-    file_.reset(sf_open(path.c_str(), SFM_READ, &info));
+    file_.reset(standardInput ? sf_open_fd(STDIN_FILENO, SFM_READ, &info, SF_FALSE)
+                              : sf_open(path.c_str(), SFM_READ, &info));
     if (!file_)
         throw HostError("cannot read " + path + ": " + OpenFailure(path));
     if (info.channels < 1 || info.channels > kMaxChannels)
@@ -114,12 +141,19 @@ SoundFileReader::SoundFileReader(const std::string& path) : path_(path) {
     if (info.samplerate <= 0)
         throw HostError(path + " has no valid sample rate");
     sampleRate_ = info.samplerate;
-    length_ = info.frames > 0 ? info.frames : 0;
     format_ = info.format;
     channels_ = info.channels;
-    // From a pipe libsndfile reports what the header says; from a file only what is there.
-    declared_ = S_ISREG(st.st_mode) ? HeaderFrames(path) : std::optional<std::int64_t>(length_);
-    if (declared_ && *declared_ < length_)
+    length_ = info.frames > 0 ? info.frames : 0;
+    // From a file libsndfile counts only the frames that are there, so the header is read
+    // here; from a pipe it reports what the header says, which may be a writer's "unknown".
+    const bool regular = S_ISREG(st.st_mode) && !standardInput;
+    declared_ = regular ? HeaderFrames(path) : std::optional<std::int64_t>(length_);
+    const std::int64_t frameBytes = SampleBytes(info.format) * info.channels;
+    if (!regular && frameBytes > 0 && length_ >= kOpenLengthBytes / frameBytes) {
+        declared_.reset();
+        length_ = 0;
+    }
+    if (declared_ && *declared_ <= length_ && regular)
         declared_.reset();
     for (int id : kStringIds) {
         if (const char* text = sf_get_string(file_.get(), id); text && *text)

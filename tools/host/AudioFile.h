@@ -42,9 +42,10 @@ using Metadata = std::vector<std::pair<int, std::string>>;
 class SoundFileReader final : public FrameSource {
 public:
     static constexpr int kMaxChannels = 2;
+    static constexpr const char* kStandardInput = "-";
 
-    // Throws HostError, in words of our own, when the file is missing, a folder, not an audio
-    // file libsndfile knows, or has more than two channels.
+    // "-" reads standard input. Throws HostError, in words of our own, when the file is
+    // missing, a folder, not an audio file libsndfile knows, or has more than two channels.
     explicit SoundFileReader(const std::string& path);
 
     std::int32_t SampleRate() const override { return sampleRate_; }
