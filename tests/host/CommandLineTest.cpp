@@ -194,6 +194,11 @@ TEST_F(CommandLine, EachKindOfOutputIsWrittenAsWhatItIsAndNothingElseIsReplaced)
         EXPECT_EQ(ReadSound(decoded).samples, expected);
     }
 
+    // A streamed WAV, its length left open, is read back without being taken for a cut file.
+    const CommandResult again = Run({"render", Path("streamed.wav"), "-o", OutPath("again.wav")});
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_EQ(again.err, "");
+
     // A stream takes only WAV, whose length can be left open.
     const CommandResult flac = Run({"render", Path("in.wav"), "-o", "-", "--format", "flac"});
     EXPECT_EQ(flac.exitCode, 1);
