@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 
 namespace varnel {
@@ -35,11 +36,14 @@ std::shared_ptr<TDIBSharedImage> TDIBSharedImage::Make(int32_t width, int32_t he
     image->bitCount = bitCount;
     image->width = std::max(width, 1);
     image->height = std::max(height, 1);
-    image->stride = StrideFor(image->width, bitCount);
-    const int64_t bytes = static_cast<int64_t>(image->stride) * image->height;
-    if (bytes > kMaxImageBytes) {
+    // Checked before the stride is narrowed to its 32-bit field: a wrapped stride would give a
+    // tiny buffer that the next fill overruns.
+    const int64_t stride = StrideFor(image->width, bitCount);
+    const int64_t bytes = stride * image->height;
+    if (stride > std::numeric_limits<int32_t>::max() || bytes > kMaxImageBytes) {
         throw EOutOfResources("DIB cannot be made");
     }
+    image->stride = static_cast<int32_t>(stride);
     image->size = static_cast<size_t>(bytes);
     image->memoryOnly = memory == DIBMemory::MemoryOnly;
     image->palette = DefaultPalette(bitCount);

@@ -54,9 +54,10 @@ struct TDIBSharedImage {
     std::vector<uint32_t> palette; // 2^bitCount entries for bit counts up to 8
     std::unique_ptr<uint8_t[]> bits;
 
-    // Bytes per row: rows are padded to whole 32-bit words.
-    static constexpr int32_t StrideFor(int32_t width, int32_t bitCount) {
-        return static_cast<int32_t>((static_cast<int64_t>(width) * bitCount + 31) / 32 * 4);
+    // Bytes per row: rows are padded to whole 32-bit words. In 64 bits, as a wide row's stride
+    // does not fit the 32-bit field.
+    static constexpr int64_t StrideFor(int32_t width, int32_t bitCount) {
+        return (static_cast<int64_t>(width) * bitCount + 31) / 32 * 4;
     }
     // Throws EOutOfResources when the memory cannot be had.
     static std::shared_ptr<TDIBSharedImage> Make(int32_t width, int32_t height, int32_t bitCount,

@@ -9,8 +9,23 @@ namespace varnel {
 
 namespace {
 
+// Pixel coordinates of a shape's bounds. A huge radius or end point lies far outside any
+// bitmap, and converting it to an integer unclamped is undefined, so it is clamped first.
+constexpr float kPixelLimit = 1073741824.0f; // 2^30: room left for the +1 of an exclusive edge
+
+int32_t ClampedPixel(float v) {
+    if (std::isnan(v))
+        return 0;
+    return static_cast<int32_t>(std::clamp(v, -kPixelLimit, kPixelLimit));
+}
 int32_t RoundToInt(float v) {
-    return static_cast<int32_t>(std::nearbyint(v));
+    return ClampedPixel(std::nearbyint(v));
+}
+int32_t FloorToInt(float v) {
+    return ClampedPixel(std::floor(v));
+}
+int32_t CeilToInt(float v) {
+    return ClampedPixel(std::ceil(v));
 }
 
 // Restores a bitmap's clip when a corner or band routine is done with its narrowed one.
@@ -92,8 +107,7 @@ void TDIB::FillRectF(float x1, float y1, float x2, float y2, uint32_t colour, fl
     if (!(x2 > x1) || !(y2 > y1) || !(opacity > 0.0f) || Empty() || bitCount_ < 24) {
         return;
     }
-    TRect box{int32_t(std::floor(x1)), int32_t(std::floor(y1)), int32_t(std::ceil(x2)),
-              int32_t(std::ceil(y2))};
+    TRect box{FloorToInt(x1), FloorToInt(y1), CeilToInt(x2), CeilToInt(y2)};
     if (!ClipToRect(box)) {
         return;
     }
@@ -241,15 +255,15 @@ void TDIB::Ring(float cx, float cy, float rIn, float rOut, uint32_t colour, floa
         }
         // Only the columns inside the outer circle can be covered.
         const float halfChord = std::sqrt(outer2 - dy2);
-        const int32_t x0 = std::max(box.left, int32_t(std::floor(cx - halfChord)));
-        const int32_t x1 = std::min(box.right, int32_t(std::ceil(cx + halfChord)) + 1);
+        const int32_t x0 = std::max(box.left, FloorToInt(cx - halfChord));
+        const int32_t x1 = std::min(box.right, CeilToInt(cx + halfChord) + 1);
         // Columns well inside the hole (closer than ri, with a pixel to spare) are skipped.
         int32_t holeFirst = x1;
         int32_t holeLast = x1;
         if (hasInner && dy2 < inner2) {
             const float halfHole = std::sqrt(inner2 - dy2);
-            holeFirst = int32_t(std::ceil(cx - halfHole)) + 1;
-            holeLast = int32_t(std::floor(cx + halfHole)) - 1;
+            holeFirst = CeilToInt(cx - halfHole) + 1;
+            holeLast = FloorToInt(cx + halfHole) - 1;
         }
         uint8_t* p = PixelAddress(x0, y);
         for (int32_t x = x0; x < x1; ++x, p += bytes) {
@@ -302,10 +316,8 @@ void TDIB::ThickLine(float x1, float y1, float x2, float y2, float w, uint32_t c
         y2 -= uy * e;
     }
     const float reach = w + 0.5f;
-    TRect box{int32_t(std::floor(std::min(x1, x2) - reach)),
-              int32_t(std::floor(std::min(y1, y2) - reach)),
-              int32_t(std::ceil(std::max(x1, x2) + reach)) + 1,
-              int32_t(std::ceil(std::max(y1, y2) + reach)) + 1};
+    TRect box{FloorToInt(std::min(x1, x2) - reach), FloorToInt(std::min(y1, y2) - reach),
+              CeilToInt(std::max(x1, x2) + reach) + 1, CeilToInt(std::max(y1, y2) + reach) + 1};
     if (!ClipToRect(box)) {
         return;
     }

@@ -84,6 +84,9 @@ TEST(DIBTest, RefusedMemoryRaisesAndKeepsTheOldImage) {
     EXPECT_EQ(dib.Width(), 4);
     EXPECT_EQ(PixelAt(dib, 3, 3), 0xFF0000FFu);
     EXPECT_THROW(TDIB(70000, 70000), EOutOfResources);
+    // Rows too wide for a 32-bit stride: narrowed unchecked it would wrap to 0 bytes.
+    EXPECT_THROW(TDIB(1 << 30, 1), EOutOfResources);
+    EXPECT_THROW(TDIB(1 << 29, 1), EOutOfResources);
 }
 
 TEST(DIBTest, OriginAndClipRoundTrip) {

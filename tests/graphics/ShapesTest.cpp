@@ -209,6 +209,23 @@ TEST(ShapesTest, RingCoverage) {
     EXPECT_EQ(ByteAt(faint, 10, 10, 2), 127);
 }
 
+// Bounds far beyond any bitmap are clamped, not converted unchecked (undefined behaviour,
+// which the sanitizer build reports).
+TEST(ShapesTest, HugeShapesCoverTheBitmapOrNothing) {
+    TDIB disc(8, 8);
+    disc.Ring(4, 4, 0, 3e9f, kWhite, 1.0f);
+    TDIB far(8, 8);
+    far.Ring(3e9f, -3e9f, 0, 5, kWhite, 1.0f);
+    TDIB line(8, 8);
+    line.ThickLine(-3e9f, 4, 3e9f, 4, 1, kWhite, 1.0f);
+    for (int x = 0; x < 8; ++x) {
+        EXPECT_EQ(PixelAt(disc, x, x), kWhite) << x;
+        EXPECT_EQ(PixelAt(far, x, x), 0u) << x;
+        EXPECT_EQ(PixelAt(line, x, 4), kWhite) << x;
+        EXPECT_EQ(PixelAt(line, x, 0), 0u) << x;
+    }
+}
+
 TEST(ShapesTest, DiscsHaveNoGapsAndStayInside) {
     std::mt19937 random(7);
     std::uniform_real_distribution<float> centre(10.0f, 30.0f);
