@@ -2,6 +2,7 @@
 
 #include "dsp/SoundProcs.h"
 #include "editor/SynthForm.h"
+#include "framework/HintText.h"
 #include "framework/TextConversion.h"
 #include "platform/Messages.h"
 #include "support/AnimationTimer.h"
@@ -69,7 +70,7 @@ template <std::size_t N> const char* Lookup(const char* const (&texts)[N], std::
 } // namespace
 
 // The parameter table: what a store does and which text a parameter shows, one record each.
-struct ParameterSpec {
+struct ParameterRecord {
     void (*store)(TTestPlug& plug, std::int32_t v, std::int32_t max);
     // The display text, or an empty string for none. Percent texts are sent separately.
     std::string (*text)(const TTestPlug& plug, std::int32_t v);
@@ -78,10 +79,10 @@ struct ParameterSpec {
     static void StoreNothing(TTestPlug&, std::int32_t, std::int32_t) {}
     static std::string NoText(const TTestPlug&, std::int32_t) { return {}; }
 
-    static const ParameterSpec Table[kNumParams];
+    static const ParameterRecord Table[kNumParams];
 };
 
-const ParameterSpec ParameterSpec::Table[kNumParams] = {
+const ParameterRecord ParameterRecord::Table[kNumParams] = {
     // 0 Gain
     {[](TTestPlug& p, std::int32_t v, std::int32_t) {
          p.engine_.GainFactor.store(static_cast<float>(v * 0.007874015748031496),
@@ -211,11 +212,13 @@ std::int32_t TTestPlug::HandleParameter(std::int32_t index, std::int32_t value,
     if (index < 0 || index >= kNumParams)
         return value;
     TCustomSelector& control = *editor_->ControlByTag(index);
-    const ParameterSpec& entry = ParameterSpec::Table[index];
+    const ParameterRecord& entry = ParameterRecord::Table[index];
 
     if (flags & VARNEL_PF_NORMALIZED) {
         const double range = double(control.Max()) - double(control.Min());
-        value = RoundToInt32(double(value) / VARNEL_NORMALIZED_MAX * range + control.Min());
+        // Rounded before Min is added, so an odd half lands on the even step of the range itself.
+        value = RoundToInt32(std::nearbyint(double(value) / VARNEL_NORMALIZED_MAX * range) +
+                             control.Min());
     }
     if (flags & VARNEL_PF_STORE) {
         paramValues_[index].store(value, std::memory_order_relaxed);
@@ -234,7 +237,7 @@ std::int32_t TTestPlug::HandleParameter(std::int32_t index, std::int32_t value,
 }
 
 void TTestPlug::ShowParameterText(std::int32_t index, std::int32_t value) {
-    const ParameterSpec& entry = ParameterSpec::Table[index];
+    const ParameterRecord& entry = ParameterRecord::Table[index];
     if (entry.percentText) {
         ShowPercentHint(value, index == 0 ? 127 : editor_->ControlByTag(index)->Max());
         return;
@@ -251,7 +254,8 @@ void TTestPlug::ApplyRelation() {
         HandleParameter(9, preserve, VARNEL_PF_STORE);
         break;
     case 2:
-        // Wraps like the 32-bit original for a restored value beyond the knob's range.
+        // A restored Preserve beyond the knob's range doubles with 32-bit wrap-around, never
+        // with signed overflow.
         HandleParameter(9, static_cast<std::int32_t>(static_cast<std::uint32_t>(preserve) * 2u),
                         VARNEL_PF_STORE);
         break;
@@ -274,13 +278,9 @@ void TTestPlug::PostRelationMessage() {
 void TTestPlug::GetName(std::int32_t section, std::int32_t index, std::intptr_t, char* buffer) {
     if (section != 0 || index < 0 || index >= kNumParams || !buffer)
         return;
-    const std::u16string& hint = editor_->ControlByTag(index)->Hint;
-    const auto bar = hint.find(u'|');
-    const std::string name =
-        Utf16ToUtf8(bar == std::u16string::npos ? hint : std::u16string_view(hint).substr(bar + 1));
-    // The host passes no size; every name fits in the 21 bytes a host provides.
-    constexpr std::size_t kNameBuffer = 21;
-    const std::size_t length = std::min(name.size(), kNameBuffer - 1);
+    const std::string name = Utf16ToUtf8(LongHint(editor_->ControlByTag(index)->Hint));
+    // The host passes no size; every name fits in the buffer a host provides.
+    const std::size_t length = std::min<std::size_t>(name.size(), VARNEL_NAME_SIZE - 1);
     std::memcpy(buffer, name.data(), length);
     buffer[length] = '\0';
 }

@@ -13,11 +13,12 @@
 namespace varnel {
 
 class TSynthEditorForm;
-struct ParameterSpec;
+struct ParameterRecord;
 
 inline constexpr int kNumParams = 12;
 
 // The effect: twelve parameters, the render pipeline, the two filters, the state and the editor.
+// (The name is the one hosts and saved projects know the class by; it is no test double.)
 class TTestPlug final : public TNativeVarnelPlug, public TEditorPlug {
 public:
     TTestPlug(VarnelHost* host, std::intptr_t tag);
@@ -56,7 +57,7 @@ public:
     const Engine& Variables() const { return engine_; }
 
 private:
-    friend struct ParameterSpec;
+    friend struct ParameterRecord;
 
     void ApplyRelation();
     void SyncImpactControl();
