@@ -21,7 +21,8 @@ public:
     // The value control whose Tag is index; nullptr for an empty slot or an index out of range.
     TCustomSelector* ControlByTag(int index) const;
 
-    // The one change handler of every value control: tells the host, then the engine.
+    // The one change handler of every value control, not only of the cutoff knob (the resource
+    // binds it by this name): tells the host, then the engine.
     void CutoffWheelChange(TCustomSelector& sender);
 
     TControl& SynthPanel() const { return *synthPanel_; }

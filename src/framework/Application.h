@@ -38,11 +38,6 @@ public:
     // Called by the message loop each time it runs out of messages.
     void Idle();
 
-    std::intptr_t Handle = 0;
-    bool MainFormOnTaskBar = false;
-    // The framework follows the mouse itself; the application's own idle-time tracking is off.
-    bool IdleHintTracking = true;
-
     Event OnHint;
     Event OnIdle;
     HandleQuery OnGetMainFormHandle;

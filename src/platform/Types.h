@@ -6,6 +6,8 @@ namespace varnel::platform {
 
 using WindowHandle = std::uintptr_t; // 0 = none
 
+enum class MouseButton { Left, Right, Middle, X1, X2 };
+
 struct Point {
     int x = 0;
     int y = 0;

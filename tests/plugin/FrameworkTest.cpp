@@ -60,7 +60,9 @@ TEST_F(Framework, IdleNotificationsCarryTheFirstLiveInstancesTag) {
     EXPECT_EQ(hostB.Requests().back().tag, 2);
 }
 
-TEST_F(Framework, HintTrackingRunsWhileAnyEditorIsShown) {
+// Only the registration is checked: the tracking itself does nothing yet.
+// FIXME: check that the hint of the control under the mouse reaches the host once it does.
+TEST_F(Framework, HintTrackingIsRegisteredWhileAnyEditorIsShown) {
     host::TestHost host;
     auto a = std::make_unique<TTestPlug>(host.Raw(), 1);
     auto b = std::make_unique<TTestPlug>(host.Raw(), 2);
@@ -78,7 +80,7 @@ TEST_F(Framework, HintTrackingRunsWhileAnyEditorIsShown) {
     b->HandleRequest(VARNEL_REQ_EDITOR, 0, 0x20);
     b.reset(); // destroyed while shown
     EXPECT_EQ(FrameCallbacks(), before);
-    EXPECT_TRUE(TPlugHelper::Module()->VisibleEditors.empty());
+    EXPECT_TRUE(TPlugHelper::Module()->VisibleEditors().empty());
 }
 
 TEST_F(Framework, TheHostSetsTheFrameInterval) {

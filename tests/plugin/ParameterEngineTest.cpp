@@ -31,7 +31,7 @@ TEST_F(ParameterEngine, StoresMapThroughTheControlsRange) {
     Store(9, 44100);
     EXPECT_EQ(v.ImpactLength.load(), 44100.0f);
     Store(0, 160);
-    EXPECT_EQ(v.GainFactor.load(), static_cast<float>(160 * 0.007874015748031496));
+    EXPECT_EQ(v.GainFactor.load(), 1.2598425f);
 }
 
 TEST_F(ParameterEngine, OutOfRangeValuesAreStoredWhileTheControlClamps) {
@@ -118,11 +118,11 @@ TEST_F(ParameterEngine, ShowingTheEditorListsItOnceAndDestroyingForgetsIt) {
     TPlugHelper& helper = *TPlugHelper::Module();
     plug->HandleRequest(VARNEL_REQ_EDITOR, 0, 0x51);
     plug->HandleRequest(VARNEL_REQ_EDITOR, 0, 0x51);
-    ASSERT_EQ(helper.VisibleEditors.size(), 1u);
+    ASSERT_EQ(helper.VisibleEditors().size(), 1u);
     EXPECT_NE(plug->Public()->EditorHandle, 0);
     plug.reset(); // destroyed while shown
-    EXPECT_TRUE(helper.VisibleEditors.empty());
-    EXPECT_TRUE(helper.Instances.empty());
+    EXPECT_TRUE(helper.VisibleEditors().empty());
+    EXPECT_TRUE(helper.Instances().empty());
 }
 
 } // namespace
