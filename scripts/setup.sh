@@ -11,7 +11,7 @@ packages=(
     libx11-dev xvfb xdotool
     fonts-liberation2 fonts-dejavu-core
     locales binutils
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format
 )
 
 missing=()

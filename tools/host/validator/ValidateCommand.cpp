@@ -26,8 +26,7 @@ struct Options {
     bool list = false;
 };
 
-const CheckInfo* FindCheck(const std::string& name)
-{
+const CheckInfo* FindCheck(const std::string& name) {
     for (const CheckInfo& check : AllChecks()) {
         if (name == check.name)
             return &check;
@@ -37,8 +36,7 @@ const CheckInfo* FindCheck(const std::string& name)
 
 // The interposer is built next to the module; sanitizer runtimes must come first in a process,
 // so there is nothing to preload under them.
-std::string InterposerPath()
-{
+std::string InterposerPath() {
     if (kSanitizerBuild)
         return {};
     std::error_code error;
@@ -49,8 +47,7 @@ std::string InterposerPath()
     return std::filesystem::exists(path, error) ? path.string() : std::string();
 }
 
-int Timeout(const CheckInfo& check, const Options& options)
-{
+int Timeout(const CheckInfo& check, const Options& options) {
     if (options.timeoutSeconds > 0)
         return options.timeoutSeconds;
     const int byLevel = options.level <= 1 ? 1 : options.level == 2 ? 4 : 12;
@@ -60,10 +57,9 @@ int Timeout(const CheckInfo& check, const Options& options)
 }
 
 void PrintReport(const std::string& name, std::uint64_t seed, const ChildReport& report,
-                 const Options& options)
-{
+                 const Options& options) {
     const CheckResult& result = report.result;
-    const char* word = result.outcome == Outcome::Passed   ? "ok  "
+    const char* word = result.outcome == Outcome::Passed    ? "ok  "
                        : result.outcome == Outcome::Skipped ? "skip"
                                                             : "FAIL";
     std::cout << word << ' ' << name
@@ -81,8 +77,7 @@ void PrintReport(const std::string& name, std::uint64_t seed, const ChildReport&
     std::cout.flush();
 }
 
-int RunAll(const Options& options)
-{
+int RunAll(const Options& options) {
     std::vector<const CheckInfo*> selected;
     for (const std::string& name : options.checks) {
         const CheckInfo* check = FindCheck(name);
@@ -97,12 +92,11 @@ int RunAll(const Options& options)
             selected.push_back(&check);
     }
     const std::string preload = InterposerPath();
-    std::cout << "validating " << options.modulePath << " at level " << options.level
-              << ", seed " << options.seed << '\n';
+    std::cout << "validating " << options.modulePath << " at level " << options.level << ", seed "
+              << options.seed << '\n';
     if (preload.empty())
         std::cout << "render-thread call counting: "
-                  << (kSanitizerBuild ? "skipped under sanitizer" : "interposer not found")
-                  << '\n';
+                  << (kSanitizerBuild ? "skipped under sanitizer" : "interposer not found") << '\n';
 
     int passed = 0;
     int failed = 0;
@@ -111,10 +105,15 @@ int RunAll(const Options& options)
         for (const CheckInfo* check : selected) {
             const std::uint64_t seed = options.seed + static_cast<std::uint64_t>(round);
             ChildLaunch launch;
-            launch.arguments = {"validate",       "--module", options.modulePath,
-                                "--level",        std::to_string(options.level),
-                                "--seed",         std::to_string(seed),
-                                "--run-check",    check->name};
+            launch.arguments = {"validate",
+                                "--module",
+                                options.modulePath,
+                                "--level",
+                                std::to_string(options.level),
+                                "--seed",
+                                std::to_string(seed),
+                                "--run-check",
+                                check->name};
             launch.preload = preload;
             launch.timeoutSeconds = Timeout(*check, options);
             const ChildReport report = RunChild(launch);
@@ -140,12 +139,11 @@ int RunAll(const Options& options)
 
 } // namespace
 
-void AddValidateCommand(CLI::App& app)
-{
+void AddValidateCommand(CLI::App& app) {
     auto options = std::make_shared<Options>();
-    options->seed = static_cast<std::uint64_t>(
-                        std::chrono::system_clock::now().time_since_epoch().count()) %
-                    1000000007u;
+    options->seed =
+        static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) %
+        1000000007u;
     CLI::App* command = app.add_subcommand(
         "validate", "checks that the module survives what a host or a user can do to it");
     command->add_option("--module", options->modulePath, "the module to validate");
