@@ -187,7 +187,9 @@ TEST_F(FormResourceLoader, ErrorsNameResourceLineAndNameAndLeaveNothingBehind) {
         {FormWith("Buddy = M"), "E.qfr:5: component 'M' for Buddy" + k + " is not a TTestControl"},
         {FormWith("Buddy = TestForm.M.X"),
          "E.qfr:5: bad value for Buddy" + k + ": expected Name or Module.Name"},
-        // The waiting reference of line 5 goes with the failed load.
+        // The waiting references of a failed load go with it, the root's own as well.
+        {"object TestForm: TTestForm\n  Menu = Elsewhere.Menu\n  object B: TNope\n  end\nend\n",
+         "E.qfr:3: unknown class 'TNope' of B"},
         {FormWith("Link = Elsewhere.Menu\n    Count = x"),
          "E.qfr:6: bad value for Count" + k + ": expected an integer"},
     };

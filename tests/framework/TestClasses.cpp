@@ -10,6 +10,7 @@ void RegisterTestClasses() {
         RegisterFrameworkClasses();
         RegisterComponentClass<TTestForm, TControl>("TTestForm")
             .String("Caption", [](TTestForm& f, std::string v) { f.caption = std::move(v); })
+            .Reference<TComponent>("Menu", [](TTestForm& f, TComponent* m) { f.menu = m; })
             .Handler("ControlChange", &TTestForm::ControlChange)
             .Handler("ControlGetText", &TTestForm::ControlGetText);
         RegisterComponentClass<TTestControl, TControl>("TTestControl")

@@ -41,6 +41,7 @@ public:
 
     std::vector<TComponent*> changes;
     std::vector<std::string> loaded;
+    TComponent* menu = nullptr;
     bool loadingSeenByRoot = false;
     std::string caption;
 };
