@@ -52,8 +52,13 @@ public:
             Fail(tree.line, "unknown class '" + tree.className + "' of " + tree.name);
         if (!rootClass_->IsInstance(root_))
             Fail(tree.line, "the root '" + tree.name + "' is not a " + tree.className);
-        if (root_.Name().empty())
-            root_.SetName(tree.name);
+        if (root_.Name().empty()) {
+            try {
+                root_.SetName(tree.name);
+            } catch (const EComponentError&) {
+                Fail(tree.line, "duplicate name '" + tree.name + "'");
+            }
+        }
 
         root_.BeginLoading();
         try {

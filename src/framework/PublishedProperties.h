@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -216,6 +217,8 @@ public:
                 (self.*member)(std::forward<decltype(args)>(args)...);
             });
         };
+        if (!handlers_)
+            throw std::logic_error("handler '" + handler.name + "' published outside a class");
         handlers_->push_back(std::move(handler));
         return *this;
     }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 
 namespace varnel {
 namespace {
@@ -240,6 +241,33 @@ TEST_F(FormResourceLoader, FailedModuleLoadIsNotRegistered) {
     EXPECT_EQ(FindModule("TestModule"), nullptr);
     EXPECT_TRUE(module.Components().empty());
     EXPECT_EQ(module.created, 0);
+}
+
+// Random mutations of a good resource load, or fail cleanly: the bad values reach the writers.
+TEST_F(FormResourceLoader, SurvivesRandomMutations) {
+    std::mt19937 rng(7);
+    const std::string original(*FindTestFormResource("TestForm.qfr"));
+    const std::string alphabet = "=:.,[]()\"\\#$-_ 019eETS_KnobLabelclNoneFontCounttrue\n";
+    int loaded = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string text = original;
+        for (int e = 0; e < 3; ++e) {
+            const std::size_t at = rng() % text.size();
+            if (rng() % 2)
+                text[at] = alphabet[rng() % alphabet.size()];
+            else
+                text.insert(at, 1, alphabet[rng() % alphabet.size()]);
+        }
+        TTestForm form;
+        try {
+            LoadFormResource(form, text, "Fuzz.qfr");
+            ++loaded;
+        } catch (const EFormResourceError&) {
+            EXPECT_TRUE(form.Components().empty());
+        }
+    }
+    EXPECT_GT(loaded, 0);
+    EXPECT_LT(loaded, 3000);
 }
 
 TEST_F(FormResourceLoader, ResourcesAreFoundByFileName) {
