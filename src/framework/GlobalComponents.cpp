@@ -42,9 +42,11 @@ struct Globals {
     PendingWatcher watcher;
 };
 
+// Never destroyed: a module freed at unload, after the statics of this file would be gone,
+// still unregisters here.
 Globals& TheGlobals() {
-    static Globals globals;
-    return globals;
+    static Globals* const globals = new Globals;
+    return *globals;
 }
 
 } // namespace
