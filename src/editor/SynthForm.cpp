@@ -38,7 +38,7 @@ const std::array<std::u16string, 7> TSynthEditorForm::FilterTypeNames = {
     u"LOW PASS", u"HIGH PASS", u"BAND PASS", u"NOTCH", u"PEAK", u"PRE", u"POST"};
 
 TSynthEditorForm::TSynthEditorForm() {
-    Name = "SynthForm";
+    SetName("SynthForm");
     SetBounds(0, 0, kWidth, kHeight);
     CreateComponents();
     FormCreate();
@@ -46,15 +46,15 @@ TSynthEditorForm::TSynthEditorForm() {
 
 void TSynthEditorForm::CreateComponents() {
     TControl& panel = CreateOwned<TControl>(*this);
-    panel.Name = "SynthPanel";
+    panel.SetName("SynthPanel");
     panel.SetBounds(0, 0, kWidth, kHeight);
     panel.SetParent(this);
     synthPanel_ = &panel;
 
     for (const ValueControlLayout& layout : kValueControls) {
         auto& control = CreateOwned<TCustomSelector>(*this);
-        control.Name = layout.name;
-        control.Tag = layout.tag;
+        control.SetName(layout.name);
+        control.SetTag(layout.tag);
         control.SetBounds(layout.left, layout.top, layout.width, layout.height);
         control.SetMin(layout.min);
         control.SetMax(layout.max);
@@ -69,8 +69,8 @@ void TSynthEditorForm::CreateComponents() {
 void TSynthEditorForm::FormCreate() {
     for (TControl* child : synthPanel_->Children()) {
         auto* selector = dynamic_cast<TCustomSelector*>(child);
-        if (selector && child->Tag >= 0 && child->Tag < kControlSlots)
-            controlByTag_[static_cast<std::size_t>(child->Tag)] = selector;
+        if (selector && child->Tag() >= 0 && child->Tag() < kControlSlots)
+            controlByTag_[static_cast<std::size_t>(child->Tag())] = selector;
     }
 }
 
@@ -83,7 +83,7 @@ TCustomSelector* TSynthEditorForm::ControlByTag(int index) const {
 void TSynthEditorForm::CutoffWheelChange(TCustomSelector& sender) {
     if (!Plug)
         return;
-    const std::int32_t index = sender.Tag;
+    const std::int32_t index = sender.Tag();
     const std::int32_t value = sender.Value();
     Plug->NotifyParamEdited(index, value);
     Plug->HandleParameter(index, value,
