@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace varnel::lv2::test {
 
@@ -52,7 +54,13 @@ protected:
     static std::string Path(const std::string& name) { return (*dir_ / name).string(); }
 
     static void Run(const std::string& command) {
-        ASSERT_EQ(std::system((command + " >/dev/null 2>&1").c_str()), 0) << command;
+        const std::string log = Path("command.log");
+        const std::string lv2Path = std::filesystem::path(QUILLON_LV2_BUNDLE).parent_path();
+        const int status = std::system(
+            ("LV2_PATH='" + lv2Path + "' " + command + " >'" + log + "' 2>&1").c_str());
+        std::ifstream file(log);
+        const std::string output((std::istreambuf_iterator<char>(file)), {});
+        ASSERT_EQ(status, 0) << command << '\n' << output;
     }
     // `quillon render` of the input at a block size, with the same settings.
     static std::vector<VarnelStereoFrame> Quillon(int block) {
