@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <utility>
 
 namespace varnel::lv2::test {
@@ -62,6 +63,11 @@ struct RenderCase {
     std::vector<std::uint32_t> moduleBlocks;
     std::vector<Setting> settings;
 };
+
+// Keeps the discovered test names short.
+void PrintTo(const RenderCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class AdapterRender : public testing::TestWithParam<RenderCase> {};
 

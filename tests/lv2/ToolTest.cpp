@@ -56,8 +56,8 @@ protected:
     static void Run(const std::string& command) {
         const std::string log = Path("command.log");
         const std::string lv2Path = std::filesystem::path(QUILLON_LV2_BUNDLE).parent_path();
-        const int status = std::system(
-            ("LV2_PATH='" + lv2Path + "' " + command + " >'" + log + "' 2>&1").c_str());
+        const int status =
+            std::system(("LV2_PATH='" + lv2Path + "' " + command + " >'" + log + "' 2>&1").c_str());
         std::ifstream file(log);
         const std::string output((std::istreambuf_iterator<char>(file)), {});
         ASSERT_EQ(status, 0) << command << '\n' << output;
