@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
