@@ -119,28 +119,30 @@ void Adapter::Activate() {
     fadeStarted_ = false;
 }
 
+std::optional<std::int32_t> Adapter::PortValue(std::size_t index) const {
+    if (!controls_[index] || std::isnan(*controls_[index]))
+        return std::nullopt;
+    // The module takes any raw value, but a host's value outside the published range would only
+    // be a host error, and the lengths grow exponentially beyond it.
+    const ParameterRange& range = parameters_[index];
+    return static_cast<std::int32_t>(std::lrint(std::clamp(
+        *controls_[index], static_cast<float>(range.minimum), static_cast<float>(range.maximum))));
+}
+
 void Adapter::ForwardChangedPorts() {
     for (std::size_t i = 0; i < controls_.size(); ++i) {
-        if (!controls_[i] || std::isnan(*controls_[i]))
+        const auto raw = PortValue(i);
+        if (!raw || *raw == forwarded_[i])
             continue;
-        // The module takes any raw value, but a host's value outside the published range would
-        // only be a host error, and lengths grow exponentially beyond it.
-        const float clamped = std::clamp(*controls_[i], static_cast<float>(parameters_[i].minimum),
-                                         static_cast<float>(parameters_[i].maximum));
-        const auto raw = static_cast<std::int32_t>(std::lrint(clamped));
-        if (raw == forwarded_[i])
-            continue;
-        forwarded_[i] = raw;
-        plug_->Parameter(static_cast<std::int32_t>(i), raw, VARNEL_PF_STORE);
+        forwarded_[i] = *raw;
+        plug_->Parameter(static_cast<std::int32_t>(i), *raw, VARNEL_PF_STORE);
     }
 }
 
 void Adapter::AdoptPortValues() {
     for (std::size_t i = 0; i < controls_.size(); ++i) {
-        if (controls_[i] && !std::isnan(*controls_[i]))
-            forwarded_[i] = static_cast<std::int32_t>(
-                std::lrint(std::clamp(*controls_[i], static_cast<float>(parameters_[i].minimum),
-                                      static_cast<float>(parameters_[i].maximum))));
+        if (const auto raw = PortValue(i))
+            forwarded_[i] = *raw;
     }
     adoptPorts_ = false;
 }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,8 @@ public:
     std::uint32_t MaxBlock() const { return maxBlock_; }
 
 private:
+    // A parameter port's value as the module's raw integer; none for an unconnected port or NaN.
+    std::optional<std::int32_t> PortValue(std::size_t index) const;
     void ForwardChangedPorts();
     void AdoptPortValues();
     void RenderChunk(std::uint32_t offset, std::uint32_t frames, bool enabled);
