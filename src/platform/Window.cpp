@@ -416,4 +416,10 @@ void* GetWindowContext(WindowHandle window) {
     return w != nullptr ? w->context : nullptr;
 }
 
+WindowProc GetWindowProc(WindowHandle window) {
+    std::lock_guard lock(TheRuntime().mutex);
+    const WindowData* w = FindWindow(window);
+    return w != nullptr ? w->proc : nullptr;
+}
+
 } // namespace varnel::platform

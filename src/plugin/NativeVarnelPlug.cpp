@@ -3,6 +3,8 @@
 #include "dsp/SoundProcs.h"
 #include "framework/Control.h"
 #include "framework/TextConversion.h"
+#include "framework/WinControl.h"
+#include "platform/Window.h"
 #include "plugin/PlugHelper.h"
 #include "support/AnimationTimer.h"
 
@@ -13,18 +15,14 @@ namespace varnel {
 TNativeVarnelPlug::TNativeVarnelPlug(VarnelHost* host, std::intptr_t tag) : TVarnelPlug(host, tag) {
     TPlugHelper* helper = TPlugHelper::Module();
     TApplication& application = TApplication::Instance();
-    before_ = {helper->MainWindow,           application.Handle, application.MainFormOnTaskBar,
-               application.IdleHintTracking, application.OnHint, application.OnGetMainFormHandle};
+    before_ = {helper->MainWindow, application.OnHint, application.OnGetMainFormHandle};
 
     Request(VARNEL_HOST_CONSTRUCT, 0, 0);
     helper->AddInstance(this);
     try {
-        application.MainFormOnTaskBar = true;
         helper->MainWindow = Request(VARNEL_HOST_MAIN_WINDOW, 0, 0);
         application.OnGetMainFormHandle = [helper](TApplication&) { return helper->MainWindow; };
-        application.OnHint = [helper](TApplication&) { helper->RouteHint(); };
-        application.Handle = host->AppWindow;
-        application.IdleHintTracking = false;
+        application.OnHint = [helper](TComponent&) { helper->RouteHint(); };
 
         renderer_ = std::make_unique<TAudioRenderer>();
         renderer_->SetSampleRate(44100);
@@ -60,9 +58,6 @@ void TNativeVarnelPlug::RestoreProcessState() {
     helper->RemoveInstance(this);
     helper->MainWindow = before_.mainWindow;
     TApplication& application = TApplication::Instance();
-    application.Handle = before_.applicationHandle;
-    application.MainFormOnTaskBar = before_.mainFormOnTaskBar;
-    application.IdleHintTracking = before_.idleHintTracking;
     application.OnHint = std::move(before_.onHint);
     application.OnGetMainFormHandle = std::move(before_.onGetMainFormHandle);
 }
@@ -126,7 +121,18 @@ bool TNativeVarnelPlug::EditorContains(const TControl& control) const {
         return false;
     if (control.Owner() == EditorForm.get())
         return true;
-    // Controls outside the form resource are matched by window once editor windows exist.
+    const platform::WindowHandle editor = static_cast<platform::WindowHandle>(EditorHandle());
+    if (editor == 0)
+        return false;
+    const TControl* windowed = &control;
+    if (!dynamic_cast<const TWinControl*>(windowed))
+        windowed = control.Parent();
+    if (!windowed)
+        return false;
+    for (platform::WindowHandle h = windowed->InputWindow(); h != 0; h = platform::GetParent(h)) {
+        if (h == editor)
+            return true;
+    }
     return false;
 }
 

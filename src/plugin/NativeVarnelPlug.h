@@ -56,10 +56,7 @@ private:
     // What construction changed in the process-wide state, for undoing a failed construction.
     struct ProcessStateBefore {
         std::intptr_t mainWindow = 0;
-        std::intptr_t applicationHandle = 0;
-        bool mainFormOnTaskBar = false;
-        bool idleHintTracking = true;
-        TApplication::Event onHint;
+        TNotifyEvent onHint;
         TApplication::HandleQuery onGetMainFormHandle;
     };
 

@@ -70,8 +70,7 @@ platform::FrameCallback TPlugHelper::TrackHintCallback() {
 }
 
 void TPlugHelper::TrackHintControl() {
-    // FIXME: follow the mouse over the shown editors once controls can be found under the
-    // cursor; the hint path from the application object on is in place.
+    TApplication::Instance().TrackHintUnderCursor();
 }
 
 void TPlugHelper::ShowEditor(TNativeVarnelPlug* plug) {
@@ -104,7 +103,7 @@ void ModuleLoad() {
         return;
     slot = std::make_unique<TPlugHelper>();
     TPlugHelper* helper = slot.get();
-    TApplication::Instance().OnIdle = [helper](TApplication&) { helper->IdleNotify(); };
+    TApplication::Instance().OnIdle = [helper](TComponent&) { helper->IdleNotify(); };
     platform::AddIdleHandler(&ApplicationIdle, nullptr);
 }
 
@@ -114,7 +113,6 @@ void ModuleUnload() {
     application.OnIdle = nullptr;
     application.OnHint = nullptr;
     application.OnGetMainFormHandle = nullptr;
-    application.Handle = 0;
     // Clear the module's reference before freeing, so nothing reaches a helper being destroyed.
     std::unique_ptr<TPlugHelper> helper = std::move(ModuleHelperSlot());
     if (helper && support::HasAnimationService())

@@ -32,7 +32,6 @@ TEST_P(ConstructionFailure, AnAllocationFailingAnywhereLeavesNoTrace) {
     TApplication& application = TApplication::Instance();
     const auto instancesBefore = helper.Instances;
     const auto mainWindowBefore = helper.MainWindow;
-    const auto handleBefore = application.Handle;
     const bool hooksBefore = bool(application.OnHint);
 
     host::TestHost failingHost;
@@ -55,7 +54,6 @@ TEST_P(ConstructionFailure, AnAllocationFailingAnywhereLeavesNoTrace) {
         EXPECT_EQ(helper.Instances, instancesBefore);
         EXPECT_TRUE(helper.VisibleEditors.empty());
         EXPECT_EQ(helper.MainWindow, mainWindowBefore);
-        EXPECT_EQ(application.Handle, handleBefore);
         EXPECT_EQ(bool(application.OnHint), hooksBefore);
         EXPECT_EQ(bool(application.OnGetMainFormHandle), hooksBefore);
         ASSERT_LT(n, 100000) << "construction never succeeded";
