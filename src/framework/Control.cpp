@@ -374,10 +374,13 @@ void TControl::WMMouse(TMessage& message) {
     case WM_XBUTTONDBLCLK:
         if (button == TMouseButton::mbRight)
             contextMenuOwner = this;
-        if (button == TMouseButton::mbLeft && (controlStyle_ & cs::CaptureMouse))
-            SetMouseCapture(true);
-        if (button == TMouseButton::mbLeft && (controlStyle_ & cs::DoubleClicks))
-            DblClick();
+        if (button == TMouseButton::mbLeft) {
+            if (controlStyle_ & cs::CaptureMouse)
+                SetMouseCapture(true);
+            clicking_ = (controlStyle_ & cs::ClickEvents) != 0;
+            if (controlStyle_ & cs::DoubleClicks)
+                DblClick();
+        }
         MouseDown(button, shift | ss::Double, p.x, p.y);
         return;
     case WM_LBUTTONUP:
