@@ -99,11 +99,9 @@ void RegisterFrameworkClasses() {
     std::call_once(once, [] {
         RegisterComponentClass<TComponent, void>("TComponent").Integer("Tag", &TComponent::SetTag);
         RegisterComponentClass<TControl, TComponent>("TControl")
-            .Rectangle(
-                "Bounds",
-                [](TControl& c, const Rect& r) { c.SetBounds(r.left, r.top, r.width, r.height); })
+            .Rectangle("Bounds", &TControl::SetBoundsRect)
             .Boolean("Enabled", &TControl::SetEnabled)
-            .String("Hint", [](TControl& c, std::u16string hint) { c.Hint = std::move(hint); });
+            .String("Hint", &TControl::SetHint);
         RegisterComponentClass<TDataModule, TComponent>("TDataModule")
             .Event("OnCreate", &TDataModule::OnCreate)
             .Event("OnDestroy", &TDataModule::OnDestroy);

@@ -72,7 +72,7 @@ template <typename T, typename Base> PropertyBuilder<T> RegisterComponentClass(s
     info.cast_ = [](TComponent& c) -> void* { return dynamic_cast<T*>(&c); };
     if constexpr (!std::is_abstract_v<T> && std::is_constructible_v<T, TComponent*>)
         info.create_ = [](TComponent& owner) -> TComponent& {
-            return TComponent::CreateOwned<T>(owner);
+            return TComponent::Create<T>(owner);
         };
     return PublishedClass<T>(info.properties_, &info.handlers_);
 }

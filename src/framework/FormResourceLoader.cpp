@@ -217,7 +217,10 @@ private:
                     BadValue(item, context, "32-bit integers in (left, top, width, height)");
                 v[i] = static_cast<std::int32_t>(item.integer);
             }
-            property.writeRect(target, Rect{v[0], v[1], v[2], v[3]});
+            // Written as an origin and a size, held as the half-open rectangle they span.
+            if (!FitsInt32(std::int64_t{v[0]} + v[2]) || !FitsInt32(std::int64_t{v[1]} + v[3]))
+                BadValue(value, context, "a rectangle within the 32-bit range");
+            property.writeRect(target, Rect{v[0], v[1], v[0] + v[2], v[1] + v[3]});
             return;
         }
         case PropertyKind::Record:

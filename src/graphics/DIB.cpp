@@ -161,26 +161,26 @@ void TDIB::MoveOrigin(int32_t dx, int32_t dy, VectorSync sync) {
     }
 }
 
-void TDIB::SetClipRect(const TRect& rect, VectorSync sync) {
+void TDIB::SetClipRect(const Rect& rect, VectorSync sync) {
     clip_ = rect;
     if (sync == VectorSync::Yes && vector_) {
-        const TRect box = clip_.Offset(originX_, originY_);
+        const Rect box = clip_.Offset(originX_, originY_);
         vector_->ClipBox(box.left, box.top, box.right, box.bottom);
     }
 }
 
-bool TDIB::IntersectClip(const TRect& rect, VectorSync sync) {
-    SetClipRect(IntersectRect(rect, clip_), sync);
-    return !clip_.IsEmpty();
+bool TDIB::IntersectClip(const Rect& rect, VectorSync sync) {
+    SetClipRect(Intersect(rect, clip_), sync);
+    return !clip_.Empty();
 }
 
-bool TDIB::ClipToRect(TRect& rect) const {
-    rect = IntersectRect(rect, clip_);
-    return !rect.IsEmpty();
+bool TDIB::ClipToRect(Rect& rect) const {
+    rect = Intersect(rect, clip_);
+    return !rect.Empty();
 }
 
-bool TDIB::RectVisible(const TRect& rect) const {
-    return !IntersectRect(rect, clip_).IsEmpty();
+bool TDIB::RectVisible(const Rect& rect) const {
+    return !Intersect(rect, clip_).Empty();
 }
 
 void TDIB::ResetClip() {
@@ -232,7 +232,7 @@ int32_t TDIBmp::ImageWidth() const {
     return -ilCount_;
 }
 
-TRect TDIBmp::ImageRect(int32_t index) const {
+Rect TDIBmp::ImageRect(int32_t index) const {
     int32_t left = 0;
     if (index > 0 && ilCount_ > 0) {
         left = static_cast<int32_t>(

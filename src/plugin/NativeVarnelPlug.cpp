@@ -3,6 +3,8 @@
 #include "dsp/SoundProcs.h"
 #include "framework/Control.h"
 #include "framework/TextConversion.h"
+#include "framework/WinControl.h"
+#include "platform/Window.h"
 #include "plugin/PlugHelper.h"
 #include "support/AnimationTimer.h"
 
@@ -20,7 +22,7 @@ TNativeVarnelPlug::TNativeVarnelPlug(VarnelHost* host, std::intptr_t tag) : TVar
     try {
         helper->MainWindow = Request(VARNEL_HOST_MAIN_WINDOW, 0, 0);
         application.OnGetMainFormHandle = [helper](TApplication&) { return helper->MainWindow; };
-        application.OnHint = [helper](TApplication&) { helper->RouteHint(); };
+        application.OnHint = [helper](TComponent&) { helper->RouteHint(); };
 
         renderer_ = std::make_unique<TAudioRenderer>();
         renderer_->SetSampleRate(44100);
@@ -117,7 +119,18 @@ bool TNativeVarnelPlug::EditorContains(const TControl& control) const {
         return false;
     if (control.Owner() == EditorForm.get())
         return true;
-    // Controls outside the form resource are matched by window once editor windows exist.
+    const platform::WindowHandle editor = static_cast<platform::WindowHandle>(EditorHandle());
+    if (editor == 0)
+        return false;
+    const TControl* windowed = &control;
+    if (!dynamic_cast<const TWinControl*>(windowed))
+        windowed = control.Parent();
+    if (!windowed)
+        return false;
+    for (platform::WindowHandle h = windowed->InputWindow(); h != 0; h = platform::GetParent(h)) {
+        if (h == editor)
+            return true;
+    }
     return false;
 }
 

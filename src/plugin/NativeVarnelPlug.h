@@ -55,7 +55,7 @@ private:
     // What construction changed in the process-wide state, for undoing a failed construction.
     struct ProcessStateBefore {
         std::intptr_t mainWindow = 0;
-        TApplication::Event onHint;
+        TNotifyEvent onHint;
         TApplication::HandleQuery onGetMainFormHandle;
     };
 

@@ -65,8 +65,7 @@ platform::FrameCallback TPlugHelper::TrackHintCallback() {
 }
 
 void TPlugHelper::TrackHintControl() {
-    // FIXME: follow the mouse over the shown editors once controls can be found under the
-    // cursor; the hint path from the application object on is in place.
+    TApplication::Instance().TrackHintUnderCursor();
 }
 
 void TPlugHelper::ShowEditor(TNativeVarnelPlug* plug) {
@@ -99,7 +98,7 @@ void ModuleLoad() {
         return;
     slot = std::make_unique<TPlugHelper>();
     TPlugHelper* helper = slot.get();
-    TApplication::Instance().OnIdle = [helper](TApplication&) { helper->IdleNotify(); };
+    TApplication::Instance().OnIdle = [helper](TComponent&) { helper->IdleNotify(); };
     platform::AddIdleHandler(&ApplicationIdle, nullptr);
 }
 

@@ -5,6 +5,7 @@
 #include "framework/HintText.h"
 #include "framework/TextConversion.h"
 #include "platform/Messages.h"
+#include "platform/Window.h"
 #include "support/AnimationTimer.h"
 
 #include <algorithm>
@@ -177,12 +178,13 @@ TTestPlug::TTestPlug(VarnelHost* host, std::intptr_t tag) : TNativeVarnelPlug(ho
     SetInfo(&Info);
     GrowScratch(kInitialScratchFrames);
 
-    auto form = std::make_unique<TSynthEditorForm>();
+    auto form = MakeComponent<TSynthEditorForm>();
     editor_ = form.get();
     EditorForm = std::move(form);
     editor_->Plug = this;
     // Created here, on the thread that owns the editor, before any parameter thread posts to it.
     editorWindow_ = editor_->Handle();
+    controlUpdateWindow_ = platform::CreateMessageWindow(&TTestPlug::ControlUpdateProc, this);
 
     for (int i = 0; i < kNumParams; ++i) {
         if (const TCustomSelector* control = editor_->ControlByTag(i))
@@ -194,7 +196,26 @@ TTestPlug::TTestPlug(VarnelHost* host, std::intptr_t tag) : TNativeVarnelPlug(ho
     Request(VARNEL_HOST_CONSTRUCTED, 0, 1);
 }
 
-TTestPlug::~TTestPlug() = default;
+TTestPlug::~TTestPlug() {
+    // Drops control updates still queued for this instance.
+    if (controlUpdateWindow_)
+        platform::DestroyWindow(controlUpdateWindow_);
+}
+
+std::intptr_t TTestPlug::ControlUpdateProc(void* context, platform::WindowHandle,
+                                           std::uint32_t message, std::uintptr_t wParam,
+                                           std::intptr_t) {
+    if (message == kControlUpdateMessage)
+        static_cast<TTestPlug*>(context)->UpdateControl(static_cast<std::int32_t>(wParam));
+    return 0;
+}
+
+void TTestPlug::UpdateControl(std::int32_t index) {
+    editor_->ControlByTag(index)->ChangeValue(paramValues_[index].load(std::memory_order_relaxed),
+                                              false);
+    if (index == 8 || index == 9 || index == 10)
+        SyncImpactControl();
+}
 
 std::int32_t TTestPlug::ParamValue(std::int32_t index) const {
     if (index < 0 || index >= kNumParams)
@@ -227,9 +248,16 @@ std::int32_t TTestPlug::HandleParameter(std::int32_t index, std::int32_t value,
         value = paramValues_[index].load(std::memory_order_relaxed);
     }
     if (flags & VARNEL_PF_UPDATE_CONTROL) {
-        control.ChangeValue(value, false);
-        if (index == 8 || index == 9 || index == 10)
-            SyncImpactControl();
+        if (std::this_thread::get_id() == editorThread_) {
+            control.ChangeValue(value, false);
+            if (index == 8 || index == 9 || index == 10)
+                SyncImpactControl();
+        } else {
+            // The controls are not thread-safe: the editor's thread moves the control when it
+            // next pumps its messages, to the value stored by then.
+            platform::PostMessage(controlUpdateWindow_, kControlUpdateMessage,
+                                  static_cast<std::uintptr_t>(index), 0);
+        }
     }
     if (flags & VARNEL_PF_SHOW_TEXT)
         ShowParameterText(index, value);
@@ -278,7 +306,7 @@ void TTestPlug::PostRelationMessage() {
 void TTestPlug::GetName(std::int32_t section, std::int32_t index, std::intptr_t, char* buffer) {
     if (section != 0 || index < 0 || index >= kNumParams || !buffer)
         return;
-    const std::string name = Utf16ToUtf8(LongHint(editor_->ControlByTag(index)->Hint));
+    const std::string name = Utf16ToUtf8(LongHint(editor_->ControlByTag(index)->Hint()));
     // The host passes no size; every name fits in the buffer a host provides.
     const std::size_t length = std::min<std::size_t>(name.size(), VARNEL_NAME_SIZE - 1);
     std::memcpy(buffer, name.data(), length);

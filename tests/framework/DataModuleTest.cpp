@@ -46,7 +46,7 @@ TEST(DataModule, RegisteringBindsWaitingReferencesOfFittingClass) {
     {
         TDataModule wrong;
         wrong.SetName("Menus");
-        TComponent::CreateOwned<TTestControl>(wrong).SetName("Main");
+        TComponent::Create<TTestControl>(wrong).SetName("Main");
         wrong.Loaded();
         EXPECT_EQ(knob.link, nullptr);
     }
@@ -54,7 +54,7 @@ TEST(DataModule, RegisteringBindsWaitingReferencesOfFittingClass) {
 
     TDataModule menus;
     menus.SetName("Menus");
-    TTestMenu& main = TComponent::CreateOwned<TTestMenu>(menus);
+    TTestMenu& main = TComponent::Create<TTestMenu>(menus);
     main.SetName("Main");
     menus.Loaded();
     EXPECT_EQ(knob.link, &main);

@@ -53,8 +53,8 @@ TEST_F(FormResourceLoader, CreatesComponentsWithTheirValuesAndHandlers) {
     auto& panel = Get<TTestControl>(form, "Panel");
     auto& knob = Get<TTestControl>(form, "Knob1");
     auto& label = Get<TTestControl>(form, "Label1");
-    EXPECT_EQ(panel.Parent(), &form);
-    EXPECT_EQ(panel.Children(), (std::vector<TControl*>{&knob, &label}));
+    EXPECT_EQ(panel.Parent(), static_cast<TWinControl*>(&form));
+    EXPECT_EQ(panel.Controls(), (std::vector<TControl*>{&knob, &label}));
 
     EXPECT_EQ(knob.count, 42);
     EXPECT_EQ(knob.speed, 0.25f);
@@ -62,8 +62,8 @@ TEST_F(FormResourceLoader, CreatesComponentsWithTheirValuesAndHandlers) {
     EXPECT_EQ(knob.caption, u"Gr\u00FC\u00DFe \U0001F50A");
     EXPECT_EQ(knob.options, 0b101u);
     EXPECT_EQ(knob.style, TestStyle::Fancy);
-    EXPECT_EQ(knob.Bounds().left, 5);
-    EXPECT_EQ(knob.Bounds().height, 40);
+    EXPECT_EQ(knob.BoundsRect().left, 5);
+    EXPECT_EQ(knob.BoundsRect().Height(), 40);
     EXPECT_EQ(knob.font.name, "Arial");
     EXPECT_EQ(knob.font.height, 12.0f);
     EXPECT_EQ(knob.font.italic, 0.6f);
@@ -72,7 +72,7 @@ TEST_F(FormResourceLoader, CreatesComponentsWithTheirValuesAndHandlers) {
     EXPECT_EQ(label.caption, u"Gr\u00F6\u00DFe");
     EXPECT_EQ(label.colour, -11712449);
     EXPECT_FALSE(label.Enabled());
-    EXPECT_EQ(label.Hint, u"|^b^aGain");
+    EXPECT_EQ(label.Hint(), u"|^b^aGain");
     EXPECT_FALSE(label.OnChange);
 
     // OnChange was bound before Count and Speed were written, yet loading fired nothing.

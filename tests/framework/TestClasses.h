@@ -5,6 +5,7 @@
 #include "framework/ClassRegistry.h"
 #include "framework/Control.h"
 #include "framework/DataModule.h"
+#include "framework/WinControl.h"
 
 #include <cstdint>
 #include <functional>
@@ -23,11 +24,11 @@ struct TestFont {
 };
 
 // Records which of the root's components ran Loaded(), and in which order.
-class TTestForm : public TControl {
+class TTestForm : public TWinControl {
 public:
     using GetTextEvent = std::function<void(TComponent&, std::int32_t, std::u16string&)>;
 
-    using TControl::TControl;
+    using TWinControl::TWinControl;
 
     void ControlChange(TComponent& sender) { changes.push_back(&sender); }
     void ControlGetText(TComponent&, std::int32_t value, std::u16string& text) {
@@ -36,7 +37,7 @@ public:
     void Loaded() override {
         loaded.push_back(Name());
         loadingSeenByRoot = Loading();
-        TControl::Loaded();
+        TWinControl::Loaded();
     }
 
     std::vector<TComponent*> changes;
@@ -46,11 +47,12 @@ public:
     std::string caption;
 };
 
-class TTestControl : public TControl {
+// Windowed, so that it can hold the others in a resource.
+class TTestControl : public TWinControl {
 public:
     using NotifyEvent = std::function<void(TComponent&)>;
 
-    using TControl::TControl;
+    using TWinControl::TWinControl;
 
     // As the toolkit's value writers: outside loading a change is announced.
     void SetCount(std::int32_t v) {
@@ -68,20 +70,18 @@ public:
     void SetBuddy(TTestControl* v) { buddy = v; }
     void SetLink(TComponent* v) { link = v; }
 
-    void SetParentComponent(TComponent* parent) override {
-        SetParent(dynamic_cast<TControl*>(parent));
-    }
     void Notification(TComponent& component, Operation operation) override {
         if (operation == Operation::Remove && &component == link)
             link = nullptr;
         if (operation == Operation::Remove && &component == buddy)
             buddy = nullptr;
+        TWinControl::Notification(component, operation);
     }
     void Loaded() override {
         loadingBeforeLoaded = Loading();
         if (auto* form = dynamic_cast<TTestForm*>(Owner()))
             form->loaded.push_back(Name());
-        TControl::Loaded();
+        TWinControl::Loaded();
     }
 
     std::int32_t count = 0;

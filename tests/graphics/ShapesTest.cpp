@@ -143,7 +143,7 @@ TEST(ShapesTest, RoundedFrameCornersAreClippedRings) {
     frame.RoundedFrame({0, 0, 20, 16}, 4, 4, kWhite, 256);
 
     TDIB expected(20, 16);
-    const TRect squares[] = {{0, 0, 4, 4}, {16, 0, 20, 4}, {0, 12, 4, 16}, {16, 12, 20, 16}};
+    const Rect squares[] = {{0, 0, 4, 4}, {16, 0, 20, 4}, {0, 12, 4, 16}, {16, 12, 20, 16}};
     const float centres[][2] = {{4, 4}, {15, 4}, {4, 11}, {15, 11}};
     for (int i = 0; i < 4; ++i) {
         expected.SetClipRect(squares[i]);
@@ -163,7 +163,7 @@ TEST(ShapesTest, RoundedFrameCornersAreClippedRings) {
     }
     EXPECT_EQ(PixelAt(frame, 0, 0), 0u);     // the very corner stays outside
     EXPECT_EQ(PixelAt(frame, 3, 3), kWhite); // the solid part of the ring
-    EXPECT_EQ(frame.GetClipRect(), (TRect{0, 0, 20, 16}));
+    EXPECT_EQ(frame.GetClipRect(), (Rect{0, 0, 20, 16}));
 }
 
 TEST(ShapesTest, SquareCornersOfFramesAndFills) {
