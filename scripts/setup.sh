@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package that the build, the tests and the command line need (clang and
-# its runtime libraries for the libFuzzer build).
+# its runtime libraries for the libFuzzer build; the LV2 headers, liblilv and the LV2 tools for
+# the LV2 bundle and its tests).
 # Safe to run again: it only calls apt-get when something is missing. Needs root on a new machine.
 set -euo pipefail
 
@@ -11,7 +12,8 @@ packages=(
     libx11-dev xvfb xdotool
     fonts-liberation2 fonts-dejavu-core
     locales binutils
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format
+    lv2-dev liblilv-dev lilv-utils serdi sordi lv2file lv2proc jalv jackd2
 )
 
 missing=()

@@ -14,6 +14,11 @@ fuzz_runs=${FUZZ_RUNS:-1000000}
 
 failures=()
 
+echo "== formatting"
+# Debian's clang-format of the same major version as the one the tree was formatted with.
+git ls-files -z '*.c' '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror \
+    || failures+=("formatting (run clang-format -i on the files above)")
+
 # A failed validation does not stop the other configurations; the script fails at the end.
 run_config() {
     local dir=$1; shift
@@ -34,9 +39,12 @@ echo "== libFuzzer on the restore path ($fuzz_runs runs)"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVARNEL_SANITIZE=address,fuzzer-no-link -DVARNEL_BUILD_BENCH=OFF >/dev/null
 cmake --build build/fuzz -j "$jobs" --target restore_fuzzer
-mkdir -p build/fuzz/corpus
-build/fuzz/bin/restore_fuzzer -runs="$fuzz_runs" -max_len=256 -print_final_stats=1 build/fuzz/corpus \
-    || failures+=("restore fuzzer")
+# The seeds in the source tree stay untouched: new inputs go to the build's own corpus, and a
+# crashing input is written inside the build folder, never into the checkout.
+mkdir -p build/fuzz/corpus build/fuzz/artifacts
+build/fuzz/bin/restore_fuzzer -runs="$fuzz_runs" -max_len=256 -print_final_stats=1 \
+    -artifact_prefix=build/fuzz/artifacts/ build/fuzz/corpus tests/validate/restore-seeds \
+    || failures+=("restore fuzzer (inputs in build/fuzz/artifacts)")
 
 if [ ${#failures[@]} -gt 0 ]; then
     echo "test: failed: ${failures[*]}" >&2

@@ -107,6 +107,8 @@ typedef struct VarnelPlug VarnelPlug;
 typedef void (*VarnelEmptySlot)(VarnelPlug* self);
 
 #define VARNEL_SLOT_COUNT 23
+/* The buffer a host passes to GetName holds this many bytes, the terminating zero included. */
+#define VARNEL_NAME_SIZE 21
 #define VARNEL_UNUSED_SLOT_COUNT 12
 
 typedef struct VarnelPlugOps {
@@ -118,7 +120,8 @@ typedef struct VarnelPlugOps {
     void (*EmptyOperation)(VarnelPlug* self);
     /* 3 [any thread] Writes (save) or reads the 52-byte state through the stream. */
     void (*SaveRestoreState)(VarnelPlug* self, VarnelStream* stream, bool save);
-    /* 4 [any thread] Section 0: the name of parameter index, at most 21 bytes with the zero. */
+    /* 4 [any thread] Section 0: the name of parameter index, at most VARNEL_NAME_SIZE bytes with
+     * the zero. */
     void (*GetName)(VarnelPlug* self, int32_t section, int32_t index, intptr_t value, char* buffer);
     /* 5 [any thread] Kind 1 stores value; the result is always 0. */
     int32_t (*SetHostValue)(VarnelPlug* self, int32_t kind, int32_t value);
@@ -149,6 +152,13 @@ struct VarnelPlug {
     uint8_t Reserved[VARNEL_PLUG_RESERVED_SIZE]; /* zero; never written by the plug-in */
     VarnelHost* Host;
 };
+
+/* Marks the module's one export; everything else in the module stays hidden. */
+#if defined(_WIN32)
+#define VARNEL_EXPORT __declspec(dllexport)
+#else
+#define VARNEL_EXPORT __attribute__((visibility("default")))
+#endif
 
 /* The module's one export. Returns NULL when the instance cannot be built. [ui thread] */
 typedef VarnelPlug* (*VarnelCreatePlugInstanceFn)(VarnelHost* host, intptr_t tag);
@@ -236,6 +246,7 @@ VARNEL_STATIC_ASSERT(sizeof(VarnelHost) == VARNEL_HOST_SIZE, "host size");
 VARNEL_STATIC_ASSERT(offsetof(VarnelHostOps, Request) == 0, "host slot 0");
 VARNEL_STATIC_ASSERT(offsetof(VarnelHostOps, ParamEdited) == 8, "host slot 1");
 VARNEL_STATIC_ASSERT(offsetof(VarnelHostOps, HintText) == 16, "host slot 2");
+VARNEL_STATIC_ASSERT(sizeof(VarnelHostOps) == 3 * 8, "host table size");
 
 VARNEL_STATIC_ASSERT(offsetof(VarnelStreamOps, Read) == 3 * 8, "stream Read slot");
 VARNEL_STATIC_ASSERT(offsetof(VarnelStreamOps, Write) == 4 * 8, "stream Write slot");
@@ -264,11 +275,13 @@ VARNEL_STATIC_ASSERT(offsetof(VarnelPlug, Reserved) == 32, "reserved");
 VARNEL_STATIC_ASSERT(offsetof(VarnelPlug, Host) == 168, "Host");
 
 VARNEL_STATIC_ASSERT(sizeof(VarnelPictureRequest) == 32, "picture request size");
+VARNEL_STATIC_ASSERT(offsetof(VarnelPictureRequest, Pixels) == 0, "Pixels");
 VARNEL_STATIC_ASSERT(offsetof(VarnelPictureRequest, MaxWidth) == 8, "MaxWidth");
 VARNEL_STATIC_ASSERT(offsetof(VarnelPictureRequest, MaxHeight) == 12, "MaxHeight");
 VARNEL_STATIC_ASSERT(offsetof(VarnelPictureRequest, WidthWritten) == 20, "WidthWritten");
 VARNEL_STATIC_ASSERT(offsetof(VarnelPictureRequest, HeightWritten) == 24, "HeightWritten");
 
+VARNEL_STATIC_ASSERT(sizeof(VarnelMenuEntry) == 16, "menu entry size");
 VARNEL_STATIC_ASSERT(offsetof(VarnelMenuEntry, Flags) == 8, "menu entry flags");
 
 #undef VARNEL_STATIC_ASSERT

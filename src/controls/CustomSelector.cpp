@@ -3,11 +3,27 @@
 namespace varnel {
 
 void TCustomSelector::SetRangeBound(int index, std::int32_t bound) {
-    // Setting a bound never clamps the current value: a resource sets Value before Max.
     if (index == 0)
         min_ = bound;
     else
         max_ = bound;
+}
+
+void TCustomSelector::SetValue(std::int32_t v) {
+    if (Loading()) {
+        value_ = v;
+        return;
+    }
+    ChangeValue(v, false);
+}
+
+void TCustomSelector::Loaded() {
+    TControl::Loaded();
+    // Loading fires no handlers, so the value is only brought into the final range.
+    if (value_ < min_)
+        value_ = min_;
+    if (value_ > max_)
+        value_ = max_;
 }
 
 void TCustomSelector::ChangeValue(std::int32_t v, bool notify) {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "framework/Control.h"
+#include "framework/Events.h"
 
 #include <cstdint>
-#include <functional>
 #include <limits>
 
 namespace varnel {
@@ -12,8 +12,6 @@ namespace varnel {
 // clamped; what the engine stores is not (the engine never tests ranges).
 class TCustomSelector : public TControl {
 public:
-    using NotifyEvent = std::function<void(TCustomSelector& sender)>;
-
     // DefaultValue meaning "no default".
     static constexpr std::int32_t kNoDefault = std::numeric_limits<std::int32_t>::max();
 
@@ -24,19 +22,23 @@ public:
     std::int32_t Value() const { return value_; }
     std::int32_t DefaultValue() const { return defaultValue_; }
 
+    // Setting a bound never clamps the current value.
     virtual void SetRangeBound(int index, std::int32_t bound);
     void SetMin(std::int32_t v) { SetRangeBound(0, v); }
     void SetMax(std::int32_t v) { SetRangeBound(1, v); }
     virtual void SetDefaultValue(std::int32_t v) { defaultValue_ = v; }
-    // The property writer: never fires OnChange.
-    void SetValue(std::int32_t v) { ChangeValue(v, false); }
+    // The property writer: never fires OnChange. While loading the value is kept as given,
+    // whatever order the bounds arrive in, and clamped once loading is done.
+    void SetValue(std::int32_t v);
 
     // Clamps to Min, then to Max; fires OnChange only for a real change with notify set.
     virtual void ChangeValue(std::int32_t v, bool notify);
     virtual void ResetToDefault();
 
-    NotifyEvent OnChange;
-    NotifyEvent OnRelease;
+    void Loaded() override;
+
+    TNotifyEvent OnChange;
+    TNotifyEvent OnRelease;
 
 protected:
     std::int32_t value_ = 0;

@@ -86,9 +86,9 @@ public:
     };
     // The last published pair, as the render reads it.
     Coefficients LoadCoefficients() const {
-        const std::uint64_t bits = std::atomic_ref<std::uint64_t>(
-                                       const_cast<std::uint64_t&>(publishedCoefficients_))
-                                       .load(std::memory_order_relaxed);
+        const std::uint64_t bits =
+            std::atomic_ref<std::uint64_t>(const_cast<std::uint64_t&>(publishedCoefficients_))
+                .load(std::memory_order_relaxed);
         return std::bit_cast<Coefficients>(bits);
     }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/Control.h"
+#include "framework/Form.h"
 #include "platform/Types.h"
 
 #include <cstdint>
@@ -9,14 +9,14 @@ namespace varnel {
 
 // Base of plug-in editor forms: a borderless form that is never shown itself and only owns the
 // editor's controls. Its panel is the window that moves into the host's window.
-class TPluginSupportForm : public TControl {
+class TPluginSupportForm : public TForm {
 public:
-    TPluginSupportForm() : TControl(nullptr) {}
-    ~TPluginSupportForm() override;
+    TPluginSupportForm();
 
-    // The form's own (hidden) window and the panel's window, each created on first request on
-    // the calling thread, which then owns it.
-    platform::WindowHandle Handle();
+    // Plug-in forms stay hidden; only the panel is seen, inside the host's window.
+    void SetVisible(bool) override {}
+
+    // The panel's window, created on first request on the calling thread, which then owns it.
     platform::WindowHandle PanelHandle();
 
     // The panel becomes a child of the host's window and is shown. A handle that is not one of
@@ -25,17 +25,16 @@ public:
     // The panel goes back under the hidden form, and so disappears from the host's window.
     void ReturnToForm();
 
+    void WndProc(TMessage& message) override;
+
 protected:
+    // The windowed control that moves into the host's window.
+    void SetPanel(TWinControl& panel) { panel_ = &panel; }
     // WM_USER arriving at the form's window.
     virtual void WMUser() {}
 
 private:
-    static std::intptr_t FormProc(void* context, platform::WindowHandle window,
-                                  std::uint32_t message, std::uintptr_t wParam,
-                                  std::intptr_t lParam);
-
-    platform::WindowHandle handle_ = 0;
-    platform::WindowHandle panelHandle_ = 0;
+    TWinControl* panel_ = nullptr;
 };
 
 } // namespace varnel

@@ -38,39 +38,45 @@ const std::array<std::u16string, 7> TSynthEditorForm::FilterTypeNames = {
     u"LOW PASS", u"HIGH PASS", u"BAND PASS", u"NOTCH", u"PEAK", u"PRE", u"POST"};
 
 TSynthEditorForm::TSynthEditorForm() {
-    Name = "SynthForm";
-    SetBounds(0, 0, kWidth, kHeight);
+    SetName("SynthForm");
+    SetColor(clBlack);
+    SetClientSize(kWidth, kHeight);
     CreateComponents();
-    FormCreate();
+    OnCreate = [this](TComponent&) { FormCreate(); };
 }
 
 void TSynthEditorForm::CreateComponents() {
-    TControl& panel = CreateOwned<TControl>(*this);
-    panel.Name = "SynthPanel";
+    auto& panel = Create<TWinControl>(*this);
+    panel.SetName("SynthPanel");
     panel.SetBounds(0, 0, kWidth, kHeight);
+    panel.SetColor(5921369);
     panel.SetParent(this);
     synthPanel_ = &panel;
+    SetPanel(panel);
 
     for (const ValueControlLayout& layout : kValueControls) {
-        auto& control = CreateOwned<TCustomSelector>(*this);
-        control.Name = layout.name;
-        control.Tag = layout.tag;
+        auto& control = Create<TCustomSelector>(*this);
+        // Properties arrive as a form resource gives them, bounds after the value.
+        control.BeginLoading();
+        control.SetName(layout.name);
+        control.SetTag(layout.tag);
         control.SetBounds(layout.left, layout.top, layout.width, layout.height);
+        control.SetValue(layout.value);
         control.SetMin(layout.min);
         control.SetMax(layout.max);
         control.SetDefaultValue(layout.defaultValue);
-        control.SetValue(layout.value);
-        control.Hint = layout.hint;
-        control.OnChange = [this](TCustomSelector& sender) { CutoffWheelChange(sender); };
+        control.SetHint(layout.hint);
+        control.OnChange = [this](TComponent& sender) { CutoffWheelChange(sender); };
         control.SetParent(&panel);
+        control.Loaded();
     }
 }
 
 void TSynthEditorForm::FormCreate() {
-    for (TControl* child : synthPanel_->Children()) {
+    for (TControl* child : synthPanel_->Controls()) {
         auto* selector = dynamic_cast<TCustomSelector*>(child);
-        if (selector && child->Tag >= 0 && child->Tag < kControlSlots)
-            controlByTag_[static_cast<std::size_t>(child->Tag)] = selector;
+        if (selector && child->Tag() >= 0 && child->Tag() < kControlSlots)
+            controlByTag_[static_cast<std::size_t>(child->Tag())] = selector;
     }
 }
 
@@ -80,11 +86,12 @@ TCustomSelector* TSynthEditorForm::ControlByTag(int index) const {
     return controlByTag_[static_cast<std::size_t>(index)];
 }
 
-void TSynthEditorForm::CutoffWheelChange(TCustomSelector& sender) {
-    if (!Plug)
+void TSynthEditorForm::CutoffWheelChange(TComponent& sender) {
+    auto* control = dynamic_cast<TCustomSelector*>(&sender);
+    if (!Plug || !control)
         return;
-    const std::int32_t index = sender.Tag;
-    const std::int32_t value = sender.Value();
+    const std::int32_t index = control->Tag();
+    const std::int32_t value = control->Value();
     Plug->NotifyParamEdited(index, value);
     Plug->HandleParameter(index, value,
                           VARNEL_PF_STORE | VARNEL_PF_SHOW_TEXT | VARNEL_PF_UPDATE_CONTROL);

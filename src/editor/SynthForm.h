@@ -9,7 +9,8 @@
 
 namespace varnel {
 
-// The effect's editor: one panel carrying a value control per parameter.
+// The effect's editor: one panel carrying a value control per parameter. Build it with
+// MakeComponent, so that FormCreate runs once it is complete.
 class TSynthEditorForm : public TPluginSupportForm {
 public:
     static constexpr int kWidth = 279;
@@ -21,10 +22,11 @@ public:
     // The value control whose Tag is index; nullptr for an empty slot or an index out of range.
     TCustomSelector* ControlByTag(int index) const;
 
-    // The one change handler of every value control: tells the host, then the engine.
-    void CutoffWheelChange(TCustomSelector& sender);
+    // The one change handler of every value control, not only of the cutoff knob (the resource
+    // binds it by this name): tells the host, then the engine.
+    void CutoffWheelChange(TComponent& sender);
 
-    TControl& SynthPanel() const { return *synthPanel_; }
+    TWinControl& SynthPanel() const { return *synthPanel_; }
 
     // Set by the plug-in right after it created the form; null while FormCreate runs.
     TEditorPlug* Plug = nullptr;
@@ -40,7 +42,7 @@ private:
     void CreateComponents();
     void FormCreate();
 
-    TControl* synthPanel_ = nullptr;
+    TWinControl* synthPanel_ = nullptr;
     std::array<TCustomSelector*, kControlSlots> controlByTag_{};
 };
 

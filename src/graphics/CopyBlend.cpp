@@ -16,26 +16,26 @@ namespace {
 // The part of a copy that lands: the source rectangle limited to the source's pixels and the
 // destination's clip, and the matching destination corner.
 struct CopyArea {
-    TRect source;
+    Rect source;
     int32_t x = 0;
     int32_t y = 0;
 };
 
-bool ClipCopy(const TDIB& src, const TDIB& dst, int32_t x, int32_t y, const TRect& rect,
+bool ClipCopy(const TDIB& src, const TDIB& dst, int32_t x, int32_t y, const Rect& rect,
               CopyArea& area) {
     if (src.Empty() || dst.Empty()) {
         return false;
     }
-    const TRect bounds{-src.OriginX(), -src.OriginY(), src.Width() - src.OriginX(),
-                       src.Height() - src.OriginY()};
-    TRect s = IntersectRect(rect, bounds);
-    if (s.IsEmpty()) {
+    const Rect bounds{-src.OriginX(), -src.OriginY(), src.Width() - src.OriginX(),
+                      src.Height() - src.OriginY()};
+    Rect s = Intersect(rect, bounds);
+    if (s.Empty()) {
         return false;
     }
     x += s.left - rect.left;
     y += s.top - rect.top;
-    const TRect d = IntersectRect({x, y, x + s.Width(), y + s.Height()}, dst.GetClipRect());
-    if (d.IsEmpty()) {
+    const Rect d = Intersect({x, y, x + s.Width(), y + s.Height()}, dst.GetClipRect());
+    if (d.Empty()) {
         return false;
     }
     s.left += d.left - x;
@@ -100,7 +100,7 @@ void BlendRow(const uint8_t* s, uint8_t* d, int32_t width, uint32_t scale) {
 
 } // namespace
 
-void TDIB::CopyRect(TDIB& destination, int32_t x, int32_t y, const TRect& source) const {
+void TDIB::CopyRect(TDIB& destination, int32_t x, int32_t y, const Rect& source) const {
     CopyArea area;
     if (!ClipCopy(*this, destination, x, y, source, area)) {
         return;
@@ -130,11 +130,11 @@ void TDIB::CopyRect(TDIB& destination, int32_t x, int32_t y, const TRect& source
     // ours creates them.
 }
 
-void TDIB::Draw(TDIB& destination, const TRect& rect) const {
-    TRect target = rect;
+void TDIB::Draw(TDIB& destination, const Rect& rect) const {
+    Rect target = rect;
     const int sb = BytesPerPixel();
     const int db = destination.BytesPerPixel();
-    if (Empty() || rect.IsEmpty() || sb < 3 || db < 3 || !destination.ClipToRect(target)) {
+    if (Empty() || rect.Empty() || sb < 3 || db < 3 || !destination.ClipToRect(target)) {
         return;
     }
     for (int32_t y = target.top; y < target.bottom; ++y) {
@@ -151,7 +151,7 @@ void TDIB::Draw(TDIB& destination, const TRect& rect) const {
     }
 }
 
-void TDIB::BlendRect(TDIB& destination, int32_t x, int32_t y, const TRect& source,
+void TDIB::BlendRect(TDIB& destination, int32_t x, int32_t y, const Rect& source,
                      int32_t alpha) const {
     if (alpha == 0 || bitCount_ != 32 || destination.bitCount_ != 32) {
         return;
@@ -175,7 +175,7 @@ void TDIB::BlendRect(TDIB& destination, int32_t x, int32_t y, const TRect& sourc
                [&](const uint8_t* s, uint8_t* d) { BlendRow(s, d, width, scale); });
 }
 
-void TDIB::AlphaBlendRect(TDIB& destination, int32_t x, int32_t y, const TRect& source,
+void TDIB::AlphaBlendRect(TDIB& destination, int32_t x, int32_t y, const Rect& source,
                           int32_t alpha) const {
     alpha = std::min(alpha, 255);
     const int sb = BytesPerPixel();

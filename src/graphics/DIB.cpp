@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 
 namespace varnel {
@@ -35,11 +36,14 @@ std::shared_ptr<TDIBSharedImage> TDIBSharedImage::Make(int32_t width, int32_t he
     image->bitCount = bitCount;
     image->width = std::max(width, 1);
     image->height = std::max(height, 1);
-    image->stride = StrideFor(image->width, bitCount);
-    const int64_t bytes = static_cast<int64_t>(image->stride) * image->height;
-    if (bytes > kMaxImageBytes) {
+    // Checked before the stride is narrowed to its 32-bit field: a wrapped stride would give a
+    // tiny buffer that the next fill overruns.
+    const int64_t stride = StrideFor(image->width, bitCount);
+    const int64_t bytes = stride * image->height;
+    if (stride > std::numeric_limits<int32_t>::max() || bytes > kMaxImageBytes) {
         throw EOutOfResources("DIB cannot be made");
     }
+    image->stride = static_cast<int32_t>(stride);
     image->size = static_cast<size_t>(bytes);
     image->memoryOnly = memory == DIBMemory::MemoryOnly;
     image->palette = DefaultPalette(bitCount);
@@ -157,26 +161,26 @@ void TDIB::MoveOrigin(int32_t dx, int32_t dy, VectorSync sync) {
     }
 }
 
-void TDIB::SetClipRect(const TRect& rect, VectorSync sync) {
+void TDIB::SetClipRect(const Rect& rect, VectorSync sync) {
     clip_ = rect;
     if (sync == VectorSync::Yes && vector_) {
-        const TRect box = clip_.Offset(originX_, originY_);
+        const Rect box = clip_.Offset(originX_, originY_);
         vector_->ClipBox(box.left, box.top, box.right, box.bottom);
     }
 }
 
-bool TDIB::IntersectClip(const TRect& rect, VectorSync sync) {
-    SetClipRect(IntersectRect(rect, clip_), sync);
-    return !clip_.IsEmpty();
+bool TDIB::IntersectClip(const Rect& rect, VectorSync sync) {
+    SetClipRect(Intersect(rect, clip_), sync);
+    return !clip_.Empty();
 }
 
-bool TDIB::ClipToRect(TRect& rect) const {
-    rect = IntersectRect(rect, clip_);
-    return !rect.IsEmpty();
+bool TDIB::ClipToRect(Rect& rect) const {
+    rect = Intersect(rect, clip_);
+    return !rect.Empty();
 }
 
-bool TDIB::RectVisible(const TRect& rect) const {
-    return !IntersectRect(rect, clip_).IsEmpty();
+bool TDIB::RectVisible(const Rect& rect) const {
+    return !Intersect(rect, clip_).Empty();
 }
 
 void TDIB::ResetClip() {
@@ -228,7 +232,7 @@ int32_t TDIBmp::ImageWidth() const {
     return -ilCount_;
 }
 
-TRect TDIBmp::ImageRect(int32_t index) const {
+Rect TDIBmp::ImageRect(int32_t index) const {
     int32_t left = 0;
     if (index > 0 && ilCount_ > 0) {
         left = static_cast<int32_t>(

@@ -54,9 +54,10 @@ struct TDIBSharedImage {
     std::vector<uint32_t> palette; // 2^bitCount entries for bit counts up to 8
     std::unique_ptr<uint8_t[]> bits;
 
-    // Bytes per row: rows are padded to whole 32-bit words.
-    static constexpr int32_t StrideFor(int32_t width, int32_t bitCount) {
-        return static_cast<int32_t>((static_cast<int64_t>(width) * bitCount + 31) / 32 * 4);
+    // Bytes per row: rows are padded to whole 32-bit words. In 64 bits, as a wide row's stride
+    // does not fit the 32-bit field.
+    static constexpr int64_t StrideFor(int32_t width, int32_t bitCount) {
+        return (static_cast<int64_t>(width) * bitCount + 31) / 32 * 4;
     }
     // Throws EOutOfResources when the memory cannot be had.
     static std::shared_ptr<TDIBSharedImage> Make(int32_t width, int32_t height, int32_t bitCount,
@@ -115,12 +116,12 @@ public:
     int32_t OriginX() const { return originX_; }
     int32_t OriginY() const { return originY_; }
     void MoveOrigin(int32_t dx, int32_t dy, VectorSync sync = VectorSync::No);
-    void SetClipRect(const TRect& rect, VectorSync sync = VectorSync::No);
-    const TRect& GetClipRect() const { return clip_; }
-    bool IntersectClip(const TRect& rect, VectorSync sync = VectorSync::No);
-    bool ClipIsEmpty() const { return clip_.IsEmpty(); }
-    bool ClipToRect(TRect& rect) const;
-    bool RectVisible(const TRect& rect) const;
+    void SetClipRect(const Rect& rect, VectorSync sync = VectorSync::No);
+    const Rect& GetClipRect() const { return clip_; }
+    bool IntersectClip(const Rect& rect, VectorSync sync = VectorSync::No);
+    bool ClipIsEmpty() const { return clip_.Empty(); }
+    bool ClipToRect(Rect& rect) const;
+    bool RectVisible(const Rect& rect) const;
     void ResetClip();
 
     // Pixel write mode of the shape routines; channel is the byte (0 blue .. 3 alpha) that
@@ -129,28 +130,28 @@ public:
     PixelMode GetPixelMode() const { return pixelMode_; }
 
     // Copying and blending this bitmap's source rectangle onto a destination at (x, y).
-    void CopyRect(TDIB& destination, int32_t x, int32_t y, const TRect& source) const;
-    void BlendRect(TDIB& destination, int32_t x, int32_t y, const TRect& source,
+    void CopyRect(TDIB& destination, int32_t x, int32_t y, const Rect& source) const;
+    void BlendRect(TDIB& destination, int32_t x, int32_t y, const Rect& source,
                    int32_t alpha) const;
-    void AlphaBlendRect(TDIB& destination, int32_t x, int32_t y, const TRect& source,
+    void AlphaBlendRect(TDIB& destination, int32_t x, int32_t y, const Rect& source,
                         int32_t alpha) const;
     // Stretches the whole bitmap into rect of the destination, colour on colour: each
     // destination pixel takes the nearest source pixel, nothing is averaged. Depths convert
     // as in CopyRect.
-    void Draw(TDIB& destination, const TRect& rect) const;
+    void Draw(TDIB& destination, const Rect& rect) const;
 
     // Shape routines on the pixels (colour is a pixel value, blue in the low byte).
-    void FillRect(const TRect& rect, uint32_t colour, int32_t alpha = 256);
-    void RectOutline(const TRect& rect, uint32_t colour, int32_t alpha, int32_t thickness);
+    void FillRect(const Rect& rect, uint32_t colour, int32_t alpha = 256);
+    void RectOutline(const Rect& rect, uint32_t colour, int32_t alpha, int32_t thickness);
     // A rectangle in fractional pixels; a pixel (x, y) covers x..x + 1, so border pixels take
     // the part of them that the rectangle covers. opacity 1 is full coverage.
     void FillRectF(float x1, float y1, float x2, float y2, uint32_t colour, float opacity = 1.0f);
-    void FramedFill(const TRect& rect, uint32_t frameColour, uint32_t fillColour, int32_t alpha,
+    void FramedFill(const Rect& rect, uint32_t frameColour, uint32_t fillColour, int32_t alpha,
                     int32_t thickness);
-    void Bevel(const TRect& rect, uint32_t light, uint32_t dark, int32_t alpha);
-    void RoundedFrame(const TRect& rect, int32_t radius, int32_t thickness, uint32_t colour,
+    void Bevel(const Rect& rect, uint32_t light, uint32_t dark, int32_t alpha);
+    void RoundedFrame(const Rect& rect, int32_t radius, int32_t thickness, uint32_t colour,
                       int32_t alpha, Corners corners = {});
-    void FillRoundedRect(const TRect& rect, int32_t radius, uint32_t colour, int32_t alpha,
+    void FillRoundedRect(const Rect& rect, int32_t radius, uint32_t colour, int32_t alpha,
                          Corners corners = {});
     void Ring(float cx, float cy, float rIn, float rOut, uint32_t colour, float opacity = 1.0f);
     // trims: bits 8..15 pull the start in, bits 24..31 the end, in 255ths of the half width.
@@ -185,7 +186,7 @@ public:
     // mode rect receives the box of the text. See textflags in QuickFont.h.
     void DrawText(TQuickFont& font, std::u16string_view text, TRectD& rect, uint32_t flags,
                   uint32_t colour, int32_t alpha);
-    void DrawTextRect(TQuickFont& font, std::u16string_view text, TRect& rect, uint32_t flags,
+    void DrawTextRect(TQuickFont& font, std::u16string_view text, Rect& rect, uint32_t flags,
                       uint32_t colour, int32_t alpha);
 
 protected:
@@ -196,13 +197,13 @@ private:
     void StoreCovered(uint8_t* p, uint32_t colour, int32_t a) const;
     void StoreCoveredModes(uint8_t* p, uint32_t colour, int32_t a) const;
     void StorePlain(uint8_t* p, uint32_t colour) const;
-    template <class Store> void ForEachPixel(const TRect& rect, Store store);
+    template <class Store> void ForEachPixel(const Rect& rect, Store store);
 
     std::shared_ptr<TDIBSharedImage> image_;
     uint8_t* externalBits_ = nullptr;
     int32_t originX_ = 0;
     int32_t originY_ = 0;
-    TRect clip_;
+    Rect clip_;
     int32_t bitCount_ = 0;
     int32_t stride_ = 0;
     int32_t width_ = 0;
@@ -223,7 +224,7 @@ public:
     int32_t ILCount() const { return ilCount_; }
     void SetILCount(int32_t count) { ilCount_ = count == 0 ? 1 : count; }
     int32_t ImageWidth() const;
-    TRect ImageRect(int32_t index) const;
+    Rect ImageRect(int32_t index) const;
     // Rescales the strip (and an image width given in pixels) by new / old pixels per inch;
     // densities below 96 are ignored.
     void ChangeDensity(int32_t pixelsPerInch);

@@ -9,8 +9,23 @@ namespace varnel {
 
 namespace {
 
+// Pixel coordinates of a shape's bounds. A huge radius or end point lies far outside any
+// bitmap, and converting it to an integer unclamped is undefined, so it is clamped first.
+constexpr float kPixelLimit = 1073741824.0f; // 2^30: room left for the +1 of an exclusive edge
+
+int32_t ClampedPixel(float v) {
+    if (std::isnan(v))
+        return 0;
+    return static_cast<int32_t>(std::clamp(v, -kPixelLimit, kPixelLimit));
+}
 int32_t RoundToInt(float v) {
-    return static_cast<int32_t>(std::nearbyint(v));
+    return ClampedPixel(std::nearbyint(v));
+}
+int32_t FloorToInt(float v) {
+    return ClampedPixel(std::floor(v));
+}
+int32_t CeilToInt(float v) {
+    return ClampedPixel(std::ceil(v));
 }
 
 // Restores a bitmap's clip when a corner or band routine is done with its narrowed one.
@@ -23,18 +38,18 @@ public:
 
 private:
     TDIB& dib_;
-    TRect saved_;
+    Rect saved_;
 };
 
 // The four corner squares of radius r inside rect, each with whether it is rounded and the
 // centre of its quarter circle.
 struct CornerSquare {
     bool rounded;
-    TRect square;
+    Rect square;
     float cx, cy;
 };
 
-std::array<CornerSquare, 4> CornerSquares(const TRect& rect, int32_t r, const Corners& corners) {
+std::array<CornerSquare, 4> CornerSquares(const Rect& rect, int32_t r, const Corners& corners) {
     const auto [left, top, right, bottom] = rect;
     return {{
         {corners.topLeft, {left, top, left + r, top + r}, float(left + r), float(top + r)},
@@ -52,8 +67,8 @@ std::array<CornerSquare, 4> CornerSquares(const TRect& rect, int32_t r, const Co
 
 } // namespace
 
-template <class Store> void TDIB::ForEachPixel(const TRect& rect, Store store) {
-    TRect r = rect;
+template <class Store> void TDIB::ForEachPixel(const Rect& rect, Store store) {
+    Rect r = rect;
     if (Empty() || !ClipToRect(r)) {
         return;
     }
@@ -66,12 +81,12 @@ template <class Store> void TDIB::ForEachPixel(const TRect& rect, Store store) {
     }
 }
 
-void TDIB::FillRect(const TRect& rect, uint32_t colour, int32_t alpha) {
+void TDIB::FillRect(const Rect& rect, uint32_t colour, int32_t alpha) {
     if (alpha <= 0 || bitCount_ < 24) {
         return;
     }
     if (alpha >= 256 && pixelMode_ == PixelMode::Normal && bitCount_ == 32) {
-        TRect r = rect;
+        Rect r = rect;
         if (!ClipToRect(r)) {
             return;
         }
@@ -92,8 +107,7 @@ void TDIB::FillRectF(float x1, float y1, float x2, float y2, uint32_t colour, fl
     if (!(x2 > x1) || !(y2 > y1) || !(opacity > 0.0f) || Empty() || bitCount_ < 24) {
         return;
     }
-    TRect box{int32_t(std::floor(x1)), int32_t(std::floor(y1)), int32_t(std::ceil(x2)),
-              int32_t(std::ceil(y2))};
+    Rect box{FloorToInt(x1), FloorToInt(y1), CeilToInt(x2), CeilToInt(y2)};
     if (!ClipToRect(box)) {
         return;
     }
@@ -112,7 +126,7 @@ void TDIB::FillRectF(float x1, float y1, float x2, float y2, uint32_t colour, fl
     }
 }
 
-void TDIB::RectOutline(const TRect& rect, uint32_t colour, int32_t alpha, int32_t t) {
+void TDIB::RectOutline(const Rect& rect, uint32_t colour, int32_t alpha, int32_t t) {
     const auto [left, top, right, bottom] = rect;
     FillRect({left, top, right, std::min(bottom, top + t)}, colour, alpha);
     FillRect({left, std::max(top, bottom - t), right, bottom}, colour, alpha);
@@ -120,13 +134,13 @@ void TDIB::RectOutline(const TRect& rect, uint32_t colour, int32_t alpha, int32_
     FillRect({std::max(left, right - t), top + t, right, bottom - t}, colour, alpha);
 }
 
-void TDIB::FramedFill(const TRect& rect, uint32_t frameColour, uint32_t fillColour, int32_t alpha,
+void TDIB::FramedFill(const Rect& rect, uint32_t frameColour, uint32_t fillColour, int32_t alpha,
                       int32_t t) {
     RectOutline(rect, frameColour, alpha, t);
     FillRect({rect.left + t, rect.top + t, rect.right - t, rect.bottom - t}, fillColour, alpha);
 }
 
-void TDIB::Bevel(const TRect& rect, uint32_t light, uint32_t dark, int32_t alpha) {
+void TDIB::Bevel(const Rect& rect, uint32_t light, uint32_t dark, int32_t alpha) {
     const auto [left, top, right, bottom] = rect;
     FillRect({left, top, right - 1, top + 1}, light, alpha);
     FillRect({left, top + 1, left + 1, bottom - 1}, light, alpha);
@@ -134,8 +148,8 @@ void TDIB::Bevel(const TRect& rect, uint32_t light, uint32_t dark, int32_t alpha
     FillRect({right - 1, top, right, bottom - 1}, dark, alpha);
 }
 
-void TDIB::RoundedFrame(const TRect& rect, int32_t radius, int32_t t, uint32_t colour,
-                        int32_t alpha, Corners corners) {
+void TDIB::RoundedFrame(const Rect& rect, int32_t radius, int32_t t, uint32_t colour, int32_t alpha,
+                        Corners corners) {
     const int32_t v = std::min(rect.Width(), rect.Height());
     if (v <= 1) {
         if (v == 1) {
@@ -173,21 +187,21 @@ void TDIB::RoundedFrame(const TRect& rect, int32_t radius, int32_t t, uint32_t c
         }
         // A square corner: the band along the horizontal edge, then the rest of the vertical
         // one, so that no pixel is blended twice.
-        const TRect& s = c.square;
+        const Rect& s = c.square;
         const bool atTop = s.top == top;
         const bool atLeft = s.left == left;
-        const TRect across = atTop ? TRect{s.left, s.top, s.right, s.top + t}
-                                   : TRect{s.left, s.bottom - t, s.right, s.bottom};
-        const TRect down = atLeft ? TRect{s.left, s.top, s.left + t, s.bottom}
-                                  : TRect{s.right - t, s.top, s.right, s.bottom};
+        const Rect across = atTop ? Rect{s.left, s.top, s.right, s.top + t}
+                                  : Rect{s.left, s.bottom - t, s.right, s.bottom};
+        const Rect down = atLeft ? Rect{s.left, s.top, s.left + t, s.bottom}
+                                 : Rect{s.right - t, s.top, s.right, s.bottom};
         FillRect(across, colour, alpha);
-        FillRect(atTop ? TRect{down.left, across.bottom, down.right, down.bottom}
-                       : TRect{down.left, down.top, down.right, across.top},
+        FillRect(atTop ? Rect{down.left, across.bottom, down.right, down.bottom}
+                       : Rect{down.left, down.top, down.right, across.top},
                  colour, alpha);
     }
 }
 
-void TDIB::FillRoundedRect(const TRect& rect, int32_t radius, uint32_t colour, int32_t alpha,
+void TDIB::FillRoundedRect(const Rect& rect, int32_t radius, uint32_t colour, int32_t alpha,
                            Corners corners) {
     const auto [left, top, right, bottom] = rect;
     const int32_t r = std::clamp(radius, 0, std::min(rect.Width(), rect.Height()) / 2);
@@ -217,8 +231,8 @@ void TDIB::Ring(float cx, float cy, float rIn, float rOut, uint32_t colour, floa
         return;
     }
     const float reach = rOut + 0.5f;
-    TRect box{RoundToInt(cx - reach) + 1, RoundToInt(cy - reach) + 1, RoundToInt(cx + reach),
-              RoundToInt(cy + reach)};
+    Rect box{RoundToInt(cx - reach) + 1, RoundToInt(cy - reach) + 1, RoundToInt(cx + reach),
+             RoundToInt(cy + reach)};
     if (!ClipToRect(box)) {
         return;
     }
@@ -241,15 +255,15 @@ void TDIB::Ring(float cx, float cy, float rIn, float rOut, uint32_t colour, floa
         }
         // Only the columns inside the outer circle can be covered.
         const float halfChord = std::sqrt(outer2 - dy2);
-        const int32_t x0 = std::max(box.left, int32_t(std::floor(cx - halfChord)));
-        const int32_t x1 = std::min(box.right, int32_t(std::ceil(cx + halfChord)) + 1);
+        const int32_t x0 = std::max(box.left, FloorToInt(cx - halfChord));
+        const int32_t x1 = std::min(box.right, CeilToInt(cx + halfChord) + 1);
         // Columns well inside the hole (closer than ri, with a pixel to spare) are skipped.
         int32_t holeFirst = x1;
         int32_t holeLast = x1;
         if (hasInner && dy2 < inner2) {
             const float halfHole = std::sqrt(inner2 - dy2);
-            holeFirst = int32_t(std::ceil(cx - halfHole)) + 1;
-            holeLast = int32_t(std::floor(cx + halfHole)) - 1;
+            holeFirst = CeilToInt(cx - halfHole) + 1;
+            holeLast = FloorToInt(cx + halfHole) - 1;
         }
         uint8_t* p = PixelAddress(x0, y);
         for (int32_t x = x0; x < x1; ++x, p += bytes) {
@@ -302,10 +316,8 @@ void TDIB::ThickLine(float x1, float y1, float x2, float y2, float w, uint32_t c
         y2 -= uy * e;
     }
     const float reach = w + 0.5f;
-    TRect box{int32_t(std::floor(std::min(x1, x2) - reach)),
-              int32_t(std::floor(std::min(y1, y2) - reach)),
-              int32_t(std::ceil(std::max(x1, x2) + reach)) + 1,
-              int32_t(std::ceil(std::max(y1, y2) + reach)) + 1};
+    Rect box{FloorToInt(std::min(x1, x2) - reach), FloorToInt(std::min(y1, y2) - reach),
+             CeilToInt(std::max(x1, x2) + reach) + 1, CeilToInt(std::max(y1, y2) + reach) + 1};
     if (!ClipToRect(box)) {
         return;
     }

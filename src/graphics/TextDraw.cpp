@@ -14,13 +14,13 @@ void TDIB::DrawText(TQuickFont& font, std::u16string_view text, TRectD& rect, ui
     if (alpha <= 0 && boxMode == 0) {
         return;
     }
-    const TRect saved = clip_;
+    const Rect saved = clip_;
     const bool narrow = (flags & kClip) != 0;
     if (narrow) {
-        const TRect limit{static_cast<int32_t>(std::lround(rect.left)),
-                          static_cast<int32_t>(std::lround(rect.top)),
-                          static_cast<int32_t>(std::lround(rect.right)),
-                          static_cast<int32_t>(std::lround(rect.bottom))};
+        const Rect limit{static_cast<int32_t>(std::lround(rect.left)),
+                         static_cast<int32_t>(std::lround(rect.top)),
+                         static_cast<int32_t>(std::lround(rect.right)),
+                         static_cast<int32_t>(std::lround(rect.bottom))};
         if (!IntersectClip(limit)) {
             SetClipRect(saved);
             if (boxMode != 0) {
@@ -31,7 +31,7 @@ void TDIB::DrawText(TQuickFont& font, std::u16string_view text, TRectD& rect, ui
     }
     if (TCachedFont* cached = font.Handle(); cached != nullptr) {
         TTextJob job;
-        const bool canDraw = alpha > 0 && bitCount_ == 32 && !Empty() && !clip_.IsEmpty();
+        const bool canDraw = alpha > 0 && bitCount_ == 32 && !Empty() && !clip_.Empty();
         job.pixels = canDraw ? PixelAddress(clip_.left, clip_.top) : nullptr;
         job.width = canDraw ? clip_.Width() : 0;
         job.height = canDraw ? clip_.Height() : 0;
@@ -57,7 +57,7 @@ void TDIB::DrawText(TQuickFont& font, std::u16string_view text, TRectD& rect, ui
     }
 }
 
-void TDIB::DrawTextRect(TQuickFont& font, std::u16string_view text, TRect& rect, uint32_t flags,
+void TDIB::DrawTextRect(TQuickFont& font, std::u16string_view text, Rect& rect, uint32_t flags,
                         uint32_t colour, int32_t alpha) {
     TRectD r{double(rect.left), double(rect.top), double(rect.right), double(rect.bottom)};
     DrawText(font, text, r, flags, colour, alpha);

@@ -286,23 +286,22 @@ void TVectorContext::EllipticGradient(double cx, double cy, double radius, doubl
 }
 
 void TVectorContext::Rectangle(double x1, double y1, double x2, double y2) {
-    ResetPath();
-    MoveTo(x1, y1);
-    LineTo(x2, y1);
-    LineTo(x2, y2);
-    LineTo(x1, y2);
-    ClosePolygon();
+    RectanglePath(x1, y1, x2, y2);
     DrawPath(DrawPathMode::FillAndStroke);
 }
 
 void TVectorContext::FillRectangle(double x1, double y1, double x2, double y2) {
+    RectanglePath(x1, y1, x2, y2);
+    DrawPath(DrawPathMode::FillOnly);
+}
+
+void TVectorContext::RectanglePath(double x1, double y1, double x2, double y2) {
     ResetPath();
     MoveTo(x1, y1);
     LineTo(x2, y1);
     LineTo(x2, y2);
     LineTo(x1, y2);
     ClosePolygon();
-    DrawPath(DrawPathMode::FillOnly);
 }
 
 void TVectorContext::RoundedRect(double x1, double y1, double x2, double y2, double radius) {

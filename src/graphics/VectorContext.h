@@ -27,7 +27,8 @@ public:
     TVectorContext& operator=(const TVectorContext&) = delete;
 
     // Density of the default display (its pixels per inch × 3 / 2, so 144 means 96 ppi); a
-    // bitmap's new context takes its resolution adjustment from it. Set by the display layer.
+    // bitmap's new context takes its resolution adjustment from it.
+    // FIXME: it stays 144 until the control layer, which knows the display metrics, sets it.
     static int DefaultDensity();
     static void SetDefaultDensity(int density);
 
@@ -88,6 +89,8 @@ public:
     void DrawPath(DrawPathMode mode = DrawPathMode::FillAndStroke);
 
 private:
+    void RectanglePath(double x1, double y1, double x2, double y2);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

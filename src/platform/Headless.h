@@ -23,8 +23,6 @@ VARNEL_PLATFORM_API void SetDisplayRefreshHz(int hz);
 // num == 0: no compositor timing.
 VARNEL_PLATFORM_API void SetCompositorRate(std::uint32_t num, std::uint32_t den);
 
-enum class MouseButton { Left, Right, Middle, X1, X2 };
-
 // Synthetic input, routed as a window system routes it: to the capture window, else to the
 // window under the pointer; keys go to the focused window.
 VARNEL_PLATFORM_API void MoveMouse(Point screen);

@@ -106,7 +106,7 @@ void DeliverMouseMove(Point screen, WindowHandle under) {
     }
 }
 
-void DeliverButton(Button button, bool down, Point screen, WindowHandle under) {
+void DeliverButton(MouseButton button, bool down, Point screen, WindowHandle under) {
     Runtime& rt = TheRuntime();
     std::lock_guard lock(rt.mutex);
     const auto b = static_cast<int>(button);
@@ -115,7 +115,9 @@ void DeliverButton(Button button, bool down, Point screen, WindowHandle under) {
     const WindowHandle target = MouseTarget(rt, screen, client, under);
     if (target == 0)
         return;
-    const int high = button == Button::X1 ? XBUTTON1 : button == Button::X2 ? XBUTTON2 : 0;
+    const int high = button == MouseButton::X1   ? XBUTTON1
+                     : button == MouseButton::X2 ? XBUTTON2
+                                                 : 0;
     std::uint32_t message = down ? DownMessage[b] : UpMessage[b];
     if (down) {
         const std::int64_t now = rt.backend->NowMs();
@@ -367,12 +369,12 @@ void MoveMouse(Point screen) {
 
 void PressButton(MouseButton button) {
     if (Active())
-        DeliverButton(static_cast<Button>(button), true, Pointer());
+        DeliverButton(button, true, Pointer());
 }
 
 void ReleaseButton(MouseButton button) {
     if (Active())
-        DeliverButton(static_cast<Button>(button), false, Pointer());
+        DeliverButton(button, false, Pointer());
 }
 
 void Click(MouseButton button, Point screen) {

@@ -7,11 +7,9 @@
 
 namespace varnel::platform {
 
-enum class Button { Left, Right, Middle, X1, X2 };
-
 // `under`: the window the window system found under the pointer (0: find it from `screen`).
 void DeliverMouseMove(Point screen, WindowHandle under = 0);
-void DeliverButton(Button button, bool down, Point screen, WindowHandle under = 0);
+void DeliverButton(MouseButton button, bool down, Point screen, WindowHandle under = 0);
 // The pointer left the window for one that is not ours.
 void DeliverMouseLeft(WindowHandle window);
 void DeliverWheel(int delta, bool horizontal, Point screen, WindowHandle under = 0);

@@ -383,7 +383,7 @@ WindowHandle HitTestRoots(const std::vector<WindowHandle>& roots, Point screen) 
             continue;
         const Point origin = ScreenOrigin(*w);
         const Rect onScreen =
-            Offset(Rect{0, 0, w->bounds.Width(), w->bounds.Height()}, origin.x, origin.y);
+            Rect{0, 0, w->bounds.Width(), w->bounds.Height()}.Offset(origin.x, origin.y);
         if (onScreen.Contains(screen))
             return HitTest(*w, {screen.x - origin.x, screen.y - origin.y});
     }
@@ -414,6 +414,12 @@ void* GetWindowContext(WindowHandle window) {
     std::lock_guard lock(TheRuntime().mutex);
     const WindowData* w = FindWindow(window);
     return w != nullptr ? w->context : nullptr;
+}
+
+WindowProc GetWindowProc(WindowHandle window) {
+    std::lock_guard lock(TheRuntime().mutex);
+    const WindowData* w = FindWindow(window);
+    return w != nullptr ? w->proc : nullptr;
 }
 
 } // namespace varnel::platform

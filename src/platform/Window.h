@@ -65,5 +65,8 @@ VARNEL_PLATFORM_API Point ScreenToClient(WindowHandle window, Point p);
 VARNEL_PLATFORM_API WindowHandle WindowFromPoint(Point screen);
 
 VARNEL_PLATFORM_API void* GetWindowContext(WindowHandle window);
+// The procedure the window was created with, so that a layer can tell its own windows (and so
+// the meaning of their context) from others; nullptr for an unknown window.
+VARNEL_PLATFORM_API WindowProc GetWindowProc(WindowHandle window);
 
 } // namespace varnel::platform

@@ -523,13 +523,13 @@ private:
             const WindowHandle under = HandleOf(ev.xbutton.window);
             switch (ev.xbutton.button) {
             case Button1:
-                DeliverButton(Button::Left, down, p, under);
+                DeliverButton(MouseButton::Left, down, p, under);
                 break;
             case Button2:
-                DeliverButton(Button::Middle, down, p, under);
+                DeliverButton(MouseButton::Middle, down, p, under);
                 break;
             case Button3:
-                DeliverButton(Button::Right, down, p, under);
+                DeliverButton(MouseButton::Right, down, p, under);
                 break;
             case Button4:
             case Button5:
@@ -541,10 +541,10 @@ private:
                 }
                 break;
             case 8:
-                DeliverButton(Button::X1, down, p, under);
+                DeliverButton(MouseButton::X1, down, p, under);
                 break;
             case 9:
-                DeliverButton(Button::X2, down, p, under);
+                DeliverButton(MouseButton::X2, down, p, under);
                 break;
             default:
                 break;

@@ -14,14 +14,4 @@ private:
     std::int32_t sampleRate_ = 0;
 };
 
-// Keeps the host's path-manager pointer (request 71); this plug-in makes no use of it.
-class TPathManagerWrapper {
-public:
-    explicit TPathManagerWrapper(std::intptr_t manager) : manager_(manager) {}
-    std::intptr_t Manager() const { return manager_; }
-
-private:
-    std::intptr_t manager_ = 0;
-};
-
 } // namespace varnel

@@ -16,8 +16,7 @@ const ModuleLifetime moduleLifetime;
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) VarnelPlug* CreatePlugInstance(VarnelHost* host,
-                                                                                 intptr_t tag) {
+extern "C" VARNEL_EXPORT VarnelPlug* CreatePlugInstance(VarnelHost* host, intptr_t tag) {
     if (!host || !host->Ops)
         return nullptr;
     // A failed construction has already undone itself; a C host gets NULL instead of an

@@ -3,6 +3,8 @@
 #include "dsp/SoundProcs.h"
 #include "framework/Control.h"
 #include "framework/TextConversion.h"
+#include "framework/WinControl.h"
+#include "platform/Window.h"
 #include "plugin/PlugHelper.h"
 #include "support/AnimationTimer.h"
 
@@ -13,26 +15,22 @@ namespace varnel {
 TNativeVarnelPlug::TNativeVarnelPlug(VarnelHost* host, std::intptr_t tag) : TVarnelPlug(host, tag) {
     TPlugHelper* helper = TPlugHelper::Module();
     TApplication& application = TApplication::Instance();
-    before_ = {helper->MainWindow,           application.Handle, application.MainFormOnTaskBar,
-               application.IdleHintTracking, application.OnHint, application.OnGetMainFormHandle};
+    before_ = {helper->MainWindow, application.OnHint, application.OnGetMainFormHandle};
 
     Request(VARNEL_HOST_CONSTRUCT, 0, 0);
     helper->AddInstance(this);
     try {
-        application.MainFormOnTaskBar = true;
         helper->MainWindow = Request(VARNEL_HOST_MAIN_WINDOW, 0, 0);
         application.OnGetMainFormHandle = [helper](TApplication&) { return helper->MainWindow; };
-        application.OnHint = [helper](TApplication&) { helper->RouteHint(); };
-        application.Handle = host->AppWindow;
-        application.IdleHintTracking = false;
+        application.OnHint = [helper](TComponent&) { helper->RouteHint(); };
 
         renderer_ = std::make_unique<TAudioRenderer>();
         renderer_->SetSampleRate(44100);
-        pathManager_ =
-            std::make_unique<TPathManagerWrapper>(Request(VARNEL_HOST_PATH_MANAGER, 0, 0));
+        // The host's path manager is asked for as every instance does; this effect has no use
+        // for it.
+        Request(VARNEL_HOST_PATH_MANAGER, 0, 0);
         const auto* text = reinterpret_cast<const char*>(Request(VARNEL_HOST_TEXT, 0, 0));
         hostText_ = text ? Utf8ToUtf16(text) : std::u16string();
-        KeepFrameHook = false;
     } catch (...) {
         RestoreProcessState();
         throw;
@@ -50,7 +48,6 @@ TNativeVarnelPlug::~TNativeVarnelPlug() {
     // Clear the field before the form goes, so nothing reaches a half-destroyed editor.
     std::unique_ptr<TPluginSupportForm> form = std::move(EditorForm);
     form.reset();
-    pathManager_.reset();
 }
 
 void TNativeVarnelPlug::RestoreProcessState() {
@@ -60,9 +57,6 @@ void TNativeVarnelPlug::RestoreProcessState() {
     helper->RemoveInstance(this);
     helper->MainWindow = before_.mainWindow;
     TApplication& application = TApplication::Instance();
-    application.Handle = before_.applicationHandle;
-    application.MainFormOnTaskBar = before_.mainFormOnTaskBar;
-    application.IdleHintTracking = before_.idleHintTracking;
     application.OnHint = std::move(before_.onHint);
     application.OnGetMainFormHandle = std::move(before_.onGetMainFormHandle);
 }
@@ -75,8 +69,7 @@ std::intptr_t TNativeVarnelPlug::HandleRequest(std::int32_t code, std::int32_t,
             helper->ShowEditor(this);
             SetFrameHook(true);
         } else {
-            if (!KeepFrameHook)
-                SetFrameHook(false);
+            SetFrameHook(false);
             helper->HideEditor(this);
         }
     }
@@ -126,7 +119,18 @@ bool TNativeVarnelPlug::EditorContains(const TControl& control) const {
         return false;
     if (control.Owner() == EditorForm.get())
         return true;
-    // Controls outside the form resource are matched by window once editor windows exist.
+    const platform::WindowHandle editor = static_cast<platform::WindowHandle>(EditorHandle());
+    if (editor == 0)
+        return false;
+    const TControl* windowed = &control;
+    if (!dynamic_cast<const TWinControl*>(windowed))
+        windowed = control.Parent();
+    if (!windowed)
+        return false;
+    for (platform::WindowHandle h = windowed->InputWindow(); h != 0; h = platform::GetParent(h)) {
+        if (h == editor)
+            return true;
+    }
     return false;
 }
 

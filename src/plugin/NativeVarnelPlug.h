@@ -47,7 +47,6 @@ protected:
     TAudioRenderer& MutableRenderer() { return *renderer_; }
 
     std::unique_ptr<TPluginSupportForm> EditorForm;
-    bool KeepFrameHook = false;
 
 private:
     platform::FrameCallback AnimationFrameCallback();
@@ -56,10 +55,7 @@ private:
     // What construction changed in the process-wide state, for undoing a failed construction.
     struct ProcessStateBefore {
         std::intptr_t mainWindow = 0;
-        std::intptr_t applicationHandle = 0;
-        bool mainFormOnTaskBar = false;
-        bool idleHintTracking = true;
-        TApplication::Event onHint;
+        TNotifyEvent onHint;
         TApplication::HandleQuery onGetMainFormHandle;
     };
 
@@ -68,7 +64,6 @@ private:
     std::unique_ptr<TAudioRenderer> renderer_;
     std::int32_t hostValue_ = 0;
     std::u16string hostText_;
-    std::unique_ptr<TPathManagerWrapper> pathManager_;
     std::u16string namePath_;
     ProcessStateBefore before_;
     bool constructed_ = false;

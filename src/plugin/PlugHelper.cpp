@@ -2,6 +2,7 @@
 
 #include "framework/Application.h"
 #include "framework/Control.h"
+#include "framework/HintText.h"
 #include "platform/Messages.h"
 #include "plugin/NativeVarnelPlug.h"
 #include "support/AnimationTimer.h"
@@ -23,12 +24,6 @@ void Erase(std::vector<TNativeVarnelPlug*>& list, TNativeVarnelPlug* plug) {
     list.erase(std::remove(list.begin(), list.end(), plug), list.end());
 }
 
-// The long hint: the part after the first "|", or the whole text when there is none.
-std::u16string LongHint(const std::u16string& hint) {
-    const auto bar = hint.find(u'|');
-    return bar == std::u16string::npos ? hint : hint.substr(bar + 1);
-}
-
 } // namespace
 
 TPlugHelper* TPlugHelper::Module() {
@@ -36,29 +31,29 @@ TPlugHelper* TPlugHelper::Module() {
 }
 
 void TPlugHelper::IdleNotify() {
-    if (!Instances.empty())
-        Instances.front()->NotifyIdle();
+    if (!instances_.empty())
+        instances_.front()->NotifyIdle();
 }
 
 void TPlugHelper::RouteHint() {
-    if (VisibleEditors.empty())
+    if (visibleEditors_.empty())
         return;
     TApplication& application = TApplication::Instance();
     std::size_t target = 0;
     if (TControl* control = application.HintControl()) {
-        for (std::size_t i = VisibleEditors.size(); i-- > 0;) {
-            if (VisibleEditors[i]->EditorContains(*control)) {
+        for (std::size_t i = visibleEditors_.size(); i-- > 0;) {
+            if (visibleEditors_[i]->EditorContains(*control)) {
                 target = i;
                 break;
             }
         }
     }
-    VisibleEditors[target]->ShowHintMessage(LongHint(application.Hint()));
+    visibleEditors_[target]->ShowHintMessage(LongHint(application.Hint()));
 }
 
 void TPlugHelper::RemoveInstance(TNativeVarnelPlug* plug) {
-    Erase(Instances, plug);
-    if (std::find(VisibleEditors.begin(), VisibleEditors.end(), plug) != VisibleEditors.end())
+    Erase(instances_, plug);
+    if (std::find(visibleEditors_.begin(), visibleEditors_.end(), plug) != visibleEditors_.end())
         HideEditor(plug);
 }
 
@@ -70,20 +65,19 @@ platform::FrameCallback TPlugHelper::TrackHintCallback() {
 }
 
 void TPlugHelper::TrackHintControl() {
-    // FIXME: follow the mouse over the shown editors once controls can be found under the
-    // cursor; the hint path from the application object on is in place.
+    TApplication::Instance().TrackHintUnderCursor();
 }
 
 void TPlugHelper::ShowEditor(TNativeVarnelPlug* plug) {
-    if (VisibleEditors.empty())
+    if (visibleEditors_.empty())
         support::RegisterFrameCallback(TrackHintCallback(), false);
-    if (std::find(VisibleEditors.begin(), VisibleEditors.end(), plug) == VisibleEditors.end())
-        VisibleEditors.push_back(plug);
+    if (std::find(visibleEditors_.begin(), visibleEditors_.end(), plug) == visibleEditors_.end())
+        visibleEditors_.push_back(plug);
 }
 
 void TPlugHelper::HideEditor(TNativeVarnelPlug* plug) {
-    Erase(VisibleEditors, plug);
-    if (VisibleEditors.empty() && support::HasAnimationService())
+    Erase(visibleEditors_, plug);
+    if (visibleEditors_.empty() && support::HasAnimationService())
         support::UnregisterFrameCallback(TrackHintCallback());
 }
 
@@ -97,14 +91,14 @@ void ApplicationIdle(void*) {
 } // namespace
 
 void ModuleLoad() {
-    // glibc's allocator is always thread-safe, and number texts are formatted without the process
-    // locale, so the first two load steps of the original platform need nothing here.
+    // The allocator needs no switch to a thread-safe mode (glibc's always is), and number texts
+    // are formatted without the process locale, so "." is their separator whatever it says.
     auto& slot = ModuleHelperSlot();
     if (slot)
         return;
     slot = std::make_unique<TPlugHelper>();
     TPlugHelper* helper = slot.get();
-    TApplication::Instance().OnIdle = [helper](TApplication&) { helper->IdleNotify(); };
+    TApplication::Instance().OnIdle = [helper](TComponent&) { helper->IdleNotify(); };
     platform::AddIdleHandler(&ApplicationIdle, nullptr);
 }
 
@@ -114,7 +108,6 @@ void ModuleUnload() {
     application.OnIdle = nullptr;
     application.OnHint = nullptr;
     application.OnGetMainFormHandle = nullptr;
-    application.Handle = 0;
     // Clear the module's reference before freeing, so nothing reaches a helper being destroyed.
     std::unique_ptr<TPlugHelper> helper = std::move(ModuleHelperSlot());
     if (helper && support::HasAnimationService())

@@ -29,14 +29,19 @@ public:
     void TrackHintControl();
     platform::FrameCallback TrackHintCallback();
 
-    void AddInstance(TNativeVarnelPlug* plug) { Instances.push_back(plug); }
+    void AddInstance(TNativeVarnelPlug* plug) { instances_.push_back(plug); }
     void RemoveInstance(TNativeVarnelPlug* plug);
     void ShowEditor(TNativeVarnelPlug* plug);
     void HideEditor(TNativeVarnelPlug* plug);
 
+    const std::vector<TNativeVarnelPlug*>& Instances() const { return instances_; }
+    const std::vector<TNativeVarnelPlug*>& VisibleEditors() const { return visibleEditors_; }
+
     std::intptr_t MainWindow = 0;
-    std::vector<TNativeVarnelPlug*> Instances;
-    std::vector<TNativeVarnelPlug*> VisibleEditors;
+
+private:
+    std::vector<TNativeVarnelPlug*> instances_;
+    std::vector<TNativeVarnelPlug*> visibleEditors_;
 };
 
 // Module initialisation and finalisation. The shared module runs them when it is loaded and

@@ -2,8 +2,10 @@
 
 #include "dsp/SoundProcs.h"
 #include "editor/SynthForm.h"
+#include "framework/HintText.h"
 #include "framework/TextConversion.h"
 #include "platform/Messages.h"
+#include "platform/Window.h"
 #include "support/AnimationTimer.h"
 
 #include <algorithm>
@@ -69,7 +71,7 @@ template <std::size_t N> const char* Lookup(const char* const (&texts)[N], std::
 } // namespace
 
 // The parameter table: what a store does and which text a parameter shows, one record each.
-struct ParameterSpec {
+struct ParameterRecord {
     void (*store)(TTestPlug& plug, std::int32_t v, std::int32_t max);
     // The display text, or an empty string for none. Percent texts are sent separately.
     std::string (*text)(const TTestPlug& plug, std::int32_t v);
@@ -78,10 +80,10 @@ struct ParameterSpec {
     static void StoreNothing(TTestPlug&, std::int32_t, std::int32_t) {}
     static std::string NoText(const TTestPlug&, std::int32_t) { return {}; }
 
-    static const ParameterSpec Table[kNumParams];
+    static const ParameterRecord Table[kNumParams];
 };
 
-const ParameterSpec ParameterSpec::Table[kNumParams] = {
+const ParameterRecord ParameterRecord::Table[kNumParams] = {
     // 0 Gain
     {[](TTestPlug& p, std::int32_t v, std::int32_t) {
          p.engine_.GainFactor.store(static_cast<float>(v * 0.007874015748031496),
@@ -176,12 +178,13 @@ TTestPlug::TTestPlug(VarnelHost* host, std::intptr_t tag) : TNativeVarnelPlug(ho
     SetInfo(&Info);
     GrowScratch(kInitialScratchFrames);
 
-    auto form = std::make_unique<TSynthEditorForm>();
+    auto form = MakeComponent<TSynthEditorForm>();
     editor_ = form.get();
     EditorForm = std::move(form);
     editor_->Plug = this;
     // Created here, on the thread that owns the editor, before any parameter thread posts to it.
     editorWindow_ = editor_->Handle();
+    controlUpdateWindow_ = platform::CreateMessageWindow(&TTestPlug::ControlUpdateProc, this);
 
     for (int i = 0; i < kNumParams; ++i) {
         if (const TCustomSelector* control = editor_->ControlByTag(i))
@@ -193,7 +196,26 @@ TTestPlug::TTestPlug(VarnelHost* host, std::intptr_t tag) : TNativeVarnelPlug(ho
     Request(VARNEL_HOST_CONSTRUCTED, 0, 1);
 }
 
-TTestPlug::~TTestPlug() = default;
+TTestPlug::~TTestPlug() {
+    // Drops control updates still queued for this instance.
+    if (controlUpdateWindow_)
+        platform::DestroyWindow(controlUpdateWindow_);
+}
+
+std::intptr_t TTestPlug::ControlUpdateProc(void* context, platform::WindowHandle,
+                                           std::uint32_t message, std::uintptr_t wParam,
+                                           std::intptr_t) {
+    if (message == kControlUpdateMessage)
+        static_cast<TTestPlug*>(context)->UpdateControl(static_cast<std::int32_t>(wParam));
+    return 0;
+}
+
+void TTestPlug::UpdateControl(std::int32_t index) {
+    editor_->ControlByTag(index)->ChangeValue(paramValues_[index].load(std::memory_order_relaxed),
+                                              false);
+    if (index == 8 || index == 9 || index == 10)
+        SyncImpactControl();
+}
 
 std::int32_t TTestPlug::ParamValue(std::int32_t index) const {
     if (index < 0 || index >= kNumParams)
@@ -211,11 +233,13 @@ std::int32_t TTestPlug::HandleParameter(std::int32_t index, std::int32_t value,
     if (index < 0 || index >= kNumParams)
         return value;
     TCustomSelector& control = *editor_->ControlByTag(index);
-    const ParameterSpec& entry = ParameterSpec::Table[index];
+    const ParameterRecord& entry = ParameterRecord::Table[index];
 
     if (flags & VARNEL_PF_NORMALIZED) {
         const double range = double(control.Max()) - double(control.Min());
-        value = RoundToInt32(double(value) / VARNEL_NORMALIZED_MAX * range + control.Min());
+        // Rounded before Min is added, so an odd half lands on the even step of the range itself.
+        value = RoundToInt32(std::nearbyint(double(value) / VARNEL_NORMALIZED_MAX * range) +
+                             control.Min());
     }
     if (flags & VARNEL_PF_STORE) {
         paramValues_[index].store(value, std::memory_order_relaxed);
@@ -224,9 +248,16 @@ std::int32_t TTestPlug::HandleParameter(std::int32_t index, std::int32_t value,
         value = paramValues_[index].load(std::memory_order_relaxed);
     }
     if (flags & VARNEL_PF_UPDATE_CONTROL) {
-        control.ChangeValue(value, false);
-        if (index == 8 || index == 9 || index == 10)
-            SyncImpactControl();
+        if (std::this_thread::get_id() == editorThread_) {
+            control.ChangeValue(value, false);
+            if (index == 8 || index == 9 || index == 10)
+                SyncImpactControl();
+        } else {
+            // The controls are not thread-safe: the editor's thread moves the control when it
+            // next pumps its messages, to the value stored by then.
+            platform::PostMessage(controlUpdateWindow_, kControlUpdateMessage,
+                                  static_cast<std::uintptr_t>(index), 0);
+        }
     }
     if (flags & VARNEL_PF_SHOW_TEXT)
         ShowParameterText(index, value);
@@ -234,7 +265,7 @@ std::int32_t TTestPlug::HandleParameter(std::int32_t index, std::int32_t value,
 }
 
 void TTestPlug::ShowParameterText(std::int32_t index, std::int32_t value) {
-    const ParameterSpec& entry = ParameterSpec::Table[index];
+    const ParameterRecord& entry = ParameterRecord::Table[index];
     if (entry.percentText) {
         ShowPercentHint(value, index == 0 ? 127 : editor_->ControlByTag(index)->Max());
         return;
@@ -251,7 +282,8 @@ void TTestPlug::ApplyRelation() {
         HandleParameter(9, preserve, VARNEL_PF_STORE);
         break;
     case 2:
-        // Wraps like the 32-bit original for a restored value beyond the knob's range.
+        // A restored Preserve beyond the knob's range doubles with 32-bit wrap-around, never
+        // with signed overflow.
         HandleParameter(9, static_cast<std::int32_t>(static_cast<std::uint32_t>(preserve) * 2u),
                         VARNEL_PF_STORE);
         break;
@@ -274,13 +306,9 @@ void TTestPlug::PostRelationMessage() {
 void TTestPlug::GetName(std::int32_t section, std::int32_t index, std::intptr_t, char* buffer) {
     if (section != 0 || index < 0 || index >= kNumParams || !buffer)
         return;
-    const std::u16string& hint = editor_->ControlByTag(index)->Hint;
-    const auto bar = hint.find(u'|');
-    const std::string name =
-        Utf16ToUtf8(bar == std::u16string::npos ? hint : std::u16string_view(hint).substr(bar + 1));
-    // The host passes no size; every name fits in the 21 bytes a host provides.
-    constexpr std::size_t kNameBuffer = 21;
-    const std::size_t length = std::min(name.size(), kNameBuffer - 1);
+    const std::string name = Utf16ToUtf8(LongHint(editor_->ControlByTag(index)->Hint()));
+    // The host passes no size; every name fits in the buffer a host provides.
+    const std::size_t length = std::min<std::size_t>(name.size(), VARNEL_NAME_SIZE - 1);
     std::memcpy(buffer, name.data(), length);
     buffer[length] = '\0';
 }

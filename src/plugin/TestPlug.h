@@ -3,21 +3,25 @@
 #include "dsp/FilterStage.h"
 #include "dsp/Puncher.h"
 #include "editor/EditorPlug.h"
+#include "platform/Messages.h"
+#include "platform/Types.h"
 #include "plugin/NativeVarnelPlug.h"
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <thread>
 
 namespace varnel {
 
 class TSynthEditorForm;
-struct ParameterSpec;
+struct ParameterRecord;
 
 inline constexpr int kNumParams = 12;
 
 // The effect: twelve parameters, the render pipeline, the two filters, the state and the editor.
+// (The name is the one hosts and saved projects know the class by; it is no test double.)
 class TTestPlug final : public TNativeVarnelPlug, public TEditorPlug {
 public:
     TTestPlug(VarnelHost* host, std::intptr_t tag);
@@ -56,8 +60,14 @@ public:
     const Engine& Variables() const { return engine_; }
 
 private:
-    friend struct ParameterSpec;
+    friend struct ParameterRecord;
 
+    static constexpr std::uint32_t kControlUpdateMessage = platform::WM_USER;
+    static std::intptr_t ControlUpdateProc(void* context, platform::WindowHandle window,
+                                           std::uint32_t message, std::uintptr_t wParam,
+                                           std::intptr_t lParam);
+    // A control update handed over from another thread.
+    void UpdateControl(std::int32_t index);
     void ApplyRelation();
     void SyncImpactControl();
     void PostRelationMessage();
@@ -89,6 +99,10 @@ private:
 
     TSynthEditorForm* editor_ = nullptr; // owned by EditorForm
     std::uintptr_t editorWindow_ = 0;    // the form's window, target of the relation message
+    // Control updates requested on other threads are posted here; it belongs to the thread
+    // that built the instance and owns the editor.
+    platform::WindowHandle controlUpdateWindow_ = 0;
+    const std::thread::id editorThread_ = std::this_thread::get_id();
 };
 
 } // namespace varnel

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "dsp/StereoFrame.h"
 #include "varnel/plugin.h"
 
 #include <cstdint>
 #include <string_view>
 
 namespace varnel {
-
-using StereoFrame = VarnelStereoFrame;
 
 // The host-facing base: owns the public record that the host reads at fixed offsets and routes
 // the C operation table to these virtual operations. The record is what the host holds; the C++

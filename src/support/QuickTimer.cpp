@@ -60,8 +60,6 @@ void TQuickTimer::SetEnabled(bool on) {
         enabled_ = false;
         return;
     }
-    if (designing_)
-        return;
     Stop();
     enabled_ = Start();
 }

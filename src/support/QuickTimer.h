@@ -47,8 +47,6 @@ public:
     bool Enabled() const { return enabled_; }
     // Enabling reports through Enabled() whether the timer could be started.
     void SetEnabled(bool on);
-    // While designed, enabling starts nothing.
-    void SetDesigning(bool designing) { designing_ = designing; }
 
     // Inside OnTimer: how many ticks merged into this one (0 for a plain tick).
     int MergedTicks() const { return mergedForHandler_; }
@@ -77,7 +75,6 @@ private:
     TQuickTimerMode mode_ = TQuickTimerMode::QT_Normal;
     TNotifyEvent onTimer_;
     bool enabled_ = false;
-    bool designing_ = false;
     int mergedForHandler_ = 0;
 
     std::atomic<platform::TimerQueueHandle> timer_{0}; // read by the video tick

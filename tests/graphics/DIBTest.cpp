@@ -34,10 +34,10 @@ TEST(DIBTest, GeometryChanges) {
     dib.SetClipRect({1, 1, 2, 2});
     dib.SetSize(8, 6, 32); // unchanged geometry keeps pixels and clip
     EXPECT_EQ(dib.Bits(), bits);
-    EXPECT_EQ(dib.GetClipRect(), (TRect{1, 1, 2, 2}));
+    EXPECT_EQ(dib.GetClipRect(), (Rect{1, 1, 2, 2}));
 
     dib.SetSize(9, 6, 32);
-    EXPECT_EQ(dib.GetClipRect(), (TRect{0, 0, 9, 6}));
+    EXPECT_EQ(dib.GetClipRect(), (Rect{0, 0, 9, 6}));
     dib.SetWidth(4);
     EXPECT_EQ(dib.Width(), 4);
     EXPECT_EQ(dib.Height(), 6);
@@ -84,13 +84,16 @@ TEST(DIBTest, RefusedMemoryRaisesAndKeepsTheOldImage) {
     EXPECT_EQ(dib.Width(), 4);
     EXPECT_EQ(PixelAt(dib, 3, 3), 0xFF0000FFu);
     EXPECT_THROW(TDIB(70000, 70000), EOutOfResources);
+    // Rows too wide for a 32-bit stride: narrowed unchecked it would wrap to 0 bytes.
+    EXPECT_THROW(TDIB(1 << 30, 1), EOutOfResources);
+    EXPECT_THROW(TDIB(1 << 29, 1), EOutOfResources);
 }
 
 TEST(DIBTest, OriginAndClipRoundTrip) {
     TDIB dib(40, 30);
     dib.SetClipRect({2, 3, 20, 25});
     dib.MoveOrigin(10, 5);
-    EXPECT_EQ(dib.GetClipRect(), (TRect{-8, -2, 10, 20}));
+    EXPECT_EQ(dib.GetClipRect(), (Rect{-8, -2, 10, 20}));
     EXPECT_EQ(dib.PixelAddress(0, 0), dib.Bits() + 5 * dib.Stride() + 10 * 4);
     EXPECT_EQ(dib.ScanLine(2), dib.Bits() + 7 * dib.Stride() + 10 * 4);
 
@@ -99,28 +102,28 @@ TEST(DIBTest, OriginAndClipRoundTrip) {
     EXPECT_EQ(PixelAt(dib, 10, 5), 0xFFABCDEFu);
 
     dib.MoveOrigin(-10, -5);
-    EXPECT_EQ(dib.GetClipRect(), (TRect{2, 3, 20, 25}));
+    EXPECT_EQ(dib.GetClipRect(), (Rect{2, 3, 20, 25}));
     EXPECT_EQ(dib.PixelAddress(0, 0), dib.Bits());
 
     dib.MoveOrigin(7, 7);
     dib.ResetClip();
-    EXPECT_EQ(dib.GetClipRect(), (TRect{-7, -7, 33, 23}));
+    EXPECT_EQ(dib.GetClipRect(), (Rect{-7, -7, 33, 23}));
 }
 
 TEST(DIBTest, ClipQueriesAndEmptyClip) {
     TDIB dib(20, 20);
     dib.SetClipRect({5, 5, 15, 15});
 
-    TRect r{0, 0, 10, 8};
+    Rect r{0, 0, 10, 8};
     EXPECT_TRUE(dib.ClipToRect(r));
-    EXPECT_EQ(r, (TRect{5, 5, 10, 8}));
+    EXPECT_EQ(r, (Rect{5, 5, 10, 8}));
     EXPECT_TRUE(dib.RectVisible({14, 14, 30, 30}));
     EXPECT_FALSE(dib.RectVisible({15, 0, 30, 30}));
-    EXPECT_EQ(dib.GetClipRect(), (TRect{5, 5, 15, 15}));
+    EXPECT_EQ(dib.GetClipRect(), (Rect{5, 5, 15, 15}));
 
-    const TRect saved = dib.GetClipRect();
+    const Rect saved = dib.GetClipRect();
     EXPECT_FALSE(dib.IntersectClip({16, 16, 18, 18}));
-    EXPECT_EQ(dib.GetClipRect(), TRect{});
+    EXPECT_EQ(dib.GetClipRect(), Rect{});
     EXPECT_TRUE(dib.ClipIsEmpty());
     dib.FillRect({0, 0, 20, 20}, 0xFFFFFFFF);
     dib.Ring(10, 10, 0, 8, 0xFFFFFFFF);
@@ -133,7 +136,7 @@ TEST(DIBTest, ClipQueriesAndEmptyClip) {
 
     dib.SetClipRect(saved);
     EXPECT_TRUE(dib.IntersectClip({0, 0, 8, 8}));
-    EXPECT_EQ(dib.GetClipRect(), (TRect{5, 5, 8, 8}));
+    EXPECT_EQ(dib.GetClipRect(), (Rect{5, 5, 8, 8}));
     dib.FillRect({0, 0, 20, 20}, 0xFFFFFFFF);
     EXPECT_EQ(PixelAt(dib, 5, 5), 0xFFFFFFFFu);
     EXPECT_EQ(PixelAt(dib, 7, 7), 0xFFFFFFFFu);
@@ -351,7 +354,7 @@ TEST(DIBTest, TemporaryPoolReusesFreeEntries) {
     TDIB& a = AcquireTempDIB(0, -3, DIBMemory::Section);
     EXPECT_EQ(a.Width(), 1);
     EXPECT_EQ(a.Height(), 1);
-    EXPECT_EQ(a.GetClipRect(), (TRect{0, 0, 1, 1}));
+    EXPECT_EQ(a.GetClipRect(), (Rect{0, 0, 1, 1}));
     ReleaseTempDIB(a);
     EXPECT_EQ(a.GetClipRect().left, TDIB::kPoolFreeMarker);
     EXPECT_EQ(&AcquireTempDIB(1, 1, DIBMemory::Section), &a);
@@ -370,7 +373,7 @@ TEST(DIBTest, TemporaryPoolReusesFreeEntries) {
     TDIB& kept = AcquireTempDIB(10, 10, DIBMemory::Section);
     EXPECT_EQ(&kept, &a);
     EXPECT_EQ(kept.Width(), 30);
-    EXPECT_EQ(kept.GetClipRect(), (TRect{0, 0, 10, 10}));
+    EXPECT_EQ(kept.GetClipRect(), (Rect{0, 0, 10, 10}));
     ReleaseTempDIB(kept);
 
     // A memory-only entry gives its pixels back and is not handed out for a section.
@@ -396,17 +399,17 @@ TEST(DIBTest, TemporaryPoolReusesFreeEntries) {
 TEST(DIBTest, StripGeometry) {
     TDIBmp strip(100, 20);
     EXPECT_EQ(strip.ILCount(), 1);
-    EXPECT_EQ(strip.ImageRect(0), (TRect{0, 0, 100, 20}));
+    EXPECT_EQ(strip.ImageRect(0), (Rect{0, 0, 100, 20}));
     strip.SetILCount(3);
     EXPECT_EQ(strip.ImageWidth(), 34);
-    EXPECT_EQ(strip.ImageRect(1), (TRect{34, 0, 68, 20}));
-    EXPECT_EQ(strip.ImageRect(2), (TRect{67, 0, 101, 20}));
+    EXPECT_EQ(strip.ImageRect(1), (Rect{34, 0, 68, 20}));
+    EXPECT_EQ(strip.ImageRect(2), (Rect{67, 0, 101, 20}));
     strip.SetILCount(4);
     EXPECT_EQ(strip.ImageWidth(), 25);
-    EXPECT_EQ(strip.ImageRect(3), (TRect{75, 0, 100, 20}));
+    EXPECT_EQ(strip.ImageRect(3), (Rect{75, 0, 100, 20}));
     strip.SetILCount(-20);
     EXPECT_EQ(strip.ImageWidth(), 20);
-    EXPECT_EQ(strip.ImageRect(2), (TRect{40, 0, 60, 20}));
+    EXPECT_EQ(strip.ImageRect(2), (Rect{40, 0, 60, 20}));
 
     TDIBmp other;
     other.Assign(strip);
@@ -435,7 +438,7 @@ TEST(DIBTest, StripFollowsADensityChange) {
     cells.ChangeDensity(144);
     EXPECT_EQ(cells.Width(), 45);
     EXPECT_EQ(cells.ILCount(), -15);
-    EXPECT_EQ(cells.ImageRect(2), (TRect{30, 0, 45, 15}));
+    EXPECT_EQ(cells.ImageRect(2), (Rect{30, 0, 45, 15}));
 }
 
 } // namespace

@@ -143,7 +143,7 @@ TEST(ShapesTest, RoundedFrameCornersAreClippedRings) {
     frame.RoundedFrame({0, 0, 20, 16}, 4, 4, kWhite, 256);
 
     TDIB expected(20, 16);
-    const TRect squares[] = {{0, 0, 4, 4}, {16, 0, 20, 4}, {0, 12, 4, 16}, {16, 12, 20, 16}};
+    const Rect squares[] = {{0, 0, 4, 4}, {16, 0, 20, 4}, {0, 12, 4, 16}, {16, 12, 20, 16}};
     const float centres[][2] = {{4, 4}, {15, 4}, {4, 11}, {15, 11}};
     for (int i = 0; i < 4; ++i) {
         expected.SetClipRect(squares[i]);
@@ -163,7 +163,7 @@ TEST(ShapesTest, RoundedFrameCornersAreClippedRings) {
     }
     EXPECT_EQ(PixelAt(frame, 0, 0), 0u);     // the very corner stays outside
     EXPECT_EQ(PixelAt(frame, 3, 3), kWhite); // the solid part of the ring
-    EXPECT_EQ(frame.GetClipRect(), (TRect{0, 0, 20, 16}));
+    EXPECT_EQ(frame.GetClipRect(), (Rect{0, 0, 20, 16}));
 }
 
 TEST(ShapesTest, SquareCornersOfFramesAndFills) {
@@ -207,6 +207,23 @@ TEST(ShapesTest, RingCoverage) {
     TDIB faint(21, 21);
     faint.Ring(10, 10, 0, 5, kWhite, 0.5f);
     EXPECT_EQ(ByteAt(faint, 10, 10, 2), 127);
+}
+
+// Bounds far beyond any bitmap are clamped, not converted unchecked (undefined behaviour,
+// which the sanitizer build reports).
+TEST(ShapesTest, HugeShapesCoverTheBitmapOrNothing) {
+    TDIB disc(8, 8);
+    disc.Ring(4, 4, 0, 3e9f, kWhite, 1.0f);
+    TDIB far(8, 8);
+    far.Ring(3e9f, -3e9f, 0, 5, kWhite, 1.0f);
+    TDIB line(8, 8);
+    line.ThickLine(-3e9f, 4, 3e9f, 4, 1, kWhite, 1.0f);
+    for (int x = 0; x < 8; ++x) {
+        EXPECT_EQ(PixelAt(disc, x, x), kWhite) << x;
+        EXPECT_EQ(PixelAt(far, x, x), 0u) << x;
+        EXPECT_EQ(PixelAt(line, x, 4), kWhite) << x;
+        EXPECT_EQ(PixelAt(line, x, 0), 0u) << x;
+    }
 }
 
 TEST(ShapesTest, DiscsHaveNoGapsAndStayInside) {

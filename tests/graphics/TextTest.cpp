@@ -19,8 +19,8 @@ constexpr uint32_t kWhite = 0xFFFFFFFF;
 constexpr uint32_t kRed = 0xFFFF0000;
 
 // The box around every pixel that is not zero; empty when nothing was drawn.
-TRect InkBox(const TDIB& dib) {
-    TRect box{dib.Width(), dib.Height(), 0, 0};
+Rect InkBox(const TDIB& dib) {
+    Rect box{dib.Width(), dib.Height(), 0, 0};
     for (int y = 0; y < dib.Height(); ++y) {
         for (int x = 0; x < dib.Width(); ++x) {
             if (PixelAt(dib, x, y) != 0) {
@@ -29,7 +29,7 @@ TRect InkBox(const TDIB& dib) {
             }
         }
     }
-    return box.IsEmpty() ? TRect{} : box;
+    return box.Empty() ? Rect{} : box;
 }
 
 TRectD Measure(TQuickFont& font, std::u16string_view text, TRectD rect, uint32_t flags) {
@@ -48,8 +48,8 @@ TEST_F(TextTest, CaptionLandsInsideItsRectangleInItsColour) {
     TDIB dib(120, 40);
     TRectD rect{10, 10, 110, 30};
     dib.DrawText(font, u"Quillon gW", rect, kVCentre, kRed, 256);
-    const TRect ink = InkBox(dib);
-    ASSERT_FALSE(ink.IsEmpty());
+    const Rect ink = InkBox(dib);
+    ASSERT_FALSE(ink.Empty());
     EXPECT_GE(ink.left, 10);
     EXPECT_GE(ink.top, 10);
     EXPECT_LE(ink.right, 110);
@@ -111,7 +111,7 @@ TEST_F(TextTest, AlignmentsMoveTheBox) {
     TDIB dib(240, 100);
     TRectD r = rect;
     dib.DrawText(font, u"Filter", r, kRight | kBottom, kWhite, 256);
-    const TRect ink = InkBox(dib);
+    const Rect ink = InkBox(dib);
     EXPECT_NEAR(ink.right, 220, 2);
     EXPECT_GT(ink.left, 150);
     EXPECT_GT(ink.top, 60);
@@ -121,7 +121,7 @@ TEST_F(TextTest, CentreOnCapitalsCentresTheCapitalsInk) {
     TDIB dib(100, 60);
     TRectD rect{0, 0, 100, 60};
     dib.DrawText(font, u"HELLO", rect, kCentreOnCapitals, kWhite, 256);
-    const TRect ink = InkBox(dib);
+    const Rect ink = InkBox(dib);
     EXPECT_NEAR((ink.top + ink.bottom) / 2.0, 30, 1.0);
 }
 
@@ -155,21 +155,21 @@ TEST_F(TextTest, MeasuringDrawsNothing) {
     TDIB dib(100, 40);
     TRectD rect{5, 5, 95, 35};
     dib.DrawText(font, u"Gain", rect, kCentre | kBoundingBox, kWhite, 0);
-    EXPECT_TRUE(InkBox(dib).IsEmpty());
+    EXPECT_TRUE(InkBox(dib).Empty());
     EXPECT_GT(rect.Width(), 10);
     EXPECT_GT(rect.left, 5);
     EXPECT_DOUBLE_EQ(rect.top, 5);
 
     TRectD untouched{5, 5, 95, 35};
     dib.DrawText(font, u"Gain", untouched, kCentre, kWhite, 0);
-    EXPECT_TRUE(InkBox(dib).IsEmpty());
+    EXPECT_TRUE(InkBox(dib).Empty());
     EXPECT_DOUBLE_EQ(untouched.left, 5);
     EXPECT_DOUBLE_EQ(untouched.right, 95);
 
     // A box is reported while drawing too, and DrawTextRect rounds it back.
-    TRect whole{5, 5, 95, 35};
+    Rect whole{5, 5, 95, 35};
     dib.DrawTextRect(font, u"Gain", whole, kCentre | kBoundingBox, kWhite, 256);
-    EXPECT_FALSE(InkBox(dib).IsEmpty());
+    EXPECT_FALSE(InkBox(dib).Empty());
     EXPECT_EQ(whole.left, int(std::lround(rect.left)));
     EXPECT_EQ(whole.right, int(std::lround(rect.right)));
 }
@@ -179,7 +179,7 @@ TEST_F(TextTest, ClipFlagKeepsPixelsInsideTheRectangle) {
     TDIB loose(200, 40);
     TRectD r1{10, 8, 60, 16};
     loose.DrawText(font, text, r1, 0, kWhite, 256);
-    const TRect spill = InkBox(loose);
+    const Rect spill = InkBox(loose);
     EXPECT_GT(spill.right, 60);
     EXPECT_GT(spill.bottom, 16);
 
@@ -187,20 +187,20 @@ TEST_F(TextTest, ClipFlagKeepsPixelsInsideTheRectangle) {
     clipped.SetClipRect({0, 0, 200, 40});
     TRectD r2{10, 8, 60, 16};
     clipped.DrawText(font, text, r2, kClip, kWhite, 256);
-    const TRect ink = InkBox(clipped);
-    EXPECT_FALSE(ink.IsEmpty());
+    const Rect ink = InkBox(clipped);
+    EXPECT_FALSE(ink.Empty());
     EXPECT_GE(ink.left, 10);
     EXPECT_GE(ink.top, 8);
     EXPECT_LE(ink.right, 60);
     EXPECT_LE(ink.bottom, 16);
-    EXPECT_EQ(clipped.GetClipRect(), (TRect{0, 0, 200, 40}));
+    EXPECT_EQ(clipped.GetClipRect(), (Rect{0, 0, 200, 40}));
 
     // A rectangle outside the clip draws nothing and, measuring, gives an empty box.
     clipped.SetClipRect({0, 0, 5, 5});
     TRectD outside{10, 10, 50, 30};
     clipped.DrawText(font, text, outside, kClip | kBoundingBox, kWhite, 256);
     EXPECT_DOUBLE_EQ(outside.Width(), 0);
-    EXPECT_EQ(clipped.GetClipRect(), (TRect{0, 0, 5, 5}));
+    EXPECT_EQ(clipped.GetClipRect(), (Rect{0, 0, 5, 5}));
 }
 
 TEST_F(TextTest, WrapSpreadAndKeepInside) {
@@ -238,7 +238,7 @@ TEST_F(TextTest, OffsetOriginAndClipTopMode) {
     dib.DrawText(font, u"Dry", moved, kBoundingBox, kWhite, 256);
     EXPECT_DOUBLE_EQ(moved.left, 0);
     EXPECT_DOUBLE_EQ(moved.top, 0);
-    const TRect ink = InkBox(dib);
+    const Rect ink = InkBox(dib);
     EXPECT_GE(ink.left, 40);
     EXPECT_GE(ink.top, 30);
     EXPECT_LE(ink.right, 80);

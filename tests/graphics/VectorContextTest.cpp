@@ -74,7 +74,7 @@ TEST(VectorContextTest, FollowsOriginAndClip) {
     EXPECT_EQ(PixelAt(dib, 9, 15), 0u);
 
     // An empty clip leaves nothing visible, not even a pixel next to where it collapsed.
-    const TRect saved = dib.GetClipRect();
+    const Rect saved = dib.GetClipRect();
     const auto before = TDIB::CreateCopy(dib, true);
     dib.IntersectClip({100, 100, 120, 120}, VectorSync::Yes);
     vc.Rectangle(-20, -20, 40, 40);

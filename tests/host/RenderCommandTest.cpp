@@ -153,7 +153,8 @@ TEST_F(RenderCommand, ParametersAreFoundByNameInAnyCaseByIndexNormalisedOrFromAS
         {"--set", "steps=16384", "--set", "DRY/WET=96", "--set", "impact=11025", "--set",
          "PRESERVE=22050"},
         {"--set", "2=16384", "--set", "1=96", "--set", "9=11025", "--set", "10=22050"},
-        {"--norm", "--set", "Steps=32768", "--set", "Dry/Wet=49152", "--set", "Impact=16384",
+        // 32766 / 65536 x 32767 rounds to 16383, plus the knob's Min 1.
+        {"--norm", "--set", "Steps=32766", "--set", "Dry/Wet=49152", "--set", "Impact=16384",
          "--set", "Preserve=32768"},
         {"--state", Path("raw.state")},
         {"--state", Path("loud.state"), "--set", "Gain=127"},

@@ -9,7 +9,6 @@
 namespace varnel::platform {
 namespace {
 
-using headless::MouseButton;
 using test::TestWindow;
 
 // A shown top-level window at (100, 100) with a child at (10, 10) inside it.

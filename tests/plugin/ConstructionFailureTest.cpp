@@ -30,9 +30,9 @@ TEST_P(ConstructionFailure, AnAllocationFailingAnywhereLeavesNoTrace) {
 
     TPlugHelper& helper = *TPlugHelper::Module();
     TApplication& application = TApplication::Instance();
-    const auto instancesBefore = helper.Instances;
+    const auto instancesBefore = helper.Instances();
     const auto mainWindowBefore = helper.MainWindow;
-    const auto handleBefore = application.Handle;
+    const auto mainFormBefore = application.MainFormHandle();
     const bool hooksBefore = bool(application.OnHint);
 
     host::TestHost failingHost;
@@ -52,16 +52,16 @@ TEST_P(ConstructionFailure, AnAllocationFailingAnywhereLeavesNoTrace) {
             probe.FailAllocation(0);
             ++failures;
         }
-        EXPECT_EQ(helper.Instances, instancesBefore);
-        EXPECT_TRUE(helper.VisibleEditors.empty());
+        EXPECT_EQ(helper.Instances(), instancesBefore);
+        EXPECT_TRUE(helper.VisibleEditors().empty());
         EXPECT_EQ(helper.MainWindow, mainWindowBefore);
-        EXPECT_EQ(application.Handle, handleBefore);
+        EXPECT_EQ(application.MainFormHandle(), mainFormBefore);
         EXPECT_EQ(bool(application.OnHint), hooksBefore);
         EXPECT_EQ(bool(application.OnGetMainFormHandle), hooksBefore);
         ASSERT_LT(n, 100000) << "construction never succeeded";
     }
     EXPECT_GT(failures, 10) << "the failure points should cover the whole construction";
-    EXPECT_EQ(helper.Instances, instancesBefore) << "the successful instance is gone again";
+    EXPECT_EQ(helper.Instances(), instancesBefore) << "the successful instance is gone again";
 }
 
 INSTANTIATE_TEST_SUITE_P(FirstAndSecondInstance, ConstructionFailure, ::testing::Bool());

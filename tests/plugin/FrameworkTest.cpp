@@ -1,7 +1,12 @@
 // The framework level: idle notifications, the editor list and the frame callbacks.
 #include "TestHost.h"
+#include "framework/WinControl.h"
 #include "platform/FrameClock.h"
+#include "platform/Headless.h"
+#include "platform/Input.h"
 #include "platform/Messages.h"
+#include "platform/Runtime.h"
+#include "platform/Window.h"
 #include "plugin/PlugHelper.h"
 #include "plugin/TestPlug.h"
 #include "support/AnimationTimer.h"
@@ -10,6 +15,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace varnel {
 namespace {
@@ -60,7 +67,8 @@ TEST_F(Framework, IdleNotificationsCarryTheFirstLiveInstancesTag) {
     EXPECT_EQ(hostB.Requests().back().tag, 2);
 }
 
-TEST_F(Framework, HintTrackingRunsWhileAnyEditorIsShown) {
+// The registration's lifetime; what the tracking does is the next test's.
+TEST_F(Framework, HintTrackingIsRegisteredWhileAnyEditorIsShown) {
     host::TestHost host;
     auto a = std::make_unique<TTestPlug>(host.Raw(), 1);
     auto b = std::make_unique<TTestPlug>(host.Raw(), 2);
@@ -78,7 +86,69 @@ TEST_F(Framework, HintTrackingRunsWhileAnyEditorIsShown) {
     b->HandleRequest(VARNEL_REQ_EDITOR, 0, 0x20);
     b.reset(); // destroyed while shown
     EXPECT_EQ(FrameCallbacks(), before);
-    EXPECT_TRUE(TPlugHelper::Module()->VisibleEditors.empty());
+    EXPECT_TRUE(TPlugHelper::Module()->VisibleEditors().empty());
+}
+
+// The tracking follows the mouse over the shown editors: the hint of the control under it
+// reaches the host of the editor that holds the control, once per change.
+TEST_F(Framework, TheHintOfTheControlUnderTheMouseReachesItsEditorsHost) {
+    if (!platform::IsHeadless())
+        GTEST_SKIP() << "needs synthetic input";
+    auto texts = [](const host::TestHost& host) {
+        std::vector<std::string> out;
+        for (const auto& hint : host.Hints())
+            out.push_back(hint.text);
+        return out;
+    };
+    // Two host windows side by side on the screen, each holding one editor.
+    const auto hostWindow = [](int x) {
+        platform::WindowCreateInfo info;
+        info.proc = [](void*, platform::WindowHandle, std::uint32_t, std::uintptr_t,
+                       std::intptr_t) -> std::intptr_t { return 0; };
+        info.x = x;
+        info.y = 100;
+        info.width = 300;
+        info.height = 250;
+        info.visible = true;
+        return platform::CreateWindow(info);
+    };
+    const platform::WindowHandle windowA = hostWindow(0);
+    const platform::WindowHandle windowB = hostWindow(400);
+    host::TestHost hostA;
+    host::TestHost hostB;
+    auto a = std::make_unique<TTestPlug>(hostA.Raw(), 1);
+    auto b = std::make_unique<TTestPlug>(hostB.Raw(), 2);
+    a->HandleRequest(VARNEL_REQ_EDITOR, 0, static_cast<std::intptr_t>(windowA));
+    b->HandleRequest(VARNEL_REQ_EDITOR, 0, static_cast<std::intptr_t>(windowB));
+    hostA.ClearRecords();
+    hostB.ClearRecords();
+    const auto hover = [](int x, int y) {
+        platform::headless::MoveMouse({x, y});
+        platform::headless::AdvanceClock(20);
+        platform::PumpMessages();
+    };
+
+    hover(250, 120); // A's gain slider: 245, 10 .. 267, 148 on the panel
+    hover(252, 125);
+    hover(220, 120); // A's dry/wet slider
+    EXPECT_EQ(texts(hostA), (std::vector<std::string>{"^b^aGain", "^b^aDry/Wet"}));
+    hover(400 + 120, 100 + 90); // B's cutoff knob: 113, 81 .. 153, 121
+    EXPECT_EQ(texts(hostB), std::vector<std::string>{"^b^aFilter Cutoff"});
+
+    // While a drag holds the mouse the hint stays.
+    platform::headless::PressButton(platform::MouseButton::Left);
+    const platform::WindowHandle panelB =
+        TWinControl::FindControl(platform::WindowFromPoint({400 + 120, 100 + 90}))->Handle();
+    platform::SetCapture(panelB);
+    hover(400 + 75, 100 + 190); // B's amount knob
+    platform::ReleaseCapture();
+    platform::headless::ReleaseButton(platform::MouseButton::Left);
+    EXPECT_EQ(texts(hostB).size(), 1u);
+
+    a.reset();
+    b.reset();
+    platform::DestroyWindow(windowA);
+    platform::DestroyWindow(windowB);
 }
 
 TEST_F(Framework, TheHostSetsTheFrameInterval) {

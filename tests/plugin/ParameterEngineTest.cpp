@@ -31,7 +31,7 @@ TEST_F(ParameterEngine, StoresMapThroughTheControlsRange) {
     Store(9, 44100);
     EXPECT_EQ(v.ImpactLength.load(), 44100.0f);
     Store(0, 160);
-    EXPECT_EQ(v.GainFactor.load(), static_cast<float>(160 * 0.007874015748031496));
+    EXPECT_EQ(v.GainFactor.load(), 1.2598425f);
 }
 
 TEST_F(ParameterEngine, OutOfRangeValuesAreStoredWhileTheControlClamps) {
@@ -79,6 +79,36 @@ TEST_F(ParameterEngine, TheRelationMessageEnablesTheImpactKnobOnlyWithoutRelatio
     EXPECT_TRUE(impact.Enabled());
 }
 
+// The controls are not thread-safe: a host thread's update reaches them through the editor's
+// thread, while the stored value, the engine and the result are there at once.
+TEST_F(ParameterEngine, ControlUpdatesFromAnotherThreadArePostedToTheEditorsThread) {
+    TCustomSelector& gain = *plug->Editor().ControlByTag(0);
+    TCustomSelector& impact = *plug->Editor().ControlByTag(9);
+    platform::PumpMessages();
+    ASSERT_EQ(gain.Value(), 127);
+
+    std::int32_t result = 0;
+    std::thread automation([&] {
+        result = Store(0, 40, VARNEL_PF_STORE | VARNEL_PF_UPDATE_CONTROL);
+        Store(10, 1234, VARNEL_PF_STORE);
+        Store(8, 1, VARNEL_PF_STORE | VARNEL_PF_UPDATE_CONTROL);
+    });
+    automation.join();
+    EXPECT_EQ(result, 40);
+    EXPECT_EQ(plug->ParamValue(0), 40);
+    EXPECT_EQ(plug->Variables().GainFactor.load(), static_cast<float>(40 * 0.007874015748031496));
+    EXPECT_EQ(gain.Value(), 127) << "untouched until the editor's thread pumps";
+    EXPECT_EQ(impact.Value(), 0);
+
+    platform::PumpMessages();
+    EXPECT_EQ(gain.Value(), 40);
+    EXPECT_EQ(impact.Value(), 1234) << "the relation's update moves the impact knob as well";
+
+    // On the editor's own thread the control moves at once, as a user edit needs.
+    Store(0, 90, VARNEL_PF_STORE | VARNEL_PF_UPDATE_CONTROL);
+    EXPECT_EQ(gain.Value(), 90);
+}
+
 TEST_F(ParameterEngine, SampleRateRescalesLengthsFromTheStoredValues) {
     Store(9, 44100);
     EXPECT_EQ(plug->HandleRequest(VARNEL_REQ_SAMPLE_RATE, 0, 48000), 0);
@@ -118,11 +148,11 @@ TEST_F(ParameterEngine, ShowingTheEditorListsItOnceAndDestroyingForgetsIt) {
     TPlugHelper& helper = *TPlugHelper::Module();
     plug->HandleRequest(VARNEL_REQ_EDITOR, 0, 0x51);
     plug->HandleRequest(VARNEL_REQ_EDITOR, 0, 0x51);
-    ASSERT_EQ(helper.VisibleEditors.size(), 1u);
+    ASSERT_EQ(helper.VisibleEditors().size(), 1u);
     EXPECT_NE(plug->Public()->EditorHandle, 0);
     plug.reset(); // destroyed while shown
-    EXPECT_TRUE(helper.VisibleEditors.empty());
-    EXPECT_TRUE(helper.Instances.empty());
+    EXPECT_TRUE(helper.VisibleEditors().empty());
+    EXPECT_TRUE(helper.Instances().empty());
 }
 
 } // namespace

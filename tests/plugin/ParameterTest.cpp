@@ -64,8 +64,9 @@ TEST_F(Parameters, NormalisedValuesMapIntoTheControlsRange) {
         std::int32_t raw;
     };
     const Case cases[] = {
-        {2, 65536, 32768}, {2, 0, 1},      {8, 32768, 2}, // 1.5 rounds to even
-        {8, 10922, 0},     {0, 32768, 80}, {6, 12345, 12345}, {1, 65536, 128}, {9, 65536, 44100},
+        {2, 65536, 32768}, {2, 0, 1},         {8, 32768, 2}, // 1.5 rounds to even
+        {8, 10922, 0},     {0, 32768, 80},    {6, 12345, 12345}, {1, 65536, 128},
+        {9, 65536, 44100}, {2, 32768, 16385}, // 16383.5 rounds to 16384 before Min 1 is added
     };
     TestHost host;
     auto plug = Create(host);

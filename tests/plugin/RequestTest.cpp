@@ -54,6 +54,9 @@ TEST_F(Requests, AnEditorPictureNeedsAnEditorWindow) {
     plug->Request(VARNEL_REQ_PICTURE, 0, reinterpret_cast<std::intptr_t>(&picture));
     EXPECT_EQ(picture.WidthWritten, 0);
     EXPECT_EQ(picture.HeightWritten, 0);
+    // A module that ignores request 35 passes the lines above as well; only the picture of a
+    // shown editor tells the two apart.
+    GTEST_SKIP() << "FIXME: the editor picture of a shown editor is not painted yet";
 }
 
 } // namespace

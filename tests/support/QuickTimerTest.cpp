@@ -147,19 +147,11 @@ TEST(QuickTimer, IntervalChangeWhileEnabledRestartsTheTimer) {
     EXPECT_EQ(ticks.Count(), 3);
 }
 
-TEST(QuickTimer, EnablingCanFailOrBeDeferred) {
+TEST(QuickTimer, EnablingCanFail) {
     TQuickTimer zero;
     zero.SetInterval(0);
     zero.SetEnabled(true);
     EXPECT_FALSE(zero.Enabled());
-
-    Ticks ticks;
-    TQuickTimer designed;
-    designed.SetDesigning(true);
-    designed.SetOnTimer(ticks.Event());
-    designed.SetEnabled(true);
-    RunFor(500);
-    EXPECT_EQ(ticks.Count(), 0);
 }
 
 TEST(QuickTimer, ResolutionRequests) {

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,7 +29,8 @@ TEST(Startup, SettingsAreReadOnceWhenTheMetricsAreFirstSetUp) {
     EXPECT_EQ(SmoothingLevel(), 64);
     // The frame interval at start comes from the display: 144 Hz gives 12 ms.
     EXPECT_EQ(FrameInterval(), 12);
-    EXPECT_FLOAT_EQ(SmoothingFactor(), static_cast<float>(1.0 - std::pow(0.01, 12 / 68.75)));
+    // 1 - 0.01^(12 / 68.75) as a float.
+    EXPECT_FLOAT_EQ(SmoothingFactor(), 0.5523804f);
 
     std::ofstream(file) << "Main PPI=192\n";
     EXPECT_EQ(MainDisplayMetrics().ppi, 144) << "read once";

@@ -31,8 +31,8 @@ static const Param params[PARAM_COUNT] = {
     {"Level", 0, 1000, 500},
 };
 
-static const VarnelPlugInfo info = {VARNEL_INFO_VERSION, "Validator Fixture", "Fixture", 0,
-                                    PARAM_COUNT, {0}};
+static const VarnelPlugInfo info = {
+    VARNEL_INFO_VERSION, "Validator Fixture", "Fixture", 0, PARAM_COUNT, {0}};
 
 typedef struct Fixture {
     VarnelPlug plug; /* first: the host sees only this */
@@ -42,30 +42,25 @@ typedef struct Fixture {
     void* scratch;
 } Fixture;
 
-static Fixture* Self(VarnelPlug* plug)
-{
+static Fixture* Self(VarnelPlug* plug) {
     return (Fixture*)plug;
 }
 
 /* The render thread reads what other threads store: relaxed atomics, plain moves on x86-64. */
-static int32_t Load(const Fixture* self, int index)
-{
+static int32_t Load(const Fixture* self, int index) {
     return __atomic_load_n(&self->values[index], __ATOMIC_RELAXED);
 }
 
-static void Store(Fixture* self, int index, int32_t value)
-{
+static void Store(Fixture* self, int index, int32_t value) {
     __atomic_store_n(&self->values[index], value, __ATOMIC_RELAXED);
 }
 
-static void DestroyInstance(VarnelPlug* plug)
-{
+static void DestroyInstance(VarnelPlug* plug) {
     free(Self(plug)->scratch);
     free(plug);
 }
 
-static intptr_t HandleRequest(VarnelPlug* plug, int32_t code, int32_t index, intptr_t value)
-{
+static intptr_t HandleRequest(VarnelPlug* plug, int32_t code, int32_t index, intptr_t value) {
     (void)plug;
     (void)code;
     (void)index;
@@ -73,13 +68,11 @@ static intptr_t HandleRequest(VarnelPlug* plug, int32_t code, int32_t index, int
     return 0;
 }
 
-static void Nothing(VarnelPlug* plug)
-{
+static void Nothing(VarnelPlug* plug) {
     (void)plug;
 }
 
-static void SaveRestoreState(VarnelPlug* plug, VarnelStream* stream, bool save)
-{
+static void SaveRestoreState(VarnelPlug* plug, VarnelStream* stream, bool save) {
     Fixture* self = Self(plug);
     int32_t word = 0;
     int32_t values[PARAM_COUNT];
@@ -100,8 +93,8 @@ static void SaveRestoreState(VarnelPlug* plug, VarnelStream* stream, bool save)
         Store(self, i, values[i]);
 }
 
-static void GetName(VarnelPlug* plug, int32_t section, int32_t index, intptr_t value, char* buffer)
-{
+static void GetName(VarnelPlug* plug, int32_t section, int32_t index, intptr_t value,
+                    char* buffer) {
     (void)plug;
     (void)value;
     buffer[0] = '\0';
@@ -109,24 +102,23 @@ static void GetName(VarnelPlug* plug, int32_t section, int32_t index, intptr_t v
         snprintf(buffer, 21, "%s", params[index].name);
 }
 
-static int32_t SetHostValue(VarnelPlug* plug, int32_t kind, int32_t value)
-{
+static int32_t SetHostValue(VarnelPlug* plug, int32_t kind, int32_t value) {
     (void)plug;
     (void)kind;
     (void)value;
     return 0;
 }
 
-static int32_t HandleParameter(VarnelPlug* plug, int32_t index, int32_t value, int32_t flags)
-{
+static int32_t HandleParameter(VarnelPlug* plug, int32_t index, int32_t value, int32_t flags) {
     Fixture* self = Self(plug);
     if (index < 0 || index >= PARAM_COUNT)
         return value;
     const Param* p = &params[index];
     if (flags & VARNEL_PF_NORMALIZED) {
         const double mapped = nearbyint(value / 65536.0 * (p->max - p->min)) + p->min;
-        value = mapped > 2147483647.0 ? 2147483647 : mapped < -2147483648.0 ? INT32_MIN
-                                                                            : (int32_t)mapped;
+        value = mapped > 2147483647.0    ? 2147483647
+                : mapped < -2147483648.0 ? INT32_MIN
+                                         : (int32_t)mapped;
     }
 #ifdef FIXTURE_FAULT_CRASH
     if (value > p->max)
@@ -150,9 +142,8 @@ static int32_t HandleParameter(VarnelPlug* plug, int32_t index, int32_t value, i
     return value;
 }
 
-static void RenderBlock(VarnelPlug* plug, VarnelStereoFrame* source,
-                        VarnelStereoFrame* destination, int32_t count)
-{
+static void RenderBlock(VarnelPlug* plug, VarnelStereoFrame* source, VarnelStereoFrame* destination,
+                        int32_t count) {
     Fixture* self = Self(plug);
     if (count <= 0)
         return;
@@ -216,14 +207,12 @@ static void RenderBlock(VarnelPlug* plug, VarnelStereoFrame* source,
     self->peak = peak;
 }
 
-static void ShowHintMessage(VarnelPlug* plug, const char16_t* text)
-{
+static void ShowHintMessage(VarnelPlug* plug, const char16_t* text) {
     (void)plug;
     (void)text;
 }
 
-static const char16_t* GetNamePath(VarnelPlug* plug)
-{
+static const char16_t* GetNamePath(VarnelPlug* plug) {
     (void)plug;
     static const char16_t path[] = {'F', 'i', 'x', 't', 'u', 'r', 'e', '\\', 0};
     return path;
@@ -245,8 +234,7 @@ static const VarnelPlugOps ops = {
     Nothing,
 };
 
-EXPORT VarnelPlug* CreatePlugInstance(VarnelHost* host, intptr_t tag)
-{
+EXPORT VarnelPlug* CreatePlugInstance(VarnelHost* host, intptr_t tag) {
     Fixture* self = calloc(1, sizeof *self);
     if (!self)
         return NULL;
@@ -268,8 +256,7 @@ EXPORT VarnelPlug* CreatePlugInstance(VarnelHost* host, intptr_t tag)
 }
 
 #ifdef FIXTURE_FAULT_EXPORT
-EXPORT int FixtureExtra(void)
-{
+EXPORT int FixtureExtra(void) {
     return 1;
 }
 #endif

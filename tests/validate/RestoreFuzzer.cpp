@@ -18,8 +18,7 @@ struct Target {
     varnel::host::TestHost host;
     std::unique_ptr<varnel::host::PluginInstance> plug;
 
-    Target()
-    {
+    Target() {
         plug = std::make_unique<varnel::host::PluginInstance>(module.Entry(), host, 1);
         host.SetTempBufferFrames(kFrames);
         plug->Request(VARNEL_REQ_BLOCK_SIZE, 0, kFrames);
@@ -32,16 +31,14 @@ Target* target = nullptr;
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Lives until the process ends: libFuzzer has no tear-down hook.
     static Target instance;
     target = &instance;
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     varnel::host::MemoryStream stream(std::vector<std::uint8_t>(data, data + size));
     target->plug->Restore(stream);
     // Also as a host that saves right after loading a project.

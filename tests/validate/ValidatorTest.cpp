@@ -19,8 +19,7 @@ struct RunResult {
     std::string output;
 };
 
-RunResult Validate(const std::string& arguments)
-{
+RunResult Validate(const std::string& arguments) {
     const std::string command = std::string(VALIDATE_QUILLON) + " validate " + arguments + " 2>&1";
     RunResult run;
     FILE* pipe = popen(command.c_str(), "r");
@@ -34,8 +33,7 @@ RunResult Validate(const std::string& arguments)
     return run;
 }
 
-std::string Fixture(const std::string& name)
-{
+std::string Fixture(const std::string& name) {
     return std::string(VALIDATE_FIXTURE_DIR) + "/fixture_" + name + ".so";
 }
 
@@ -50,15 +48,13 @@ struct FaultCase {
     const char* sanitizerReason = nullptr; // where a sanitizer reports the fault first
 };
 
-void PrintTo(const FaultCase& c, std::ostream* out)
-{
+void PrintTo(const FaultCase& c, std::ostream* out) {
     *out << c.fixture << " / " << c.check;
 }
 
 class FaultIsCaught : public ::testing::TestWithParam<FaultCase> {};
 
-TEST_P(FaultIsCaught, CheckFailsOnItsFault)
-{
+TEST_P(FaultIsCaught, CheckFailsOnItsFault) {
     const FaultCase& c = GetParam();
     if (c.needs == Needs::Counting && kSanitizerBuild)
         GTEST_SKIP() << "render-thread counting is skipped under sanitizers";
@@ -103,8 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"callback", "host-callbacks", "request 59 came from the render thread"}));
 
 // Beyond allocations: each kind of blocking call is counted on its own.
-TEST(Validator, RealtimeCountsLocksSleepsAndFileCalls)
-{
+TEST(Validator, RealtimeCountsLocksSleepsAndFileCalls) {
     if (kSanitizerBuild)
         GTEST_SKIP() << "render-thread counting is skipped under sanitizers";
     const RunResult run =
@@ -115,8 +110,7 @@ TEST(Validator, RealtimeCountsLocksSleepsAndFileCalls)
     EXPECT_NE(run.output.find(" 0 allocations"), std::string::npos) << run.output;
 }
 
-TEST(Validator, CleanFixturePassesEveryCheck)
-{
+TEST(Validator, CleanFixturePassesEveryCheck) {
     const RunResult run = Validate("--module " + Fixture("none") + " --seed 5");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("FAIL"), std::string::npos) << run.output;
@@ -126,8 +120,7 @@ TEST(Validator, CleanFixturePassesEveryCheck)
         << run.output;
 }
 
-TEST(Validator, RealModulePasses)
-{
+TEST(Validator, RealModulePasses) {
     const RunResult run = Validate(std::string("--module ") + VALIDATE_MODULE + " --seed 11");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find(kSanitizerBuild ? "\n1 skipped\n11 passed, 0 failed\n"
@@ -136,16 +129,14 @@ TEST(Validator, RealModulePasses)
         << run.output;
 }
 
-TEST(Validator, UnknownCheckIsAnError)
-{
+TEST(Validator, UnknownCheckIsAnError) {
     const RunResult run = Validate("--module " + Fixture("none") + " --check no-such-check");
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.output.find("no check named no-such-check"), std::string::npos) << run.output;
 }
 
 // A file that cannot be a module fails once, with its reason, before any check runs.
-TEST(Validator, NotAModuleStopsAtOnce)
-{
+TEST(Validator, NotAModuleStopsAtOnce) {
     const std::string notElf = ::testing::TempDir() + "validate-not-a-module.so";
     std::FILE* file = std::fopen(notElf.c_str(), "w");
     ASSERT_NE(file, nullptr);

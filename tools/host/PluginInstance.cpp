@@ -44,7 +44,8 @@ void PluginInstance::Restore(HostStream& stream) const {
 }
 
 std::string PluginInstance::Name(std::int32_t index) const {
-    // The module writes at most 21 bytes; the rest of the buffer guards against overruns.
+    // The module writes at most VARNEL_NAME_SIZE bytes; the rest of the buffer guards against
+    // overruns.
     char buffer[256] = {};
     plug_->Ops->GetName(plug_, 0, index, 0, buffer);
     buffer[sizeof buffer - 1] = '\0';

@@ -2,8 +2,7 @@
 
 namespace varnel::validate {
 
-const std::vector<CheckInfo>& AllChecks()
-{
+const std::vector<CheckInfo>& AllChecks() {
     static const std::vector<CheckInfo> checks = {
         {"load-cycles", "load, create, destroy, unload; memory flat after warm-up", 60,
          CheckLoadCycles},
@@ -18,8 +17,8 @@ const std::vector<CheckInfo>& AllChecks()
         {"threads", "render, parameter, reader and state threads at once", 60, CheckThreads},
         {"realtime", "render-thread calls and the 99.9th percentile render time", 60,
          CheckRealtime},
-        {"denormals", "near-silent and tiny input: no subnormals, no slowdown, FP flags kept",
-         60, CheckDenormals},
+        {"denormals", "near-silent and tiny input: no subnormals, no slowdown, FP flags kept", 60,
+         CheckDenormals},
         {"recovery", "NaN, infinite and huge blocks, then clean noise", 30, CheckRecovery},
         {"state", "round trips, failing and short streams, hostile blobs", 60, CheckState},
         {"locale", "texts and results under a comma-decimal locale", 60, CheckLocale},

@@ -17,15 +17,23 @@ namespace {
 // to build on (with the glibc parts that older toolchains name separately); whatever these
 // need in turn is allowed too.
 constexpr std::array<std::string_view, 13> kAllowed = {
-    "libc.so.6",         "libm.so.6",          "libstdc++.so.6",     "libgcc_s.so.1",
-    "libpthread.so.0",   "libdl.so.2",         "librt.so.1",         "ld-linux-x86-64.so.2",
-    "libvarnel_platform.so", "libfreetype.so.6", "libfontconfig.so.1", "libpng16.so.16",
+    "libc.so.6",
+    "libm.so.6",
+    "libstdc++.so.6",
+    "libgcc_s.so.1",
+    "libpthread.so.0",
+    "libdl.so.2",
+    "librt.so.1",
+    "ld-linux-x86-64.so.2",
+    "libvarnel_platform.so",
+    "libfreetype.so.6",
+    "libfontconfig.so.1",
+    "libpng16.so.16",
     "libX11.so.6",
 };
 
 // A sanitizer build links its runtimes into everything it builds.
-bool SanitizerRuntime(std::string_view name)
-{
+bool SanitizerRuntime(std::string_view name) {
     if (!kSanitizerBuild)
         return false;
     for (std::string_view prefix : {"libasan.so", "libubsan.so", "libtsan.so"}) {
@@ -37,8 +45,7 @@ bool SanitizerRuntime(std::string_view name)
 
 // The allowed libraries and everything they need in turn, as installed here. A library that is
 // not found adds only its own name.
-std::set<std::string> AllowedClosure(const std::filesystem::path& moduleDir)
-{
+std::set<std::string> AllowedClosure(const std::filesystem::path& moduleDir) {
     const std::filesystem::path dirs[] = {moduleDir, "/lib/x86_64-linux-gnu",
                                           "/usr/lib/x86_64-linux-gnu", "/lib64", "/usr/lib"};
     std::set<std::string> allowed;
@@ -66,8 +73,7 @@ std::set<std::string> AllowedClosure(const std::filesystem::path& moduleDir)
 
 } // namespace
 
-CheckResult CheckBinarySurface(const CheckContext& context)
-{
+CheckResult CheckBinarySurface(const CheckContext& context) {
     CheckResult result;
     const host::DynamicSurface surface = host::ReadDynamicSurface(context.modulePath);
 

@@ -15,8 +15,7 @@ struct CheckContext {
     std::uint64_t seed = 0;
 
     // Scales a figure given for the full level down for the quicker levels.
-    std::int64_t Scaled(std::int64_t full, std::int64_t quick) const
-    {
+    std::int64_t Scaled(std::int64_t full, std::int64_t quick) const {
         if (level >= kFullLevel)
             return full;
         if (level <= 1)
@@ -36,8 +35,7 @@ struct CheckResult {
 
     void Figure(std::string text) { figures.push_back(std::move(text)); }
     // The first failure wins: later ones are usually its consequences.
-    void Fail(std::string why)
-    {
+    void Fail(std::string why) {
         if (outcome != Outcome::Failed) {
             outcome = Outcome::Failed;
             reason = std::move(why);

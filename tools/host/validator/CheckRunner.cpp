@@ -28,8 +28,7 @@ struct ChildOutput {
     CheckResult result;
     std::vector<std::string> diagnostics;
 
-    void Line(const std::string& line)
-    {
+    void Line(const std::string& line) {
         if (line.rfind(kFigureTag, 0) == 0) {
             result.figures.push_back(line.substr(std::strlen(kFigureTag)));
         } else if (line.rfind(kResultTag, 0) == 0) {
@@ -47,15 +46,13 @@ struct ChildOutput {
     }
 };
 
-std::string SignalName(int signal)
-{
+std::string SignalName(int signal) {
     const char* name = sigabbrev_np(signal);
     return name ? std::string("SIG") + name : std::to_string(signal);
 }
 
 // The most telling diagnostic line: a sanitizer's summary, else the last one printed.
-std::string Diagnosis(const std::vector<std::string>& lines)
-{
+std::string Diagnosis(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) {
         if (line.find("SUMMARY:") != std::string::npos)
             return line;
@@ -71,8 +68,7 @@ std::string Diagnosis(const std::vector<std::string>& lines)
 
 } // namespace
 
-ChildReport RunChild(const ChildLaunch& launch)
-{
+ChildReport RunChild(const ChildLaunch& launch) {
     ChildReport report;
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
@@ -166,8 +162,7 @@ ChildReport RunChild(const ChildLaunch& launch)
     return report;
 }
 
-int RunCheckInChild(const CheckInfo& check, const CheckContext& context)
-{
+int RunCheckInChild(const CheckInfo& check, const CheckContext& context) {
     CheckResult result;
     try {
         result = check.run(context);
@@ -176,7 +171,7 @@ int RunCheckInChild(const CheckInfo& check, const CheckContext& context)
     }
     for (const std::string& figure : result.figures)
         std::cout << kFigureTag << figure << '\n';
-    const char* word = result.outcome == Outcome::Passed   ? "ok"
+    const char* word = result.outcome == Outcome::Passed    ? "ok"
                        : result.outcome == Outcome::Skipped ? "skip"
                                                             : "fail";
     std::cout << kResultTag << word << ' ' << result.reason << std::endl;

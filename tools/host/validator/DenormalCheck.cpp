@@ -14,20 +14,17 @@ namespace varnel::validate {
 namespace {
 
 // MXCSR without its sticky exception flags (bits 0..5), which any arithmetic may set.
-unsigned ControlBits()
-{
+unsigned ControlBits() {
     return _mm_getcsr() & ~0x3Fu;
 }
 
-unsigned short X87ControlWord()
-{
+unsigned short X87ControlWord() {
     unsigned short word = 0;
     __asm__ volatile("fnstcw %0" : "=m"(word));
     return word;
 }
 
-double Median(std::vector<double> values)
-{
+double Median(std::vector<double> values) {
     const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
     std::nth_element(values.begin(), middle, values.end());
     return *middle;
@@ -35,8 +32,7 @@ double Median(std::vector<double> values)
 
 } // namespace
 
-CheckResult CheckDenormals(const CheckContext& context)
-{
+CheckResult CheckDenormals(const CheckContext& context) {
     constexpr std::int32_t kBlock = 256;
     constexpr std::int32_t kRate = 48000;
     constexpr unsigned kFlushToZero = 0x8000;
@@ -58,8 +54,7 @@ CheckResult CheckDenormals(const CheckContext& context)
         // Ringing filters decay slowest; that is where subnormals appear.
         const int resonance = space.Find("Filter Resonance");
         if (resonance >= 0)
-            rig->plug->Parameter(resonance,
-                                 space.ranges[static_cast<std::size_t>(resonance)].max,
+            rig->plug->Parameter(resonance, space.ranges[static_cast<std::size_t>(resonance)].max,
                                  VARNEL_PF_STORE);
         SetFilter(*rig->plug, space, true, position);
         rig->Prepare(kBlock, kRate);
@@ -125,8 +120,8 @@ CheckResult CheckDenormals(const CheckContext& context)
                          signal, tail, tail / signal));
     result.Figure("output: " + scan.Describe());
     if (flagChanges > 0)
-        result.Fail(Format("%ld renders changed the caller's floating-point control flags",
-                           flagChanges));
+        result.Fail(
+            Format("%ld renders changed the caller's floating-point control flags", flagChanges));
     if (scan.subnormal > 0 || scan.NonFinite())
         result.Fail("bad output: " + scan.Describe());
     // Below a microsecond the clock's resolution decides; such a module is fast anyway.

@@ -11,8 +11,7 @@
 
 namespace varnel::validate {
 
-CheckResult CheckHostCallbacks(const CheckContext& context)
-{
+CheckResult CheckHostCallbacks(const CheckContext& context) {
     // Requests a module sends about its construction, its editor and the idle loop.
     constexpr std::array<std::int32_t, 8> kUserInterfaceCodes = {0, 13, 18, 29, 33, 46, 59, 71};
     constexpr std::intptr_t kTags[2] = {0x5151, 0x5252};
@@ -72,8 +71,8 @@ CheckResult CheckHostCallbacks(const CheckContext& context)
     long fromUi = 0;
     auto tagged = [&](std::intptr_t tag, const char* what) {
         if (std::find(std::begin(kTags), std::end(kTags), tag) == std::end(kTags))
-            result.Fail(Format("%s with tag %#lx, which no instance has", what,
-                               static_cast<long>(tag)));
+            result.Fail(
+                Format("%s with tag %#lx, which no instance has", what, static_cast<long>(tag)));
     };
     auto from = [&](std::thread::id thread) {
         (thread == renderThread ? fromRender : fromUi) += 1;

@@ -11,8 +11,7 @@ namespace varnel::validate {
 
 namespace {
 
-long ResidentKiB()
-{
+long ResidentKiB() {
     std::ifstream statm("/proc/self/statm");
     long size = 0;
     long resident = 0;
@@ -20,14 +19,13 @@ long ResidentKiB()
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-bool Mapped(const std::string& path)
-{
+bool Mapped(const std::string& path) {
     std::ifstream maps("/proc/self/maps");
     std::string line;
     const std::string name = path.substr(path.find_last_of('/') + 1);
     while (std::getline(maps, line)) {
-        if (line.size() >= name.size() && line.compare(line.size() - name.size(), name.size(),
-                                                       name) == 0)
+        if (line.size() >= name.size() &&
+            line.compare(line.size() - name.size(), name.size(), name) == 0)
             return true;
     }
     return false;
@@ -35,8 +33,7 @@ bool Mapped(const std::string& path)
 
 } // namespace
 
-CheckResult CheckLoadCycles(const CheckContext& context)
-{
+CheckResult CheckLoadCycles(const CheckContext& context) {
     CheckResult result;
     Random random(context.seed);
     const std::int64_t cycles = context.Scaled(1000, 200);
@@ -62,7 +59,7 @@ CheckResult CheckLoadCycles(const CheckContext& context)
             afterWarmUp = ResidentKiB();
     }
     const long growth = ResidentKiB() - afterWarmUp;
-    result.Figure(Format("%lld cycles; resident memory %+ld KiB over the last %lld", 
+    result.Figure(Format("%lld cycles; resident memory %+ld KiB over the last %lld",
                          static_cast<long long>(cycles), growth,
                          static_cast<long long>(cycles - warmUp)));
     // Sanitizer runtimes keep freed memory in quarantine and grow their shadow, so resident

@@ -21,8 +21,7 @@ struct Observed {
 
 // A shortened parameter fuzz and state round trip on a freshly loaded module: the module's
 // load-time set-up runs under whatever locale is current.
-Observed Work(const std::string& modulePath, std::uint64_t seed, std::int64_t sets)
-{
+Observed Work(const std::string& modulePath, std::uint64_t seed, std::int64_t sets) {
     Observed seen;
     Random random(seed);
     const host::ModuleLoader module(modulePath);
@@ -61,8 +60,7 @@ Observed Work(const std::string& modulePath, std::uint64_t seed, std::int64_t se
 
 } // namespace
 
-CheckResult CheckLocale(const CheckContext& context)
-{
+CheckResult CheckLocale(const CheckContext& context) {
     CheckResult result;
     const std::int64_t sets = context.Scaled(5000, 500);
     std::setlocale(LC_ALL, "C");

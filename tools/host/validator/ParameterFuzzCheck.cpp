@@ -11,9 +11,8 @@ namespace varnel::validate {
 namespace {
 
 // How a host or a restored state may hand a value over.
-std::int32_t Deliver(const host::PluginInstance& plug, const ParameterSpace& space,
-                     Random& random, int index)
-{
+std::int32_t Deliver(const host::PluginInstance& plug, const ParameterSpace& space, Random& random,
+                     int index) {
     constexpr std::array<std::int32_t, 5> kFlags = {
         VARNEL_PF_STORE, VARNEL_PF_STORE | VARNEL_PF_SHOW_TEXT,
         VARNEL_PF_STORE | VARNEL_PF_SHOW_TEXT | VARNEL_PF_UPDATE_CONTROL,
@@ -31,8 +30,7 @@ std::int32_t Deliver(const host::PluginInstance& plug, const ParameterSpace& spa
 
 } // namespace
 
-CheckResult CheckParameterFuzz(const CheckContext& context)
-{
+CheckResult CheckParameterFuzz(const CheckContext& context) {
     CheckResult result;
     Random random(context.seed);
     const std::int64_t framesPerRate = context.Scaled(48000 * 30, 48000);
@@ -49,8 +47,8 @@ CheckResult CheckParameterFuzz(const CheckContext& context)
         SampleScan scan;
         for (std::int64_t done = 0; done < framesPerRate; done += interval) {
             // Mostly a few parameters at a time, now and then a whole new set.
-            const int changes = random.Chance(0.05) ? space.Count()
-                                                    : static_cast<int>(random.Between(1, 3));
+            const int changes =
+                random.Chance(0.05) ? space.Count() : static_cast<int>(random.Between(1, 3));
             for (int c = 0; c < changes; ++c) {
                 const int index = changes == space.Count()
                                       ? c

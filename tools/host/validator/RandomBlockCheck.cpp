@@ -11,15 +11,13 @@ namespace varnel::validate {
 namespace {
 
 // memcmp and memcpy may not be given the null data() of an empty block.
-bool Same(const void* a, const void* b, std::size_t bytes)
-{
+bool Same(const void* a, const void* b, std::size_t bytes) {
     return bytes == 0 || std::memcmp(a, b, bytes) == 0;
 }
 
 } // namespace
 
-CheckResult CheckRandomBlocks(const CheckContext& context)
-{
+CheckResult CheckRandomBlocks(const CheckContext& context) {
     constexpr std::array<std::int32_t, 4> kAnnounced = {17, 256, 1536, 4096};
     CheckResult result;
     Random random(context.seed);
@@ -66,9 +64,9 @@ CheckResult CheckRandomBlocks(const CheckContext& context)
 
         const char* where = nullptr;
         std::ptrdiff_t guard = 0;
-        for (auto [buffer, name] : {std::pair{&source, "source"},
-                                    std::pair{&destination, "destination"},
-                                    std::pair{&shared, "in-place buffer"}}) {
+        for (auto [buffer, name] :
+             {std::pair{&source, "source"}, std::pair{&destination, "destination"},
+              std::pair{&shared, "in-place buffer"}}) {
             if ((guard = buffer->TouchedGuard()) != 0) {
                 where = name;
                 break;

@@ -7,8 +7,7 @@
 
 namespace varnel::validate {
 
-CheckResult CheckRealtime(const CheckContext& context)
-{
+CheckResult CheckRealtime(const CheckContext& context) {
     CheckResult result;
     const RealtimeProbe probe;
     if (!probe.Available()) {

@@ -32,15 +32,12 @@ std::atomic<long> counters[kCounterCount];
 // Initial-exec: a general-dynamic TLS access may itself allocate on a new thread.
 __thread bool rendering __attribute__((tls_model("initial-exec"))) = false;
 
-inline void Count(Counter counter)
-{
+inline void Count(Counter counter) {
     if (rendering)
         counters[counter].fetch_add(1, std::memory_order_relaxed);
 }
 
-template <typename Fn>
-Fn Next(const char* name)
-{
+template <typename Fn> Fn Next(const char* name) {
     return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
 }
 
@@ -48,57 +45,48 @@ Fn Next(const char* name)
 
 extern "C" {
 
-__attribute__((visibility("default"))) void varnel_rt_enter()
-{
+__attribute__((visibility("default"))) void varnel_rt_enter() {
     rendering = true;
 }
 
-__attribute__((visibility("default"))) void varnel_rt_leave()
-{
+__attribute__((visibility("default"))) void varnel_rt_leave() {
     rendering = false;
 }
 
 // Allocations, frees, locks, sleeps and input/output calls counted so far, in this order.
-__attribute__((visibility("default"))) void varnel_rt_counts(long* out)
-{
+__attribute__((visibility("default"))) void varnel_rt_counts(long* out) {
     for (int i = 0; i < kCounterCount; ++i)
         out[i] = counters[i].load(std::memory_order_relaxed);
 }
 
-__attribute__((visibility("default"))) void* malloc(std::size_t size)
-{
+__attribute__((visibility("default"))) void* malloc(std::size_t size) {
     Count(kAllocations);
     return __libc_malloc(size);
 }
 
-__attribute__((visibility("default"))) void* calloc(std::size_t count, std::size_t size)
-{
+__attribute__((visibility("default"))) void* calloc(std::size_t count, std::size_t size) {
     Count(kAllocations);
     return __libc_calloc(count, size);
 }
 
-__attribute__((visibility("default"))) void* realloc(void* p, std::size_t size)
-{
+__attribute__((visibility("default"))) void* realloc(void* p, std::size_t size) {
     Count(kAllocations);
     return __libc_realloc(p, size);
 }
 
 __attribute__((visibility("default"))) void* aligned_alloc(std::size_t alignment,
-                                                           std::size_t size)
-{
+                                                           std::size_t size) {
     Count(kAllocations);
     return __libc_memalign(alignment, size);
 }
 
-__attribute__((visibility("default"))) void* memalign(std::size_t alignment, std::size_t size)
-{
+__attribute__((visibility("default"))) void* memalign(std::size_t alignment, std::size_t size) {
     Count(kAllocations);
     return __libc_memalign(alignment, size);
 }
 
 __attribute__((visibility("default"))) int posix_memalign(void** out, std::size_t alignment,
-                                                          std::size_t size)
-{
+                                                          std::size_t size) {
     Count(kAllocations);
     void* p = __libc_memalign(alignment, size);
     if (!p)
@@ -107,21 +95,19 @@ __attribute__((visibility("default"))) int posix_memalign(void** out, std::size_
     return 0;
 }
 
-__attribute__((visibility("default"))) void free(void* p)
-{
+__attribute__((visibility("default"))) void free(void* p) {
     if (p)
         Count(kFrees);
     __libc_free(p);
 }
 
 // Locks and waits.
-#define VARNEL_FORWARD(ret, name, counter, params, args)                                      \
-    __attribute__((visibility("default"))) ret name params                                    \
-    {                                                                                          \
-        using Fn = ret(*) params;                                                              \
-        static const Fn real = Next<Fn>(#name);                                                \
-        Count(counter);                                                                        \
-        return real args;                                                                      \
+#define VARNEL_FORWARD(ret, name, counter, params, args)                                           \
+    __attribute__((visibility("default"))) ret name params {                                       \
+        using Fn = ret(*) params;                                                                  \
+        static const Fn real = Next<Fn>(#name);                                                    \
+        Count(counter);                                                                            \
+        return real args;                                                                          \
     }
 
 VARNEL_FORWARD(int, pthread_mutex_lock, kLocks, (pthread_mutex_t * m), (m))
@@ -151,8 +137,7 @@ VARNEL_FORWARD(int, socket, kInputOutput, (int d, int t, int p), (d, t, p))
 VARNEL_FORWARD(int, connect, kInputOutput, (int s, const struct sockaddr* a, socklen_t l),
                (s, a, l))
 VARNEL_FORWARD(int, accept, kInputOutput, (int s, struct sockaddr* a, socklen_t* l), (s, a, l))
-VARNEL_FORWARD(ssize_t, send, kInputOutput, (int s, const void* b, size_t n, int f),
-               (s, b, n, f))
+VARNEL_FORWARD(ssize_t, send, kInputOutput, (int s, const void* b, size_t n, int f), (s, b, n, f))
 VARNEL_FORWARD(ssize_t, sendto, kInputOutput,
                (int s, const void* b, size_t n, int f, const struct sockaddr* a, socklen_t l),
                (s, b, n, f, a, l))
@@ -168,17 +153,16 @@ VARNEL_FORWARD(size_t, fwrite, kInputOutput, (const void* b, size_t s, size_t n,
 #undef VARNEL_FORWARD
 
 // The open family takes a mode only when a file may be created.
-#define VARNEL_FORWARD_OPEN(name, params, args)                                               \
-    __attribute__((visibility("default"))) int name params                                    \
-    {                                                                                          \
-        va_list list;                                                                          \
-        va_start(list, flags);                                                                 \
-        const unsigned mode = va_arg(list, unsigned);                                          \
-        va_end(list);                                                                          \
-        using Fn = int (*)(...);                                                               \
-        static const Fn real = Next<Fn>(#name);                                                \
-        Count(kInputOutput);                                                                   \
-        return real args;                                                                      \
+#define VARNEL_FORWARD_OPEN(name, params, args)                                                    \
+    __attribute__((visibility("default"))) int name params {                                       \
+        va_list list;                                                                              \
+        va_start(list, flags);                                                                     \
+        const unsigned mode = va_arg(list, unsigned);                                              \
+        va_end(list);                                                                              \
+        using Fn = int (*)(...);                                                                   \
+        static const Fn real = Next<Fn>(#name);                                                    \
+        Count(kInputOutput);                                                                       \
+        return real args;                                                                          \
     }
 
 VARNEL_FORWARD_OPEN(open, (const char* path, int flags, ...), (path, flags, mode))
@@ -192,8 +176,7 @@ VARNEL_FORWARD_OPEN(openat, (int dir, const char* path, int flags, ...), (dir, p
 // operator new is caught even where the library's new does not go through malloc.
 namespace {
 
-void* New(std::size_t size, std::size_t alignment)
-{
+void* New(std::size_t size, std::size_t alignment) {
     Count(kAllocations);
     if (size == 0)
         size = 1;
@@ -204,8 +187,7 @@ void* New(std::size_t size, std::size_t alignment)
     return p;
 }
 
-void Delete(void* p) noexcept
-{
+void Delete(void* p) noexcept {
     if (p)
         Count(kFrees);
     __libc_free(p);
@@ -214,70 +196,54 @@ void Delete(void* p) noexcept
 } // namespace
 
 #define VARNEL_VISIBLE __attribute__((visibility("default")))
-VARNEL_VISIBLE void* operator new(std::size_t n)
-{
+VARNEL_VISIBLE void* operator new(std::size_t n) {
     return New(n, 0);
 }
-VARNEL_VISIBLE void* operator new[](std::size_t n)
-{
+VARNEL_VISIBLE void* operator new[](std::size_t n) {
     return New(n, 0);
 }
-VARNEL_VISIBLE void* operator new(std::size_t n, std::align_val_t a)
-{
+VARNEL_VISIBLE void* operator new(std::size_t n, std::align_val_t a) {
     return New(n, static_cast<std::size_t>(a));
 }
-VARNEL_VISIBLE void* operator new[](std::size_t n, std::align_val_t a)
-{
+VARNEL_VISIBLE void* operator new[](std::size_t n, std::align_val_t a) {
     return New(n, static_cast<std::size_t>(a));
 }
-VARNEL_VISIBLE void* operator new(std::size_t n, const std::nothrow_t&) noexcept
-{
+VARNEL_VISIBLE void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
     Count(kAllocations);
     return __libc_malloc(n ? n : 1);
 }
-VARNEL_VISIBLE void* operator new[](std::size_t n, const std::nothrow_t&) noexcept
-{
+VARNEL_VISIBLE void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
     Count(kAllocations);
     return __libc_malloc(n ? n : 1);
 }
-VARNEL_VISIBLE void operator delete(void* p) noexcept
-{
+VARNEL_VISIBLE void operator delete(void* p) noexcept {
     Delete(p);
 }
-VARNEL_VISIBLE void operator delete[](void* p) noexcept
-{
+VARNEL_VISIBLE void operator delete[](void* p) noexcept {
     Delete(p);
 }
-VARNEL_VISIBLE void operator delete(void* p, std::size_t) noexcept
-{
+VARNEL_VISIBLE void operator delete(void* p, std::size_t) noexcept {
     Delete(p);
 }
-VARNEL_VISIBLE void operator delete[](void* p, std::size_t) noexcept
-{
+VARNEL_VISIBLE void operator delete[](void* p, std::size_t) noexcept {
     Delete(p);
 }
-VARNEL_VISIBLE void operator delete(void* p, std::align_val_t) noexcept
-{
+VARNEL_VISIBLE void operator delete(void* p, std::align_val_t) noexcept {
     Delete(p);
 }
-VARNEL_VISIBLE void operator delete[](void* p, std::align_val_t) noexcept
-{
+VARNEL_VISIBLE void operator delete[](void* p, std::align_val_t) noexcept {
     Delete(p);
 }
-VARNEL_VISIBLE void operator delete(void* p, std::size_t, std::align_val_t) noexcept
-{
+VARNEL_VISIBLE void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
     Delete(p);
 }
-VARNEL_VISIBLE void operator delete[](void* p, std::size_t, std::align_val_t) noexcept
-{
+VARNEL_VISIBLE void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
     Delete(p);
 }
-VARNEL_VISIBLE void operator delete(void* p, const std::nothrow_t&) noexcept
-{
+VARNEL_VISIBLE void operator delete(void* p, const std::nothrow_t&) noexcept {
     Delete(p);
 }
-VARNEL_VISIBLE void operator delete[](void* p, const std::nothrow_t&) noexcept
-{
+VARNEL_VISIBLE void operator delete[](void* p, const std::nothrow_t&) noexcept {
     Delete(p);
 }
 #undef VARNEL_VISIBLE

@@ -21,8 +21,7 @@ struct Hostile {
 
 // Frames of clean noise until the output stays finite; -1 when it never does within `limit`.
 std::int64_t FramesUntilFinite(const host::PluginInstance& plug, Random& random,
-                               std::int64_t limit)
-{
+                               std::int64_t limit) {
     Frames in(kBlock);
     Frames out(kBlock);
     std::int64_t lastBad = -1;
@@ -39,8 +38,7 @@ std::int64_t FramesUntilFinite(const host::PluginInstance& plug, Random& random,
 
 } // namespace
 
-CheckResult CheckRecovery(const CheckContext& context)
-{
+CheckResult CheckRecovery(const CheckContext& context) {
     const Hostile kHostile[] = {{"NaN", std::numeric_limits<float>::quiet_NaN()},
                                 {"+infinity", std::numeric_limits<float>::infinity()},
                                 {"-infinity", -std::numeric_limits<float>::infinity()},

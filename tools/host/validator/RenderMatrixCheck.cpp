@@ -6,8 +6,7 @@
 
 namespace varnel::validate {
 
-CheckResult CheckRenderMatrix(const CheckContext& context)
-{
+CheckResult CheckRenderMatrix(const CheckContext& context) {
     constexpr std::array<std::int32_t, 8> kRates = {8000,  22050, 44100,  48000,
                                                     88200, 96000, 192000, 384000};
     constexpr std::array<std::int32_t, 9> kBlockSizes = {1,    10,   17,   64,   256,

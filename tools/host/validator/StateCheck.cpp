@@ -12,16 +12,15 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes Save(const host::PluginInstance& plug)
-{
+Bytes Save(const host::PluginInstance& plug) {
     host::MemoryStream stream;
     plug.Save(stream);
     return stream.Bytes();
 }
 
 // Restores the bytes and renders noise; false when the output is not finite.
-bool RestoreAndRender(const host::PluginInstance& plug, Random& random, host::MemoryStream& stream)
-{
+bool RestoreAndRender(const host::PluginInstance& plug, Random& random,
+                      host::MemoryStream& stream) {
     plug.Restore(stream);
     Frames in(64);
     Frames out(64);
@@ -32,8 +31,7 @@ bool RestoreAndRender(const host::PluginInstance& plug, Random& random, host::Me
     return !scan.NonFinite();
 }
 
-std::string Hex(const Bytes& bytes)
-{
+std::string Hex(const Bytes& bytes) {
     std::string text;
     for (const std::uint8_t b : bytes)
         text += Format("%02x", b);
@@ -42,8 +40,7 @@ std::string Hex(const Bytes& bytes)
 
 } // namespace
 
-CheckResult CheckState(const CheckContext& context)
-{
+CheckResult CheckState(const CheckContext& context) {
     CheckResult result;
     Random random(context.seed);
     const host::ModuleLoader module(context.modulePath);
@@ -64,8 +61,7 @@ CheckResult CheckState(const CheckContext& context)
         stateSize = first.size();
         if (first != second) {
             result.Fail(Format("round trip %lld differs: saved %s, after restoring %s",
-                               static_cast<long long>(i), Hex(first).c_str(),
-                               Hex(second).c_str()));
+                               static_cast<long long>(i), Hex(first).c_str(), Hex(second).c_str()));
             return result;
         }
     }
@@ -99,8 +95,8 @@ CheckResult CheckState(const CheckContext& context)
             big[b] = static_cast<std::uint8_t>(random.Between(0, 255));
         host::MemoryStream stream(big);
         if (!RestoreAndRender(*rig.plug, random, stream))
-            result.Fail(Format("non-finite output after an oversized state of %zu bytes",
-                               big.size()));
+            result.Fail(
+                Format("non-finite output after an oversized state of %zu bytes", big.size()));
     }
     if (result.Failed())
         return result;
@@ -128,8 +124,8 @@ CheckResult CheckState(const CheckContext& context)
             return result;
         }
     }
-    result.Figure(Format("%lld hostile blobs restored, output finite",
-                         static_cast<long long>(blobs)));
+    result.Figure(
+        Format("%lld hostile blobs restored, output finite", static_cast<long long>(blobs)));
     return result;
 }
 

@@ -11,8 +11,7 @@
 
 namespace varnel::validate {
 
-CheckResult CheckThreads(const CheckContext& context)
-{
+CheckResult CheckThreads(const CheckContext& context) {
     CheckResult result;
     const auto duration = std::chrono::milliseconds(context.Scaled(10000, 1000));
     const host::ModuleLoader module(context.modulePath);

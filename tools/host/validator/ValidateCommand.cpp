@@ -27,8 +27,7 @@ struct Options {
     bool list = false;
 };
 
-const CheckInfo* FindCheck(const std::string& name)
-{
+const CheckInfo* FindCheck(const std::string& name) {
     for (const CheckInfo& check : AllChecks()) {
         if (name == check.name)
             return &check;
@@ -38,8 +37,7 @@ const CheckInfo* FindCheck(const std::string& name)
 
 // The interposer is built next to the module; sanitizer runtimes must come first in a process,
 // so there is nothing to preload under them.
-std::string InterposerPath()
-{
+std::string InterposerPath() {
     if (kSanitizerBuild)
         return {};
     std::error_code error;
@@ -50,8 +48,7 @@ std::string InterposerPath()
     return std::filesystem::exists(path, error) ? path.string() : std::string();
 }
 
-int Timeout(const CheckInfo& check, const Options& options)
-{
+int Timeout(const CheckInfo& check, const Options& options) {
     if (options.timeoutSeconds > 0)
         return options.timeoutSeconds;
     const int byLevel = options.level <= 1 ? 1 : options.level == 2 ? 4 : 12;
@@ -61,10 +58,9 @@ int Timeout(const CheckInfo& check, const Options& options)
 }
 
 void PrintReport(const std::string& name, std::uint64_t seed, const ChildReport& report,
-                 const Options& options)
-{
+                 const Options& options) {
     const CheckResult& result = report.result;
-    const char* word = result.outcome == Outcome::Passed   ? "ok  "
+    const char* word = result.outcome == Outcome::Passed    ? "ok  "
                        : result.outcome == Outcome::Skipped ? "skip"
                                                             : "FAIL";
     std::cout << word << ' ' << name
@@ -84,8 +80,7 @@ void PrintReport(const std::string& name, std::uint64_t seed, const ChildReport&
 
 // Why the file cannot be a module of this interface, read from the file without loading it;
 // empty when it may be one. Every check would fail on such a file for the same reason.
-std::string NotAModule(const std::string& path)
-{
+std::string NotAModule(const std::string& path) {
     std::error_code error;
     if (!std::filesystem::exists(path, error))
         return path + ": no such file";
@@ -101,8 +96,7 @@ std::string NotAModule(const std::string& path)
     }
 }
 
-int RunAll(const Options& options)
-{
+int RunAll(const Options& options) {
     std::vector<const CheckInfo*> selected;
     for (const std::string& name : options.checks) {
         const CheckInfo* check = FindCheck(name);
@@ -121,12 +115,11 @@ int RunAll(const Options& options)
         return 1;
     }
     const std::string preload = InterposerPath();
-    std::cout << "validating " << options.modulePath << " at level " << options.level
-              << ", seed " << options.seed << '\n';
+    std::cout << "validating " << options.modulePath << " at level " << options.level << ", seed "
+              << options.seed << '\n';
     if (preload.empty())
         std::cout << "render-thread call counting: "
-                  << (kSanitizerBuild ? "skipped under sanitizer" : "interposer not found")
-                  << '\n';
+                  << (kSanitizerBuild ? "skipped under sanitizer" : "interposer not found") << '\n';
 
     int passed = 0;
     int failed = 0;
@@ -135,10 +128,15 @@ int RunAll(const Options& options)
         for (const CheckInfo* check : selected) {
             const std::uint64_t seed = options.seed + static_cast<std::uint64_t>(round);
             ChildLaunch launch;
-            launch.arguments = {"validate",       "--module", options.modulePath,
-                                "--level",        std::to_string(options.level),
-                                "--seed",         std::to_string(seed),
-                                "--run-check",    check->name};
+            launch.arguments = {"validate",
+                                "--module",
+                                options.modulePath,
+                                "--level",
+                                std::to_string(options.level),
+                                "--seed",
+                                std::to_string(seed),
+                                "--run-check",
+                                check->name};
             launch.preload = preload;
             launch.timeoutSeconds = Timeout(*check, options);
             const ChildReport report = RunChild(launch);
@@ -164,12 +162,11 @@ int RunAll(const Options& options)
 
 } // namespace
 
-void AddValidateCommand(CLI::App& app)
-{
+void AddValidateCommand(CLI::App& app) {
     auto options = std::make_shared<Options>();
-    options->seed = static_cast<std::uint64_t>(
-                        std::chrono::system_clock::now().time_since_epoch().count()) %
-                    1000000007u;
+    options->seed =
+        static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) %
+        1000000007u;
     CLI::App* command = app.add_subcommand(
         "validate", "checks that the module survives what a host or a user can do to it");
     command->add_option("--module", options->modulePath, "the module to validate");

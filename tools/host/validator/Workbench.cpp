@@ -12,8 +12,7 @@
 
 namespace varnel::validate {
 
-std::string Format(const char* format, ...)
-{
+std::string Format(const char* format, ...) {
     char buffer[512];
     va_list args;
     va_start(args, format);
@@ -23,29 +22,23 @@ std::string Format(const char* format, ...)
 }
 
 Rig::Rig(const host::ModuleLoader& module, std::intptr_t tag)
-    : plug(std::make_unique<host::PluginInstance>(module.Entry(), host, tag))
-{
-}
+    : plug(std::make_unique<host::PluginInstance>(module.Entry(), host, tag)) {}
 
-void Rig::Prepare(std::int32_t blockSize, std::int32_t sampleRate)
-{
+void Rig::Prepare(std::int32_t blockSize, std::int32_t sampleRate) {
     host.SetTempBufferFrames(blockSize);
     plug->Request(VARNEL_REQ_BLOCK_SIZE, 0, blockSize);
     plug->Request(VARNEL_REQ_SAMPLE_RATE, 0, sampleRate);
 }
 
-std::int64_t Random::Between(std::int64_t low, std::int64_t high)
-{
+std::int64_t Random::Between(std::int64_t low, std::int64_t high) {
     return std::uniform_int_distribution<std::int64_t>(low, high)(engine_);
 }
 
-double Random::Uniform(double low, double high)
-{
+double Random::Uniform(double low, double high) {
     return std::uniform_real_distribution<double>(low, high)(engine_);
 }
 
-void Random::Noise(VarnelStereoFrame* frames, std::size_t count, float amplitude)
-{
+void Random::Noise(VarnelStereoFrame* frames, std::size_t count, float amplitude) {
     std::uniform_real_distribution<float> sample(-amplitude, amplitude);
     for (std::size_t i = 0; i < count; ++i) {
         frames[i].left = sample(engine_);
@@ -53,8 +46,7 @@ void Random::Noise(VarnelStereoFrame* frames, std::size_t count, float amplitude
     }
 }
 
-ParameterSpace ParameterSpace::Discover(const host::PluginInstance& plug)
-{
+ParameterSpace ParameterSpace::Discover(const host::PluginInstance& plug) {
     ParameterSpace space;
     for (int i = 0; i < plug.Info().NumParams; ++i) {
         // The normalised flag alone maps without storing anything.
@@ -66,8 +58,7 @@ ParameterSpace ParameterSpace::Discover(const host::PluginInstance& plug)
     return space;
 }
 
-int ParameterSpace::Find(const std::string& name) const
-{
+int ParameterSpace::Find(const std::string& name) const {
     for (int i = 0; i < Count(); ++i) {
         if (names[static_cast<std::size_t>(i)] == name)
             return i;
@@ -75,8 +66,7 @@ int ParameterSpace::Find(const std::string& name) const
     return -1;
 }
 
-std::int32_t ParameterSpace::Draw(Random& random, int index, Kind kind) const
-{
+std::int32_t ParameterSpace::Draw(Random& random, int index, Kind kind) const {
     const Range range = ranges[static_cast<std::size_t>(index)];
     switch (kind) {
     case Kind::InRange:
@@ -104,22 +94,19 @@ std::int32_t ParameterSpace::Draw(Random& random, int index, Kind kind) const
     }
 }
 
-std::int32_t ParameterSpace::DrawAny(Random& random, int index) const
-{
+std::int32_t ParameterSpace::DrawAny(Random& random, int index) const {
     const auto roll = random.Between(0, 9);
     return Draw(random, index, roll < 6 ? Kind::InRange : roll < 8 ? Kind::AtBound : Kind::Outside);
 }
 
 void StoreRandomSet(const host::PluginInstance& plug, const ParameterSpace& space, Random& random,
-                    ParameterSpace::Kind kind)
-{
+                    ParameterSpace::Kind kind) {
     for (int i = 0; i < space.Count(); ++i)
         plug.Parameter(i, space.Draw(random, i, kind), VARNEL_PF_STORE);
 }
 
 void SetFilter(const host::PluginInstance& plug, const ParameterSpace& space, bool on,
-               int position)
-{
+               int position) {
     const int onIndex = space.Find("Filter On/Off");
     const int positionIndex = space.Find("Filter Position");
     if (onIndex >= 0)
@@ -128,8 +115,7 @@ void SetFilter(const host::PluginInstance& plug, const ParameterSpace& space, bo
         plug.Parameter(positionIndex, position, VARNEL_PF_STORE);
 }
 
-void SampleScan::Add(const VarnelStereoFrame* frames, std::size_t count)
-{
+void SampleScan::Add(const VarnelStereoFrame* frames, std::size_t count) {
     const float* values = &frames[0].left;
     for (std::size_t i = 0; i < 2 * count; ++i) {
         const int kind = std::fpclassify(values[i]);
@@ -142,8 +128,7 @@ void SampleScan::Add(const VarnelStereoFrame* frames, std::size_t count)
     samples += static_cast<std::int64_t>(2 * count);
 }
 
-std::string SampleScan::Describe() const
-{
+std::string SampleScan::Describe() const {
     return Format("%lld NaN, %lld infinite, %lld subnormal of %lld samples (first at %lld)",
                   static_cast<long long>(nan), static_cast<long long>(infinite),
                   static_cast<long long>(subnormal), static_cast<long long>(samples),
@@ -153,8 +138,7 @@ std::string SampleScan::Describe() const
 namespace {
 
 // A quiet NaN with a payload that arithmetic does not produce.
-VarnelStereoFrame GuardFrame()
-{
+VarnelStereoFrame GuardFrame() {
     VarnelStereoFrame frame;
     const std::uint32_t bits = 0x7fc0dea1u;
     std::memcpy(&frame.left, &bits, 4);
@@ -162,8 +146,7 @@ VarnelStereoFrame GuardFrame()
     return frame;
 }
 
-bool IsGuard(const VarnelStereoFrame& frame)
-{
+bool IsGuard(const VarnelStereoFrame& frame) {
     const VarnelStereoFrame guard = GuardFrame();
     return std::memcmp(&frame, &guard, sizeof frame) == 0;
 }
@@ -171,21 +154,18 @@ bool IsGuard(const VarnelStereoFrame& frame)
 } // namespace
 
 GuardedBuffer::GuardedBuffer(std::size_t frames)
-    : frames_(frames), storage_(frames + 2 * kGuard, VarnelStereoFrame{0.0f, 0.0f})
-{
+    : frames_(frames), storage_(frames + 2 * kGuard, VarnelStereoFrame{0.0f, 0.0f}) {
     ResetGuards();
 }
 
-void GuardedBuffer::ResetGuards()
-{
+void GuardedBuffer::ResetGuards() {
     for (std::size_t i = 0; i < kGuard; ++i) {
         storage_[i] = GuardFrame();
         storage_[kGuard + frames_ + i] = GuardFrame();
     }
 }
 
-std::ptrdiff_t GuardedBuffer::TouchedGuard() const
-{
+std::ptrdiff_t GuardedBuffer::TouchedGuard() const {
     for (std::size_t i = 0; i < kGuard; ++i) {
         if (!IsGuard(storage_[kGuard + frames_ + i]))
             return static_cast<std::ptrdiff_t>(i + 1);
@@ -195,8 +175,7 @@ std::ptrdiff_t GuardedBuffer::TouchedGuard() const
     return 0;
 }
 
-RealtimeProbe::RealtimeProbe()
-{
+RealtimeProbe::RealtimeProbe() {
     enter_ = reinterpret_cast<void (*)()>(dlsym(RTLD_DEFAULT, "varnel_rt_enter"));
     leave_ = reinterpret_cast<void (*)()>(dlsym(RTLD_DEFAULT, "varnel_rt_leave"));
     counts_ = reinterpret_cast<void (*)(long*)>(dlsym(RTLD_DEFAULT, "varnel_rt_counts"));
@@ -204,20 +183,17 @@ RealtimeProbe::RealtimeProbe()
         enter_ = nullptr;
 }
 
-void RealtimeProbe::Enter() const
-{
+void RealtimeProbe::Enter() const {
     if (enter_)
         enter_();
 }
 
-void RealtimeProbe::Leave() const
-{
+void RealtimeProbe::Leave() const {
     if (enter_)
         leave_();
 }
 
-RealtimeProbe::Counts RealtimeProbe::Read() const
-{
+RealtimeProbe::Counts RealtimeProbe::Read() const {
     Counts counts;
     if (!enter_)
         return counts;
@@ -227,8 +203,7 @@ RealtimeProbe::Counts RealtimeProbe::Read() const
     return counts;
 }
 
-void RealtimeProbe::Report(CheckResult& result, const Counts& since, const char* what) const
-{
+void RealtimeProbe::Report(CheckResult& result, const Counts& since, const char* what) const {
     if (!Available()) {
         result.Figure(Format("render-thread calls during %s: skipped under sanitizer", what));
         return;

@@ -134,8 +134,7 @@ private:
 // Renders one block as the host's render thread: counted by the interposer.
 inline void RenderCounted(const RealtimeProbe& probe, const host::PluginInstance& plug,
                           VarnelStereoFrame* source, VarnelStereoFrame* destination,
-                          std::int32_t count)
-{
+                          std::int32_t count) {
     probe.Enter();
     plug.Render(source, destination, count);
     probe.Leave();
