@@ -75,10 +75,12 @@ ParameterCatalog::ParameterCatalog(const PluginInstance& fresh, TestHost& host) 
         p.min = fresh.Parameter(i, 0, VARNEL_PF_NORMALIZED);
         p.max = fresh.Parameter(i, VARNEL_NORMALIZED_MAX, VARNEL_PF_NORMALIZED);
         p.defaultValue = fresh.ReadParameter(i);
-        if (p.max >= p.min && p.max - p.min < kMaxNamedValues) {
+        const std::int64_t values = std::int64_t{p.max} - p.min + 1;
+        if (values > 0 && values <= kMaxNamedValues) {
             // A text that follows the value passed, not the one stored, names that value.
             std::set<std::string> distinct;
-            for (std::int32_t v = p.min; v <= p.max; ++v) {
+            for (std::int64_t k = 0; k < values; ++k) {
+                const auto v = static_cast<std::int32_t>(p.min + k);
                 p.valueNames.push_back(ShownText(fresh, host, i, v, 0));
                 distinct.insert(p.valueNames.back());
             }
