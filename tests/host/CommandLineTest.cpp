@@ -419,6 +419,10 @@ TEST_F(CommandLine, DitherIsOffByDefaultAndMovesSamplesByAtMostOneStep) {
         EXPECT_EQ(ReadTags(OutPath(name)), tags) << name;
     ASSERT_EQ(Run({"render", Path("in.wav"), "-o", OutPath("tags.flac")}).exitCode, 0);
     EXPECT_EQ(ReadTags(OutPath("tags.flac")), tags);
+    const CommandResult streamed = Run({"render", Path("in.wav"), "-o", "-"});
+    ASSERT_EQ(streamed.exitCode, 0);
+    WriteBytes(Path("streamed.wav"), streamed.out);
+    EXPECT_EQ(ReadTags(Path("streamed.wav")), tags);
 
     const CommandResult floatOut =
         Run({"render", Path("in.wav"), "-o", OutPath("f.wav"), "--bits", "float", "--dither"});

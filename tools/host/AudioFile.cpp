@@ -116,6 +116,40 @@ void PutLittle(std::vector<unsigned char>& bytes, std::uint32_t value, int count
         bytes.push_back(static_cast<unsigned char>(value >> (8 * i)));
 }
 
+// The text fields as a WAV's LIST/INFO chunk, which libsndfile and most players read; empty
+// when there are none.
+std::vector<unsigned char> InfoChunk(const Metadata& metadata) {
+    struct InfoId {
+        int id;
+        const char* tag;
+    };
+    constexpr InfoId kInfoIds[] = {{SF_STR_TITLE, "INAM"},     {SF_STR_ARTIST, "IART"},
+                                   {SF_STR_ALBUM, "IPRD"},     {SF_STR_COMMENT, "ICMT"},
+                                   {SF_STR_DATE, "ICRD"},      {SF_STR_GENRE, "IGNR"},
+                                   {SF_STR_COPYRIGHT, "ICOP"}, {SF_STR_SOFTWARE, "ISFT"}};
+    std::vector<unsigned char> fields;
+    for (const auto& [id, text] : metadata) {
+        for (const InfoId& info : kInfoIds) {
+            if (info.id != id)
+                continue;
+            const auto size = static_cast<std::uint32_t>(text.size() + 1);
+            fields.insert(fields.end(), info.tag, info.tag + 4);
+            PutLittle(fields, size, 4);
+            fields.insert(fields.end(), text.begin(), text.end());
+            fields.push_back(0);
+            if (size & 1)
+                fields.push_back(0); // chunks are padded to an even size
+        }
+    }
+    if (fields.empty())
+        return fields;
+    std::vector<unsigned char> chunk = {'L', 'I', 'S', 'T'};
+    PutLittle(chunk, static_cast<std::uint32_t>(fields.size() + 4), 4);
+    chunk.insert(chunk.end(), {'I', 'N', 'F', 'O'});
+    chunk.insert(chunk.end(), fields.begin(), fields.end());
+    return chunk;
+}
+
 } // namespace
 
 void SoundFileCloser::operator()(sf_private_tag* file) const {
@@ -181,7 +215,7 @@ AudioWriter::AudioWriter(OutputTarget& target, AudioFormat format, int channels,
                          std::int32_t sampleRate, const Metadata& metadata, Dither dither)
     : target_(target), format_(format), channels_(channels), encoder_(format, dither) {
     if (target.IsStream()) {
-        WriteStreamHeader(sampleRate);
+        WriteStreamHeader(sampleRate, metadata);
         return;
     }
     SF_INFO info{};
@@ -201,7 +235,7 @@ AudioWriter::AudioWriter(OutputTarget& target, AudioFormat format, int channels,
 
 AudioWriter::~AudioWriter() = default;
 
-void AudioWriter::WriteStreamHeader(std::int32_t sampleRate) {
+void AudioWriter::WriteStreamHeader(std::int32_t sampleRate, const Metadata& metadata) {
     // The sizes are unknown until the end, which a stream never comes back to: all ones, as
     // readers take it for "until the stream ends".
     constexpr std::uint32_t kOpenLength = 0xFFFFFFFFu;
@@ -223,6 +257,8 @@ void AudioWriter::WriteStreamHeader(std::int32_t sampleRate) {
     PutLittle(header, static_cast<std::uint32_t>(format_.Bits()), 2);
     if (isFloat)
         PutLittle(header, 0, 2);
+    const std::vector<unsigned char> tags = InfoChunk(metadata);
+    header.insert(header.end(), tags.begin(), tags.end());
     put("data");
     PutLittle(header, kOpenLength, 4);
     target_.WriteAll(header.data(), header.size());

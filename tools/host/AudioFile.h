@@ -91,7 +91,7 @@ public:
     std::int64_t Clipped() const { return encoder_.Clipped(); }
 
 private:
-    void WriteStreamHeader(std::int32_t sampleRate);
+    void WriteStreamHeader(std::int32_t sampleRate, const Metadata& metadata);
 
     OutputTarget& target_;
     AudioFormat format_;
