@@ -376,12 +376,18 @@ void TTestPlug::SaveRestoreState(VarnelStream* stream, bool save) {
         stream->Ops->Write(stream, values, sizeof values, nullptr);
         return;
     }
-    // What a short or failed read does not deliver keeps the value it had.
+    // A value that a short or failed read does not deliver whole keeps the value it had, rather
+    // than a splice of new and old bytes. A stream that leaves the count unset is taken to have
+    // delivered everything.
     std::int32_t format = 0;
     stream->Ops->Read(stream, &format, sizeof format, nullptr);
-    stream->Ops->Read(stream, values, sizeof values, nullptr);
-    for (int i = 0; i < kNumParams; ++i)
-        paramValues_[i].store(values[i], std::memory_order_relaxed);
+    std::int32_t incoming[kNumParams] = {};
+    std::uint32_t delivered = sizeof incoming;
+    stream->Ops->Read(stream, incoming, sizeof incoming, &delivered);
+    const std::size_t whole =
+        std::min<std::size_t>(delivered, sizeof incoming) / sizeof(std::int32_t);
+    for (std::size_t i = 0; i < whole; ++i)
+        paramValues_[i].store(incoming[i], std::memory_order_relaxed);
     for (int i = 0; i < kNumParams; ++i)
         HandleParameter(i, HandleParameter(i, 0, VARNEL_PF_READ), kStoreAndUpdate);
 }

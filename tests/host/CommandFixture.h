@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <set>
 #include <string>
@@ -25,10 +27,39 @@ struct Sound {
     std::size_t Frames() const { return channels > 0 ? samples.size() / channels : 0; }
 };
 
+// Text fields by libsndfile's string id (SF_STR_TITLE, ...).
+using Tags = std::vector<std::pair<int, std::string>>;
+
 Sound ReadSound(const std::string& path);
-void WriteSound(const std::string& path, const Sound& sound);
+void WriteSound(const std::string& path, const Sound& sound, const Tags& tags = {});
+Tags ReadTags(const std::string& path);
 // A test signal without silent stretches and without -0.0 (which a mix turns into +0.0).
 Sound TestSignal(int sampleRate, int channels, int format, std::size_t frames);
+
+// A pseudo-terminal of the test's own: its device stands in for a terminal or any character
+// device. Raw, it passes bytes unchanged.
+class PseudoTerminal {
+public:
+    enum class Mode { Cooked, Raw };
+    explicit PseudoTerminal(Mode mode = Mode::Cooked);
+    ~PseudoTerminal();
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+    const std::string& DevicePath() const { return device_; }
+    int Master() const { return master_; }
+    // What the other side wrote since the last call, without waiting.
+    std::string Drain();
+
+private:
+    int master_ = -1;
+    int device_fd_ = -1; // held open, so that nothing written is lost when the writer exits
+    std::string device_;
+};
+
+struct StartedCommand {
+    pid_t pid = -1;
+};
 
 // Each test gets a fresh folder; outputs go to its "out" subfolder, so that a test can check
 // that a failed command left nothing there.
@@ -41,8 +72,18 @@ protected:
     std::string OutPath(const std::string& name) const { return (folder_ / "out" / name).string(); }
     std::set<std::string> OutEntries() const;
 
-    // Runs the quillon binary built next to this test with the given arguments.
-    CommandResult Run(const std::vector<std::string>& arguments) const;
+    // Runs the quillon binary built next to this test with the given arguments; stderr goes to
+    // a file, or to the terminal when one is given (and is read from it).
+    CommandResult Run(const std::vector<std::string>& arguments,
+                      PseudoTerminal* terminal = nullptr) const;
+    // The same in two steps, for a test that acts while the command runs.
+    StartedCommand Start(const std::vector<std::string>& arguments,
+                         PseudoTerminal* terminal = nullptr) const;
+    CommandResult Wait(StartedCommand command, PseudoTerminal* terminal = nullptr) const;
+    // Runs the command while reading everything that arrives on fd (non-blocking) into
+    // collected, until the command has ended.
+    CommandResult RunReading(const std::vector<std::string>& arguments, int fd,
+                             std::string& collected) const;
 
 private:
     std::filesystem::path folder_;

@@ -77,8 +77,8 @@ struct FileCase {
     int sampleRate;
 };
 
-// Every format, rate and channel count comes back as it went in, with two channels out.
-TEST_F(RenderCommand, FilesKeepTheirFormatAndRateAndComeBackExactlyWhenTheEffectIsTransparent) {
+// Every format, rate and channel count comes back as it went in; a mono file stays mono.
+TEST_F(RenderCommand, FilesKeepFormatRateAndChannelsAndComeBackExactlyWhenTheEffectIsTransparent) {
     const FileCase cases[] = {
         {"in.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 44100},
         {"in16.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 48000},
@@ -96,14 +96,9 @@ TEST_F(RenderCommand, FilesKeepTheirFormatAndRateAndComeBackExactlyWhenTheEffect
         const Sound out = ReadSound(OutPath(c.name));
         EXPECT_EQ(out.format, c.format);
         EXPECT_EQ(out.sampleRate, c.sampleRate);
-        ASSERT_EQ(out.channels, 2);
+        ASSERT_EQ(out.channels, c.channels);
         ASSERT_EQ(out.Frames(), in.Frames());
-        for (std::size_t i = 0; i < in.Frames(); ++i) {
-            for (int channel = 0; channel < 2; ++channel) {
-                const float expected = in.samples[i * c.channels + (c.channels == 2 ? channel : 0)];
-                ASSERT_EQ(out.samples[i * 2 + channel], expected) << "frame " << i;
-            }
-        }
+        EXPECT_EQ(out.samples, in.samples);
     }
 }
 
@@ -183,30 +178,37 @@ TEST_F(RenderCommand, IntegerFilesClipInsteadOfWrappingAround) {
     const CommandResult result = Run({"render", Path("loud.wav"), "-o", OutPath("out.wav"), "--set",
                                       "Dry/Wet=0", "--set", "Gain=160"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
+    // 0.95 x 160 / 127 is +1.6 dBFS; every sample goes beyond full scale.
+    EXPECT_NE(result.err.find("peaks at +1.6 dBFS, beyond full scale: 2000 samples clipped"),
+              std::string::npos)
+        << result.err;
     const Sound out = ReadSound(OutPath("out.wav"));
     ASSERT_EQ(out.Frames(), 2000u);
     for (std::size_t i = 0; i < out.Frames(); ++i) {
         const float expected = i % 2 ? 32767.0f / 32768.0f : -1.0f;
-        ASSERT_EQ(out.samples[2 * i], expected) << i;
+        ASSERT_EQ(out.samples[i], expected) << i;
     }
 }
 
-TEST_F(RenderCommand, LongFilesShowOneProgressLineUpdatedInPlace) {
-    // 11 seconds at a low rate: long in time, quick to render.
-    WriteSound(Path("long.wav"), TestSignal(8000, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 88000));
-    WriteSound(Path("short.wav"), TestSignal(8000, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000));
+TEST_F(RenderCommand, TheProgressLineShowsOnATerminalOnlyAndEndsItsLine) {
+    WriteSound(Path("in.wav"), TestSignal(8000, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 88000));
 
-    const CommandResult longRun = Run({"render", Path("long.wav"), "-o", OutPath("long.wav")});
-    ASSERT_EQ(longRun.exitCode, 0) << longRun.err;
-    EXPECT_EQ(longRun.err.find('\r'), 0u);
-    EXPECT_NE(longRun.err.find("100%\n"), std::string::npos) << longRun.err;
-    EXPECT_EQ(std::count(longRun.err.begin(), longRun.err.end(), '\n'), 1);
-    // One update per percent at most, not one per block.
-    EXPECT_LE(std::count(longRun.err.begin(), longRun.err.end(), '\r'), 101);
+    PseudoTerminal terminal;
+    const CommandResult shown = Run({"render", Path("in.wav"), "-o", OutPath("a.wav")}, &terminal);
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    EXPECT_EQ(shown.err.find("\rrendering   0%"), 0u) << shown.err;
+    // Redrawn in place, ended once (the terminal turns the newline into CR LF).
+    EXPECT_NE(shown.err.find("\rrendering 100%\r\n"), std::string::npos) << shown.err;
+    EXPECT_EQ(std::count(shown.err.begin(), shown.err.end(), '\n'), 1);
 
-    const CommandResult shortRun = Run({"render", Path("short.wav"), "-o", OutPath("short.wav")});
-    ASSERT_EQ(shortRun.exitCode, 0) << shortRun.err;
-    EXPECT_EQ(shortRun.err, "");
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"render", Path("in.wav"), "-o", OutPath("b.wav")},
+          std::vector<std::string>{"render", Path("in.wav"), "-o", OutPath("c.wav"), "-q"}}) {
+        PseudoTerminal* onTerminal = arguments.back() == "-q" ? &terminal : nullptr;
+        const CommandResult quiet = Run(arguments, onTerminal);
+        ASSERT_EQ(quiet.exitCode, 0) << quiet.err;
+        EXPECT_EQ(quiet.err, "");
+    }
 }
 
 struct ErrorCase {

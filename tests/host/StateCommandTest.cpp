@@ -65,12 +65,12 @@ TEST_F(StateCommand, ShowRestoresTheFileAndPrintsTheModulesTexts) {
     ASSERT_EQ(shown.exitCode, 0) << shown.err;
     EXPECT_EQ(shown.err, "");
     EXPECT_NE(shown.out.find("52 bytes, format word 0"), std::string::npos) << shown.out;
-    EXPECT_EQ(ShownLine(shown.out, "Gain"), "Gain 100 79%");
-    EXPECT_EQ(ShownLine(shown.out, "Filter type"), "Filter type 3 notch");
-    EXPECT_EQ(ShownLine(shown.out, "Relation"), "Relation 2 impact = preserve x 2");
+    EXPECT_EQ(ShownLine(shown.out, "Gain"), "Gain 100 0..160 127 % 79%");
+    EXPECT_EQ(ShownLine(shown.out, "Filter type"), "Filter type 3 0..4 0 - notch");
+    EXPECT_EQ(ShownLine(shown.out, "Relation"), "Relation 2 0..3 0 - impact = preserve x 2");
     // Restoring re-applies Relation: Impact comes from Preserve, not from the file.
-    EXPECT_EQ(ShownLine(shown.out, "Preserve"), "Preserve 1000 0 samples");
-    EXPECT_EQ(ShownLine(shown.out, "Impact").rfind("Impact 2000 ", 0), 0u)
+    EXPECT_EQ(ShownLine(shown.out, "Preserve"), "Preserve 1000 0..44100 7500 samples 0 samples");
+    EXPECT_EQ(ShownLine(shown.out, "Impact").rfind("Impact 2000 0..44100 0 samples ", 0), 0u)
         << ShownLine(shown.out, "Impact");
 }
 
@@ -84,9 +84,10 @@ TEST_F(StateCommand, AFileOfAnotherSizeIsReportedAndReadAsFarAsItGoes) {
     const CommandResult shown = Run({"state", "show", Path("short.state")});
     ASSERT_EQ(shown.exitCode, 0) << shown.err;
     EXPECT_NE(shown.err.find("12 bytes, not a 52-byte state"), std::string::npos) << shown.err;
-    EXPECT_EQ(ShownLine(shown.out, "Gain"), "Gain 50 39%");
-    EXPECT_EQ(ShownLine(shown.out, "Dry/Wet"), "Dry/Wet 10 92.2% dry / 7.8% wet");
-    EXPECT_EQ(ShownLine(shown.out, "Preserve"), "Preserve 7500 5 samples");
+    EXPECT_EQ(ShownLine(shown.out, "Gain"), "Gain 50 0..160 127 % 39%");
+    EXPECT_EQ(ShownLine(shown.out, "Dry/Wet"),
+              "Dry/Wet 10 0..128 64 % dry / % wet 92.2% dry / 7.8% wet");
+    EXPECT_EQ(ShownLine(shown.out, "Preserve"), "Preserve 7500 0..44100 7500 samples 5 samples");
 
     WriteSound(Path("in.wav"), TestSignal(44100, 2, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 500));
     const CommandResult rendered =
@@ -94,9 +95,15 @@ TEST_F(StateCommand, AFileOfAnotherSizeIsReportedAndReadAsFarAsItGoes) {
     EXPECT_EQ(rendered.exitCode, 0);
     EXPECT_NE(rendered.err.find("not a 52-byte state"), std::string::npos) << rendered.err;
 
-    // A raw value beyond the control's range is used, with a warning.
-    const CommandResult beyond =
+    // A raw value beyond the control's range is used only when asked for, with a warning.
+    const CommandResult refused =
         Run({"state", "save", OutPath("beyond.state"), "--set", "Gain=1000"});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_NE(refused.err.find("Gain=1000 lies outside its range 0..160"), std::string::npos)
+        << refused.err;
+    EXPECT_FALSE(std::filesystem::exists(OutPath("beyond.state")));
+    const CommandResult beyond = Run(
+        {"state", "save", OutPath("beyond.state"), "--set", "Gain=1000", "--allow-out-of-range"});
     EXPECT_EQ(beyond.exitCode, 0);
     EXPECT_NE(beyond.err.find("Gain=1000 lies outside its range 0..160"), std::string::npos)
         << beyond.err;

@@ -2,10 +2,10 @@
 // module at the same block sizes, on one file with silent stretches that tell block sizes apart.
 #include "AudioFile.h"
 #include "ModuleReference.h"
+#include "OutputTarget.h"
 
 #include <gtest/gtest.h>
 
-#include <sndfile.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -43,10 +43,16 @@ protected:
         dir_ = new std::filesystem::path(std::filesystem::temp_directory_path() /
                                          ("quillon-lv2-tools-" + std::to_string(getpid())));
         std::filesystem::create_directories(*dir_);
-        host::SoundFileWriter writer(Path("input.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100);
         const auto signal = TestSignal(2 * 44100, 44100);
-        writer.Write(signal.data(), static_cast<std::int32_t>(signal.size()));
-        writer.Close();
+        std::vector<float> samples;
+        for (const VarnelStereoFrame& frame : signal)
+            samples.insert(samples.end(), {frame.left, frame.right});
+        host::OutputTarget target(Path("input.wav"), host::Clobber::Allow);
+        host::AudioWriter writer(target, {host::Container::Wav, host::Encoding::Float}, 2, 44100,
+                                 {}, host::Dither::Off);
+        writer.Write(samples.data(), signal.size());
+        writer.Finish();
+        target.Commit();
     }
     static void TearDownTestSuite() {
         std::filesystem::remove_all(*dir_);

@@ -51,32 +51,42 @@ TEST_F(State, RestoreGoesThroughTheParameterPathInIndexOrder) {
     EXPECT_EQ(resaved.Bytes(), Bytes(expected));
 }
 
-TEST_F(State, ValuesAStreamDoesNotDeliverKeepWhatTheyHeld) {
+TEST_F(State, ValuesAStreamDoesNotDeliverWholeKeepWhatTheyHeld) {
     TestHost host;
     auto plug = Create(host);
     const Values before = Read(*plug);
 
-    // 4 + 8 bytes: the format word, Gain and Dry/Wet, the last of them cut.
     Values saved = before;
     saved[1] = 3;
     saved[2] = 0x01020304;
-    std::vector<std::uint8_t> bytes = Bytes(saved);
-    bytes.resize(10);
-    MemoryStream truncated(bytes);
-    plug->Restore(truncated);
-    Values expected = before;
-    expected[1] = 3;
-    expected[2] = (before[2] & ~0xFFFF) | 0x0304;
-    EXPECT_EQ(Read(*plug), expected);
+    saved[10] = 1000;
+    saved[11] = 44100;
+    // 45 bytes: the format word, ten whole values and one byte of Preserve (44100 = 0xAC44);
+    // 10 bytes: Gain whole and half of Dry/Wet. No value may become a splice of old and new.
+    Values expected45 = saved;
+    expected45[0] = 0;
+    expected45[11] = before[11];
+    Values expected10 = before;
+    expected10[1] = 3;
+    for (const auto& [length, expected] :
+         {std::pair{std::size_t{45}, expected45}, std::pair{std::size_t{10}, expected10}}) {
+        SCOPED_TRACE(length);
+        auto fresh = Create(host);
+        std::vector<std::uint8_t> bytes = Bytes(saved);
+        bytes.resize(length);
+        MemoryStream truncated(bytes);
+        fresh->Restore(truncated);
+        EXPECT_EQ(Read(*fresh), expected);
+    }
 
     MemoryStream failing(Bytes(saved));
     failing.SetFailing(true);
     plug->Restore(failing);
-    EXPECT_EQ(Read(*plug), expected);
+    EXPECT_EQ(Read(*plug), before);
 
     MemoryStream empty;
     plug->Restore(empty);
-    EXPECT_EQ(Read(*plug), expected);
+    EXPECT_EQ(Read(*plug), before);
 }
 
 TEST_F(State, OutOfRangeValuesAreRestoredAsTheyAre) {

@@ -135,5 +135,28 @@ TEST(Validator, UnknownCheckIsAnError) {
     EXPECT_NE(run.output.find("no check named no-such-check"), std::string::npos) << run.output;
 }
 
+// A file that cannot be a module fails once, with its reason, before any check runs.
+TEST(Validator, NotAModuleStopsAtOnce) {
+    const std::string notElf = ::testing::TempDir() + "validate-not-a-module.so";
+    std::FILE* file = std::fopen(notElf.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("not a shared object\n", file);
+    std::fclose(file);
+    // An ELF object of ours without the entry: the quillon program itself.
+    const std::string noEntry = VALIDATE_QUILLON;
+    for (const auto& [module, reason] :
+         {std::pair{notElf, std::string("ELF file")},
+          std::pair{noEntry, std::string("exports no CreatePlugInstance")}}) {
+        SCOPED_TRACE(module);
+        const RunResult run = Validate("--module " + module);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.output.find("FAIL module: " + module), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(reason), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("\n0 passed, 1 failed\n"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("binary-surface"), std::string::npos) << run.output;
+    }
+    std::remove(notElf.c_str());
+}
+
 } // namespace
 } // namespace varnel::validate

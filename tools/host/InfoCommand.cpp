@@ -1,7 +1,7 @@
 #include "InfoCommand.h"
 
 #include "ModuleLoader.h"
-#include "ParameterNames.h"
+#include "ParameterCatalog.h"
 #include "PluginInstance.h"
 #include "TestHost.h"
 
@@ -13,6 +13,7 @@ void PrintInfo(const std::string& modulePath, std::ostream& out) {
     ModuleLoader module(modulePath);
     TestHost host;
     PluginInstance plug(module.Entry(), host, 1);
+    const ParameterCatalog catalog(plug, host);
     const VarnelPlugInfo& info = plug.Info();
 
     out << "module      " << module.Path() << '\n'
@@ -22,17 +23,14 @@ void PrintInfo(const std::string& modulePath, std::ostream& out) {
         << "flags       0x" << std::hex << std::setw(8) << std::setfill('0') << info.Flags
         << std::dec << std::setfill(' ') << '\n'
         << "parameters  " << info.NumParams << "\n\n";
+    PrintParameters(catalog, plug, host, out);
+}
 
-    out << std::left << std::setw(6) << "index" << std::setw(20) << "name" << std::setw(10)
-        << "value"
-        << "text\n";
-    for (int i = 0; i < info.NumParams; ++i) {
-        host.ClearRecords();
-        const std::int32_t value = plug.Parameter(i, 0, VARNEL_PF_READ | VARNEL_PF_SHOW_TEXT);
-        const auto hints = host.Hints();
-        out << std::setw(6) << i << std::setw(20) << PlainName(plug.Name(i)) << std::setw(10)
-            << value << (hints.empty() ? "-" : hints.back().text) << '\n';
-    }
+void PrintParameterList(const std::string& modulePath, std::ostream& out) {
+    ModuleLoader module(modulePath);
+    TestHost host;
+    PluginInstance plug(module.Entry(), host, 1);
+    PrintParameters(ParameterCatalog(plug, host), plug, host, out);
 }
 
 } // namespace varnel::host

@@ -12,6 +12,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A mistake in the command line itself (a bad option value, an unknown name), as opposed to a
+// failure while running; the command line exits with a different code for each.
+class UsageError : public HostError {
+public:
+    using HostError::HostError;
+};
+
 // A loaded plug-in module: dlopen on construction, dlclose on destruction.
 class ModuleLoader {
 public:

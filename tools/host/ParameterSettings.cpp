@@ -1,61 +1,74 @@
 #include "ParameterSettings.h"
 
+#include "Messages.h"
 #include "ModuleLoader.h"
-#include "ParameterNames.h"
+#include "ParameterCatalog.h"
 #include "PluginInstance.h"
 
 #include <charconv>
 
 namespace varnel::host {
 
-ParameterSetting ParseSetting(const PluginInstance& plug, std::string_view text, ValueScale scale) {
-    const std::size_t equals = text.rfind('=');
+namespace {
+
+std::string OutsideRange(const ParameterInfo& p, std::int32_t value) {
+    return p.name + "=" + std::to_string(value) + " lies outside its range " + p.Range();
+}
+
+} // namespace
+
+ParameterSetting ParseSetting(const ParameterCatalog& catalog, std::string_view text,
+                              ValueScale scale, RangePolicy policy) {
+    // Names hold no '=', value names may ("impact = preserve").
+    const std::size_t equals = text.find('=');
     if (equals == std::string_view::npos || equals == 0)
-        throw HostError("bad setting '" + std::string(text) + "': expected NAME=VALUE");
+        throw UsageError("bad setting '" + std::string(text) + "': expected NAME=VALUE");
     const std::string_view name = text.substr(0, equals);
-    std::string_view number = text.substr(equals + 1);
+    const std::string_view given = text.substr(equals + 1);
 
-    const auto index = FindParameter(plug, name);
-    if (!index)
-        throw HostError("unknown parameter '" + std::string(name) +
-                        "' (quillon info lists the names)");
-    const std::string plainName = PlainName(plug.Name(*index));
+    const ParameterInfo* p = catalog.Find(name);
+    if (!p)
+        throw UsageError("unknown parameter '" + std::string(name) +
+                         "' (quillon info lists the names)");
 
+    if (const auto named = p->ValueNamed(given))
+        return {p->index, *named, ValueScale::Raw};
+
+    std::string_view number = given;
     if (number.size() > 1 && number.front() == '+' && number[1] != '-')
         number.remove_prefix(1);
     std::int32_t value = 0;
     const char* end = number.data() + number.size();
     const auto parsed = std::from_chars(number.data(), end, value);
-    if (number.empty() || parsed.ec != std::errc() || parsed.ptr != end)
-        throw HostError("bad value '" + std::string(text.substr(equals + 1)) + "' for " +
-                        plainName + ": expected a 32-bit whole number");
+    if (number.empty() || parsed.ec != std::errc() || parsed.ptr != end) {
+        std::string expected = "a 32-bit whole number";
+        for (const std::string& valueName : p->valueNames)
+            expected += ", '" + valueName + "'";
+        throw UsageError("bad value '" + std::string(given) + "' for " + p->name + ": expected " +
+                         expected);
+    }
     if (scale == ValueScale::Normalized && (value < 0 || value > VARNEL_NORMALIZED_MAX))
-        throw HostError("bad value '" + std::string(text.substr(equals + 1)) + "' for " +
-                        plainName + ": normalised values lie in 0..65536");
-    return {*index, value};
+        throw UsageError("bad value '" + std::string(given) + "' for " + p->name +
+                         ": normalised values lie in 0..65536");
+    if (scale == ValueScale::Raw && !p->InRange(value) && policy == RangePolicy::Refuse)
+        throw UsageError(OutsideRange(*p, value) + " (--allow-out-of-range uses it as given)");
+    return {p->index, value, scale};
 }
 
-void ApplySettings(const PluginInstance& plug, const std::vector<std::string>& settings,
-                   ValueScale scale, std::ostream& warnings) {
+void ApplySettings(const PluginInstance& plug, const ParameterCatalog& catalog,
+                   const std::vector<std::string>& settings, ValueScale scale, RangePolicy policy,
+                   Messages& messages) {
     std::vector<ParameterSetting> parsed;
     for (const std::string& text : settings)
-        parsed.push_back(ParseSetting(plug, text, scale));
+        parsed.push_back(ParseSetting(catalog, text, scale, policy));
 
-    std::int32_t flags = VARNEL_PF_STORE | VARNEL_PF_UPDATE_CONTROL;
-    if (scale == ValueScale::Normalized)
-        flags |= VARNEL_PF_NORMALIZED;
     for (const ParameterSetting& s : parsed) {
-        if (scale == ValueScale::Raw) {
-            // Without pfStore the module only maps a normalised value, which gives the
-            // control's bounds without changing anything.
-            const std::int32_t low = plug.Parameter(s.index, 0, VARNEL_PF_NORMALIZED);
-            const std::int32_t high =
-                plug.Parameter(s.index, VARNEL_NORMALIZED_MAX, VARNEL_PF_NORMALIZED);
-            if (s.value < low || s.value > high)
-                warnings << "quillon: warning: " << PlainName(plug.Name(s.index)) << '=' << s.value
-                         << " lies outside its range " << low << ".." << high
-                         << "; the module uses it as given\n";
-        }
+        const ParameterInfo& p = catalog[s.index];
+        if (s.scale == ValueScale::Raw && !p.InRange(s.value))
+            messages.Warn(OutsideRange(p, s.value) + "; the module uses it as given");
+        std::int32_t flags = VARNEL_PF_STORE | VARNEL_PF_UPDATE_CONTROL;
+        if (s.scale == ValueScale::Normalized)
+            flags |= VARNEL_PF_NORMALIZED;
         plug.Parameter(s.index, s.value, flags);
     }
 }

@@ -1,13 +1,14 @@
 #pragma once
 
 #include <cstdint>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace varnel::host {
 
+class Messages;
+class ParameterCatalog;
 class PluginInstance;
 
 enum class ValueScale {
@@ -15,20 +16,28 @@ enum class ValueScale {
     Normalized, // 0..65536, mapped by the module into the control's range
 };
 
+// A raw value outside a control's range is usually a typo (Gain=1270 for 127), so it is refused
+// unless asked for.
+enum class RangePolicy { Refuse, Allow };
+
 struct ParameterSetting {
     int index = 0;
     std::int32_t value = 0;
+    ValueScale scale = ValueScale::Raw; // a value given by name is always raw
 };
 
-// Reads "NAME=VALUE", where NAME is a parameter's name (any case) or index. Throws HostError
-// naming the setting when the name is unknown, the value is not an integer, or a normalised
-// value lies outside 0..65536.
-ParameterSetting ParseSetting(const PluginInstance& plug, std::string_view text, ValueScale scale);
+// Reads "NAME=VALUE", where NAME is a parameter's name (any case) or index and VALUE a whole
+// number or, for an enumeration, the name of one of its values (any case). Throws UsageError
+// naming the setting when the name is unknown, the value is not a number or a name, a
+// normalised value lies outside 0..65536, or a raw value outside the control's range is refused.
+ParameterSetting ParseSetting(const ParameterCatalog& catalog, std::string_view text,
+                              ValueScale scale, RangePolicy policy);
 
 // Parses every setting first, so that one bad setting changes nothing, then stores them in
-// order as a host does (store and update the control). A raw value outside the control's range
-// is stored as given, since the module accepts it, but earns a warning.
-void ApplySettings(const PluginInstance& plug, const std::vector<std::string>& settings,
-                   ValueScale scale, std::ostream& warnings);
+// order as a host does (store and update the control). A raw value allowed outside its range is
+// stored as given, since the module accepts it, with a warning.
+void ApplySettings(const PluginInstance& plug, const ParameterCatalog& catalog,
+                   const std::vector<std::string>& settings, ValueScale scale, RangePolicy policy,
+                   Messages& messages);
 
 } // namespace varnel::host

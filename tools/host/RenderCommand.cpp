@@ -1,23 +1,30 @@
 #include "RenderCommand.h"
 
-#include "AtomicFile.h"
 #include "AudioFile.h"
 #include "DemoSignal.h"
+#include "Interrupts.h"
+#include "Messages.h"
 #include "ModuleLoader.h"
+#include "ParameterCatalog.h"
 #include "PluginInstance.h"
 #include "StateCommand.h"
 #include "TestHost.h"
 
-#include <sndfile.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
-#include <iomanip>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <memory>
 
 namespace varnel::host {
 
 namespace {
+
+// Files are read and written this many frames at a time (rounded up to whole blocks), so that a
+// small block size costs calls into the module but not system calls.
+constexpr std::size_t kChunkFrames = 65536;
 
 class MemorySource final : public FrameSource {
 public:
@@ -25,6 +32,7 @@ public:
         : frames_(std::move(frames)), sampleRate_(sampleRate) {}
 
     std::int32_t SampleRate() const override { return sampleRate_; }
+    int Channels() const override { return 2; }
     std::int64_t Length() const override { return static_cast<std::int64_t>(frames_.size()); }
     std::int32_t Read(VarnelStereoFrame* frames, std::int32_t count) override {
         const std::size_t n =
@@ -40,89 +48,177 @@ private:
     std::size_t position_ = 0;
 };
 
-// "rendering  42%" on one line, rewritten in place only when the percentage changes; the line
-// is ended however the render ends, so that a later message starts on a line of its own.
+// "rendering  42%" on one line of a terminal, redrawn in place a few times a second; the line
+// is ended however the render ends, an interrupt included, so that a later message or the
+// shell's prompt starts on a line of its own.
 class ProgressLine {
 public:
-    ProgressLine(std::ostream& out, std::int64_t total, bool shown)
-        : out_(out), total_(total), shown_(shown && total > 0) {}
+    static constexpr std::chrono::milliseconds kInterval{100};
+
+    ProgressLine(Messages& messages, std::int64_t total, std::int32_t sampleRate)
+        : out_(messages.Stream()), total_(total), sampleRate_(sampleRate),
+          shown_(!messages.Quiet() && isatty(STDERR_FILENO)) {
+        Draw(0);
+    }
     ~ProgressLine() {
-        if (shown_ && percent_ >= 0)
-            out_ << '\n' << std::flush;
+        if (!shown_)
+            return;
+        Draw(done_);
+        out_ << '\n' << std::flush;
+        SetLineOpen(false);
     }
     ProgressLine(const ProgressLine&) = delete;
     ProgressLine& operator=(const ProgressLine&) = delete;
 
     void Update(std::int64_t done) {
-        if (!shown_)
-            return;
-        const auto percent = static_cast<int>(std::min<std::int64_t>(done, total_) * 100 / total_);
-        if (percent == percent_)
-            return;
-        percent_ = percent;
-        out_ << "\rrendering " << std::setw(3) << percent << '%' << std::flush;
+        done_ = done;
+        if (shown_ && Clock::now() - drawn_ >= kInterval)
+            Draw(done);
     }
 
 private:
+    using Clock = std::chrono::steady_clock;
+
+    void Draw(std::int64_t done) {
+        if (!shown_)
+            return;
+        char text[64];
+        if (total_ > 0)
+            std::snprintf(text, sizeof text, "\rrendering %3d%%",
+                          static_cast<int>(std::min(done, total_) * 100 / total_));
+        else
+            std::snprintf(text, sizeof text, "\rrendering %.1f s",
+                          static_cast<double>(done) / sampleRate_);
+        out_ << text << std::flush;
+        SetLineOpen(true);
+        drawn_ = Clock::now();
+    }
+
     std::ostream& out_;
     std::int64_t total_ = 0;
+    std::int32_t sampleRate_ = 1;
     bool shown_ = false;
-    int percent_ = -1;
+    std::int64_t done_ = 0;
+    Clock::time_point drawn_;
 };
+
+// Fills up to count frames, fewer only at the end of the source.
+std::size_t ReadChunk(FrameSource& source, VarnelStereoFrame* frames, std::size_t count) {
+    std::size_t filled = 0;
+    while (filled < count) {
+        const std::int32_t n =
+            source.Read(frames + filled, static_cast<std::int32_t>(count - filled));
+        if (n <= 0)
+            break;
+        filled += static_cast<std::size_t>(n);
+    }
+    return filled;
+}
+
+void ReportPeak(const AudioWriter& writer, const AudioFormat& format, const std::string& name,
+                Messages& messages) {
+    if (writer.Peak() <= 1.0 && writer.Clipped() == 0)
+        return;
+    char peak[32];
+    std::snprintf(peak, sizeof peak, "%+.1f dBFS", 20.0 * std::log10(writer.Peak()));
+    std::string text = name + " peaks at " + peak + ", beyond full scale";
+    if (format.IsInteger())
+        text += ": " + std::to_string(writer.Clipped()) + " samples clipped";
+    else
+        text += " (" + format.Describe() + " keeps such samples; players clip them)";
+    messages.Warn(text + "; lower Gain");
+}
 
 } // namespace
 
-std::int64_t RenderFile(const RenderOptions& options, std::ostream& messages) {
+std::int64_t RenderFile(const RenderOptions& options, Messages& messages) {
     if (options.blockSize < 1 || options.blockSize > RenderOptions::kMaxBlockSize)
-        throw HostError("bad block size " + std::to_string(options.blockSize) + ": expected 1.." +
-                        std::to_string(RenderOptions::kMaxBlockSize) + " frames");
+        throw UsageError("bad block size " + std::to_string(options.blockSize) + ": expected 1.." +
+                         std::to_string(RenderOptions::kMaxBlockSize) + " frames");
     if (options.output.empty())
-        throw HostError("no output file given");
+        throw UsageError("no output file given");
 
     std::unique_ptr<FrameSource> source;
-    int format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SoundFileReader* reader = nullptr;
     if (options.input.empty()) {
         source = std::make_unique<MemorySource>(DemoSignal::Make(), DemoSignal::kSampleRate);
     } else {
-        auto reader = std::make_unique<SoundFileReader>(options.input);
-        format = reader->Format();
-        source = std::move(reader);
+        auto file = std::make_unique<SoundFileReader>(options.input);
+        reader = file.get();
+        source = std::move(file);
+        if (options.output != OutputTarget::kStandardOutput &&
+            SameFile(options.input, options.output))
+            throw HostError("cannot write " + options.output +
+                            ": it is the input file; name another output");
     }
+
+    OutputFormatChoice choice;
+    choice.path = options.output;
+    choice.stream = OutputTarget::IsStreamPath(options.output);
+    choice.format = options.format;
+    choice.bits = options.bits;
+    if (reader)
+        choice.input = reader->Format();
+    const AudioFormat format = ChooseOutputFormat(choice);
+    if (options.dither == Dither::Triangular && (!format.IsInteger() || format.Bits() == 32))
+        messages.Warn("--dither applies to 16 and 24 bits only; " + format.Describe() +
+                      " is written without it");
 
     ModuleLoader module(options.modulePath);
     TestHost host;
     // The host's shared buffer exists before the instance, as in a host that owns it.
     host.SetTempBufferFrames(options.blockSize);
     PluginInstance plug(module.Entry(), host, 1);
+    const ParameterCatalog catalog(plug, host);
     plug.Request(VARNEL_REQ_SAMPLE_RATE, 0, source->SampleRate());
     plug.Request(VARNEL_REQ_BLOCK_SIZE, 0, options.blockSize);
+    // Parsed before the state is read, so that a bad setting is reported before anything else.
+    for (const std::string& setting : options.settings)
+        ParseSetting(catalog, setting, options.scale, options.range);
     if (!options.stateFile.empty())
-        RestoreStateFile(plug, options.stateFile, messages);
-    ApplySettings(plug, options.settings, options.scale, messages);
+        RestoreStateFile(plug, catalog, options.stateFile, messages);
+    ApplySettings(plug, catalog, options.settings, options.scale, options.range, messages);
 
-    // Declared before the writer, so that on an error the writer is closed before the
-    // temporary file is removed.
-    AtomicFile file(options.output);
-    SoundFileWriter writer(file.TempPath(), format, source->SampleRate());
+    OutputTarget target(options.output, options.clobber);
+    const int channels = source->Channels();
+    const Metadata noMetadata;
+    AudioWriter writer(target, format, channels, source->SampleRate(),
+                       reader ? reader->Tags() : noMetadata, options.dither);
 
     const auto block = static_cast<std::size_t>(options.blockSize);
-    std::vector<VarnelStereoFrame> in(block);
-    std::vector<VarnelStereoFrame> out(block);
-    const double seconds =
-        static_cast<double>(source->Length()) / static_cast<double>(source->SampleRate());
+    const std::size_t chunk = (kChunkFrames + block - 1) / block * block;
+    std::vector<VarnelStereoFrame> in(chunk);
+    std::vector<VarnelStereoFrame> out(chunk);
+    std::vector<float> samples(chunk * static_cast<std::size_t>(channels));
     std::int64_t done = 0;
     {
-        ProgressLine progress(messages, source->Length(),
-                              seconds > RenderOptions::kProgressSeconds);
-        for (std::int32_t n; (n = source->Read(in.data(), options.blockSize)) > 0;) {
-            plug.Render(in.data(), out.data(), n);
-            writer.Write(out.data(), n);
-            done += n;
+        ProgressLine progress(messages, source->Length(), source->SampleRate());
+        for (std::size_t n; (n = ReadChunk(*source, in.data(), chunk)) > 0;) {
+            for (std::size_t at = 0; at < n; at += block)
+                plug.Render(in.data() + at, out.data() + at,
+                            static_cast<std::int32_t>(std::min(block, n - at)));
+            // A mono input fed both channels the same samples, so either channel is the output.
+            for (std::size_t i = 0; i < n; ++i) {
+                if (channels == 1) {
+                    samples[i] = out[i].left;
+                } else {
+                    samples[2 * i] = out[i].left;
+                    samples[2 * i + 1] = out[i].right;
+                }
+            }
+            writer.Write(samples.data(), n);
+            done += static_cast<std::int64_t>(n);
             progress.Update(done);
         }
     }
-    writer.Close();
-    file.Commit();
+    writer.Finish();
+    target.Commit();
+
+    if (reader && reader->DeclaredLength() && done < *reader->DeclaredLength())
+        messages.Warn(options.input + " ends after " + std::to_string(done) +
+                      " frames, but its header declares " +
+                      std::to_string(*reader->DeclaredLength()) + ": the file is cut short");
+    ReportPeak(writer, format, options.output == "-" ? "the output" : options.output, messages);
     return done;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OutputTarget.h"
 #include "ParameterSettings.h"
 
 #include <cstdint>
@@ -9,25 +10,36 @@
 
 namespace varnel::host {
 
+class Messages;
+class ParameterCatalog;
 class PluginInstance;
 
 // A state is a zero word and the twelve raw parameter values, each a little-endian int32.
 inline constexpr std::uintmax_t kStateSize = 52;
 
-// Writes the state of a fresh instance with the settings applied; the file appears only when
+struct SaveStateOptions {
+    std::string modulePath;
+    std::string path;
+    std::vector<std::string> settings;
+    ValueScale scale = ValueScale::Raw;
+    RangePolicy range = RangePolicy::Refuse;
+    Clobber clobber = Clobber::Allow;
+};
+
+// Writes the state of a fresh instance with the settings applied; a file appears only when
 // complete. Throws HostError.
-void SaveStateFile(const std::string& modulePath, const std::string& path,
-                   const std::vector<std::string>& settings, ValueScale scale,
-                   std::ostream& messages);
+void SaveStateFile(const SaveStateOptions& options, Messages& messages);
 
-// Restores the file into a fresh instance and prints every parameter with its value and the
-// display text the module gives for it. Throws HostError.
+// Restores the file into a fresh instance and prints the parameter table. Throws HostError.
 void ShowStateFile(const std::string& modulePath, const std::string& path, std::ostream& out,
-                   std::ostream& messages);
+                   Messages& messages);
 
-// Restores a state file into the instance. A file of another size than a state is reported on
-// messages but still handed to the module, which reads what is there and keeps the rest.
-// Throws HostError when the file cannot be read.
-void RestoreStateFile(const PluginInstance& plug, const std::string& path, std::ostream& messages);
+// Restores a state file into the instance, whose catalog describes it. A file of another size
+// is reported but still handed to the module, which reads what is there and keeps the rest; a
+// format word other than 0 and values outside their ranges (unless the module derives them
+// from others) are reported too, since such a file is likely not a state at all. Throws
+// HostError when the file cannot be read.
+void RestoreStateFile(const PluginInstance& plug, const ParameterCatalog& catalog,
+                      const std::string& path, Messages& messages);
 
 } // namespace varnel::host

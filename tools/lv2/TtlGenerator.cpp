@@ -3,8 +3,10 @@
 //
 // quillon_lv2_ttl MODULE BUNDLE_DIR ADAPTER_FILE_NAME
 #include "HostStream.h"
+#include "Messages.h"
 #include "ModuleLoader.h"
 #include "ModuleParameters.h"
+#include "ParameterCatalog.h"
 #include "ParameterSettings.h"
 #include "PluginInstance.h"
 #include "PortLayout.h"
@@ -252,8 +254,12 @@ std::vector<Preset> MakePresets(const host::ModuleLoader& module) {
     for (const PresetRecipe& recipe : kPresets) {
         host::TestHost host;
         host::PluginInstance plug(module.Entry(), host, 1);
+        const host::ParameterCatalog catalog(plug, host);
         std::ostringstream warnings;
-        host::ApplySettings(plug, recipe.settings, host::ValueScale::Raw, warnings);
+        host::Messages messages(warnings);
+        // Allowed, so that a value outside its range fails below with the preset's name.
+        host::ApplySettings(plug, catalog, recipe.settings, host::ValueScale::Raw,
+                            host::RangePolicy::Allow, messages);
         if (!warnings.str().empty())
             throw host::HostError("preset \"" + std::string(recipe.label) +
                                   "\": " + warnings.str());

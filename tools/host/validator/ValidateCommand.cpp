@@ -1,6 +1,7 @@
 #include "ValidateCommand.h"
 
 #include "CheckRunner.h"
+#include "ElfSymbols.h"
 #include "ModuleLoader.h"
 #include "Workbench.h"
 
@@ -77,6 +78,24 @@ void PrintReport(const std::string& name, std::uint64_t seed, const ChildReport&
     std::cout.flush();
 }
 
+// Why the file cannot be a module of this interface, read from the file without loading it;
+// empty when it may be one. Every check would fail on such a file for the same reason.
+std::string NotAModule(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::exists(path, error))
+        return path + ": no such file";
+    try {
+        const host::DynamicSurface surface = host::ReadDynamicSurface(path);
+        for (const std::string& name : surface.exports) {
+            if (name == VARNEL_ENTRY_NAME)
+                return {};
+        }
+        return path + " exports no " VARNEL_ENTRY_NAME ": not a module of this interface";
+    } catch (const std::exception& failure) {
+        return failure.what();
+    }
+}
+
 int RunAll(const Options& options) {
     std::vector<const CheckInfo*> selected;
     for (const std::string& name : options.checks) {
@@ -90,6 +109,10 @@ int RunAll(const Options& options) {
     if (selected.empty()) {
         for (const CheckInfo& check : AllChecks())
             selected.push_back(&check);
+    }
+    if (const std::string why = NotAModule(options.modulePath); !why.empty()) {
+        std::cout << "FAIL module: " << why << "\n0 passed, 1 failed" << std::endl;
+        return 1;
     }
     const std::string preload = InterposerPath();
     std::cout << "validating " << options.modulePath << " at level " << options.level << ", seed "

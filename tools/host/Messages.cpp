@@ -1,0 +1,11 @@
+#include "Messages.h"
+
+namespace varnel::host {
+
+void Messages::Warn(const std::string& text) {
+    if (Quiet() || !warned_.insert(text).second)
+        return;
+    out_ << "quillon: warning: " << text << '\n' << std::flush;
+}
+
+} // namespace varnel::host
