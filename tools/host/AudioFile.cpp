@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstring>
 #include <fstream>
+#include <string_view>
 
 namespace varnel::host {
 
@@ -243,7 +244,11 @@ void AudioWriter::WriteStreamHeader(std::int32_t sampleRate, const Metadata& met
     const auto bytesPerSample = static_cast<std::uint32_t>(format_.Bits() / 8);
     const auto blockAlign = bytesPerSample * static_cast<std::uint32_t>(channels_);
     std::vector<unsigned char> header;
-    auto put = [&](const char* tag) { header.insert(header.end(), tag, tag + 4); };
+    header.reserve(64);
+    auto put = [&](std::string_view tag) {
+        for (const char c : tag)
+            header.push_back(static_cast<unsigned char>(c));
+    };
     put("RIFF");
     PutLittle(header, kOpenLength, 4);
     put("WAVE");
