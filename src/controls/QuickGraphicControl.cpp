@@ -13,6 +13,9 @@ TQuickGraphicControl::TQuickGraphicControl(TComponent* owner) : TControl(owner) 
 }
 
 TQuickGraphicControl::~TQuickGraphicControl() {
+    // What it showed is uncovered; its entry still tells what that was.
+    if (Visible())
+        Invalidate();
     BeginDestroying();
     support::UnregisterFrameCallbacksOf(this);
     ForgetCaptureOwner(*this);
@@ -28,6 +31,7 @@ void TQuickGraphicControl::SetQuickFlags(TQuickFlags flags) {
     const std::uint32_t style = ControlStyle();
     SetControlStyle((flags & qf::Transparent) ? style & ~cs::Opaque : style | cs::Opaque);
     QuickCanvas().SetQuickFlags(flags);
+    UpdateHotRect();
     if (wasOpaque != Opaque() || (flags & qf::NoOwnPaint))
         InvalidatePaintLists(*this);
     Invalidate();
