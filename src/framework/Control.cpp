@@ -93,10 +93,13 @@ void TControl::SetParent(TWinControl* parent) {
         auto& siblings = parent_->controls_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
         parent_->ChildLayoutChanged();
+        parent_ = nullptr;
     }
-    parent_ = parent;
-    if (parent_) {
-        parent_->controls_.push_back(this);
+    if (parent) {
+        // Linked only once it is in the list, so that a failed insertion leaves no dangling
+        // parent behind.
+        parent->controls_.push_back(this);
+        parent_ = parent;
         parent_->ChildLayoutChanged();
         if (!Loading())
             ParentColorChanged();
