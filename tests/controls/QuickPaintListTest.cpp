@@ -2,7 +2,9 @@
 // only what is visible of the child, never what opaque siblings above it cover.
 #include "QuickPanelFixture.h"
 
+#include "controls/QuickControlClasses.h"
 #include "controls/QuickPaintList.h"
+#include "framework/ClassRegistry.h"
 
 namespace varnel::test {
 namespace {
@@ -134,6 +136,67 @@ TEST_F(PaintListTest, TheListFollowsTheChildList) {
     EXPECT_TRUE(SameArea(Dirty(), Of({{10, 10, 50, 40}})));
     list.Unlock();
     EXPECT_FALSE(list.Valid());
+}
+
+// A windowed child that is no root itself is painted by the root: its window shows its part of
+// the root's composition, and a control inside it invalidates through the root.
+class TSubPanel : public TQuickWinControl {
+public:
+    using TQuickWinControl::TQuickWinControl;
+    void Paint() override { Canvas().Target()->FillRect(ClientRect(), kGreen); }
+};
+
+TEST_F(QuickPanel, TheRootPaintsItsWindowedChildrenAndWhatTheyHold) {
+    TSubPanel sub;
+    sub.SetBounds(80, 20, 60, 60);
+    sub.SetParent(&panel);
+    TTestBlock& inner = AddBlock({10, 10, 30, 30}, kBlue);
+    inner.SetParent(&sub);
+    Show();
+    platform::UpdateWindow(sub.Handle());
+
+    const TQuickPaintList& list = panel.PaintList();
+    ASSERT_NE(list.Find(sub, TPaintEntryKind::WindowedChild), nullptr);
+    const TQuickPaintEntry* entry = list.Find(inner, TPaintEntryKind::WindowlessChild);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->offset, (Point{90, 30}));
+    EXPECT_EQ(PixelAt(95, 35), kBlue) << "in the root's own picture";
+    int width = 0;
+    int height = 0;
+    const auto subPixels = platform::ReadWindowPixels(sub.Handle(), width, height);
+    ASSERT_EQ(width, 60);
+    EXPECT_EQ(subPixels[15 * 60 + 15], kBlue) << "and in the child's window";
+    EXPECT_EQ(subPixels[2 * 60 + 2], kGreen);
+
+    inner.Invalidate();
+    EXPECT_TRUE(SameArea(Dirty(), Of({{90, 30, 110, 50}})));
+    Region inSub;
+    platform::GetUpdateRegion(sub.Handle(), inSub);
+    EXPECT_TRUE(SameArea(inSub, Of({{10, 10, 30, 30}})));
+    Repaint();
+    platform::UpdateWindow(sub.Handle());
+    inner.SetParent(nullptr);
+    sub.SetParent(nullptr);
+}
+
+TEST(QuickControlClasses, TheBasesPublishTheirProperties) {
+    RegisterQuickControlClasses();
+    const TClassInfo* info = FindComponentClass("TQuickGraphicControl");
+    ASSERT_NE(info, nullptr);
+    TTestBlock block(nullptr, kRed);
+    const PublishedProperty* noScroll = info->FindProperty("NoScroll").property;
+    ASSERT_NE(noScroll, nullptr);
+    noScroll->writeInteger(info->Cast(block), 1);
+    EXPECT_TRUE(block.NoScroll());
+    EXPECT_NE(info->FindProperty("OnMouseEnter").property, nullptr);
+    EXPECT_NE(info->FindProperty("OnContextPopup").property, nullptr);
+    for (const char* name :
+         {"TQuickWinControl", "TQuickCustomControl", "TExtraQuickCustomControl"}) {
+        const TClassInfo* windowed = FindComponentClass(name);
+        ASSERT_NE(windowed, nullptr) << name;
+        EXPECT_NE(windowed->FindProperty("NoScroll").property, nullptr) << name;
+        EXPECT_TRUE(windowed->CanCreate()) << name;
+    }
 }
 
 } // namespace
