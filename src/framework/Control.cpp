@@ -75,6 +75,7 @@ TControl::~TControl() {
     if (parent_) {
         auto& siblings = parent_->controls_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+        parent_->ChildLayoutChanged();
         parent_ = nullptr;
     }
 }
@@ -91,10 +92,15 @@ void TControl::SetParent(TWinControl* parent) {
             Invalidate();
         auto& siblings = parent_->controls_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+        parent_->ChildLayoutChanged();
+        parent_ = nullptr;
     }
-    parent_ = parent;
-    if (parent_) {
-        parent_->controls_.push_back(this);
+    if (parent) {
+        // Linked only once it is in the list, so that a failed insertion leaves no dangling
+        // parent behind.
+        parent->controls_.push_back(this);
+        parent_ = parent;
+        parent_->ChildLayoutChanged();
         if (!Loading())
             ParentColorChanged();
         if (Visible())
@@ -119,6 +125,7 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     if (Visible())
         Invalidate();
     bounds_ = next;
+    LayoutChanged();
     if (Visible())
         Invalidate();
     if (resized && !Loading())
@@ -152,6 +159,7 @@ void TControl::SetVisible(bool visible) {
     if (visible_)
         Invalidate();
     visible_ = visible;
+    LayoutChanged();
     if (!visible_ && captureControl == this)
         SetCaptureControl(nullptr);
     if (visible_)
@@ -260,7 +268,19 @@ void TControl::SetZOrder(bool topMost) {
         siblings.push_back(this);
     else
         siblings.insert(siblings.begin(), this);
+    parent_->ChildLayoutChanged();
     Invalidate();
+}
+
+void TControl::LayoutChanged() {
+    if (parent_)
+        parent_->ChildLayoutChanged();
+}
+
+void TControl::PaintInto(TDIB& target) {
+    canvas_->SetTarget(&target);
+    Paint();
+    canvas_->SetTarget(nullptr);
 }
 
 void TControl::Invalidate() {

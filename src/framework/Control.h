@@ -14,6 +14,7 @@
 
 namespace varnel {
 
+class TDIB;
 class TPopupMenu;
 class TWinControl;
 
@@ -94,6 +95,10 @@ public:
 
     // Painting. Paint draws on Canvas().Target(), with the origin at the control's corner.
     virtual void Paint() {}
+    // The paint request of a windowless control from the window that composes it: target has
+    // its origin at the control's corner and its clip on what needs painting. The default
+    // makes target the canvas's for the length of Paint.
+    virtual void PaintInto(TDIB& target);
     virtual void Invalidate();
     // Part of the control, in client coordinates.
     virtual void InvalidateRect(const Rect& rect);
@@ -162,6 +167,8 @@ protected:
 private:
     friend class TWinControl;
 
+    // Tells the parent that where or whether this control shows among its siblings changed.
+    void LayoutChanged();
     void WMMouse(TMessage& message);
     void WMContextMenu(TMessage& message);
 

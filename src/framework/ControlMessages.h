@@ -21,6 +21,9 @@ constexpr std::uint32_t WM_CONTEXTMENU = 0x007B;
 constexpr std::uint32_t CM_BASE = 0xB000;
 constexpr std::uint32_t CM_MOUSEENTER = CM_BASE + 19;
 constexpr std::uint32_t CM_MOUSELEAVE = CM_BASE + 20;
+// The control's own font changed / its parent's font changed.
+constexpr std::uint32_t CM_FONTCHANGED = CM_BASE + 8;
+constexpr std::uint32_t CM_PARENTFONTCHANGED = CM_BASE + 9;
 
 // Control style bits: what a control is, as opposed to what it is set to.
 namespace cs {

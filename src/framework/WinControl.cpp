@@ -135,6 +135,7 @@ void TWinControl::SetBounds(int left, int top, int width, int height) {
         return;
     const bool resized = next.Width() != Width() || next.Height() != Height();
     bounds_ = next;
+    LayoutChanged();
     if (handle_)
         platform::SetWindowBounds(handle_, next);
     if (resized && !Loading())
@@ -302,7 +303,13 @@ void TWinControl::WMPaint(const platform::PaintRequest& request) {
         surface_ = std::make_unique<TDIB>(request.width, request.height, 32, DIBMemory::MemoryOnly);
     surface_->UseExternalBits(reinterpret_cast<std::uint8_t*>(request.pixels));
     surface_->SetClipRect(request.bounds);
+    paintRegion_.Clear();
+    for (int i = 0; i < request.rectCount; ++i)
+        paintRegion_.Add(request.rects[i]);
+    if (request.rectCount == 0)
+        paintRegion_.Add(request.bounds);
     PaintWindow(*surface_);
+    paintRegion_.Clear();
     surface_->UseExternalBits(nullptr);
 }
 
@@ -319,11 +326,8 @@ void TWinControl::PaintControls(TDIB& target) {
             continue;
         const Rect saved = target.GetClipRect();
         target.MoveOrigin(child->Left(), child->Top());
-        if (target.IntersectClip(child->GetRect_Outside())) {
-            child->Canvas().SetTarget(&target);
-            child->Paint();
-            child->Canvas().SetTarget(nullptr);
-        }
+        if (target.IntersectClip(child->GetRect_Outside()))
+            child->PaintInto(target);
         target.MoveOrigin(-child->Left(), -child->Top());
         target.SetClipRect(saved);
     }

@@ -65,6 +65,10 @@ protected:
     // Paints the control itself, then its windowless children in z order.
     virtual void PaintWindow(TDIB& target);
     void PaintControls(TDIB& target);
+    // While PaintWindow runs: the part of the window being painted, in client coordinates.
+    const Region& PaintRegion() const { return paintRegion_; }
+    // A child was added, removed, moved, resized, shown, hidden or changed its z order.
+    virtual void ChildLayoutChanged() {}
     // A handler that zeroes key consumes it.
     virtual void KeyDown(std::uint16_t& key, TShiftState shift);
     virtual void KeyUp(std::uint16_t& key, TShiftState shift);
@@ -85,6 +89,7 @@ private:
     platform::WindowHandle handle_ = 0;
     platform::WindowHandle parentWindow_ = 0;
     std::unique_ptr<TDIB> surface_;
+    Region paintRegion_;
 
     friend class TControl;
 };

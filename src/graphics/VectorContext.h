@@ -27,8 +27,8 @@ public:
     TVectorContext& operator=(const TVectorContext&) = delete;
 
     // Density of the default display (its pixels per inch × 3 / 2, so 144 means 96 ppi); a
-    // bitmap's new context takes its resolution adjustment from it.
-    // FIXME: it stays 144 until the control layer, which knows the display metrics, sets it.
+    // bitmap's new context takes its resolution adjustment from it. The control toolkit sets
+    // it from the main display metrics when its first canvas is made.
     static int DefaultDensity();
     static void SetDefaultDensity(int density);
 

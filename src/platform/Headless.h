@@ -9,6 +9,7 @@
 #include "platform/Types.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace varnel::platform::headless {
@@ -33,6 +34,10 @@ VARNEL_PLATFORM_API void TurnWheel(int delta, bool horizontal = false);
 VARNEL_PLATFORM_API void PressKey(int virtualKey);
 VARNEL_PLATFORM_API void ReleaseKey(int virtualKey);
 VARNEL_PLATFORM_API void TypeChar(char32_t ch);
+
+// Drops files at a screen point: the window there, or its nearest parent that accepts files,
+// gets WM_DROPFILES. False when no window there accepts files.
+VARNEL_PLATFORM_API bool DropFiles(Point screen, const std::vector<std::string>& paths);
 
 // Gaining or losing the keyboard to another program: WM_ACTIVATEAPP to our top-level windows.
 VARNEL_PLATFORM_API void SetApplicationActive(bool active);

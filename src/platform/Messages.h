@@ -46,6 +46,7 @@ constexpr std::uint32_t WM_XBUTTONDBLCLK = 0x020D;
 constexpr std::uint32_t WM_MOUSEHWHEEL = 0x020E;
 constexpr std::uint32_t WM_MOUSELAST = 0x020E;
 constexpr std::uint32_t WM_CAPTURECHANGED = 0x0215;
+constexpr std::uint32_t WM_DROPFILES = 0x0233; // see DropFiles.h
 constexpr std::uint32_t WM_MOUSELEAVE = 0x02A3;
 constexpr std::uint32_t WM_USER = 1024;
 

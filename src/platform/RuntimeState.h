@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace varnel::platform {
@@ -40,6 +41,7 @@ struct WindowData {
     std::vector<Rect> invalid;
     std::vector<std::uint32_t> pixels; // paint buffer, bounds.Width() x bounds.Height()
     int cursorShape = 0;
+    bool acceptsFiles = false;
     std::unique_ptr<BackendWindow> native;
 };
 
@@ -106,6 +108,14 @@ struct Runtime {
     std::map<std::uint64_t, WindowHandle> foreignWindows;
     std::vector<WindowHandle> topLevels; // our windows without a parent, bottom-most first
     HookHandle nextHook = 1;
+
+    struct Drop {
+        WindowHandle window = 0;
+        Point point; // client coordinates of window
+        std::vector<std::string> paths;
+    };
+    std::map<std::uintptr_t, Drop> drops; // not finished yet
+    std::uintptr_t nextDrop = 1;
 
     // Input state shared by all threads (one pointer, one keyboard).
     WindowHandle capture = 0;
