@@ -19,8 +19,9 @@
 namespace varnel::test {
 
 // Steps that run one at a time while a menu's modal loop is idle, as a user acting on the
-// open menu (only while it is the menu that is open). Each step is followed by a null message so that the loop always wakes for the
-// next one; a menu still open when the steps run out is closed, so that a test never hangs.
+// open menu (only while it is the menu that is open). Each step is followed by a null message so
+// that the loop always wakes for the next one; a menu still open when the steps run out is closed,
+// so that a test never hangs.
 class MenuScript {
 public:
     using Step = std::function<void()>;

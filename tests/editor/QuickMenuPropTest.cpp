@@ -27,9 +27,11 @@ TEST(ColourHelpers, BlendAndBrighten) {
     const TColor grey = static_cast<TColor>(0x5A000000u | RGBColor(100, 100, 100));
     EXPECT_EQ(ColorBlend(warm, grey, 0), grey);
     EXPECT_EQ(ColorBlend(warm, grey, 256) & 0xFFFFFF, warm);
-    EXPECT_EQ(ColorBlend(warm, grey, 128), static_cast<TColor>(0x5A000000u | RGBColor(150, 100, 50)));
+    EXPECT_EQ(ColorBlend(warm, grey, 128),
+              static_cast<TColor>(0x5A000000u | RGBColor(150, 100, 50)));
     // Beyond 256 it overshoots c1, clamped per channel; the top byte is c2's throughout.
-    EXPECT_EQ(ColorBlend(warm, grey, 352), static_cast<TColor>(0x5A000000u | RGBColor(237, 100, 0)));
+    EXPECT_EQ(ColorBlend(warm, grey, 352),
+              static_cast<TColor>(0x5A000000u | RGBColor(237, 100, 0)));
     EXPECT_EQ(ColorBrighten(RGBColor(10, 250, 128), 20), RGBColor(30, 255, 148));
     EXPECT_EQ(ColorBrighten(grey, -168), static_cast<TColor>(0x5A000000u));
 }
@@ -70,7 +72,8 @@ TEST(QuickMenuProp, ANearlyGreyTintGivesNeutralGreysOfTheSameLightness) {
     EXPECT_GT(Red(red.background), Green(red.background));
     EXPECT_EQ(Green(red.background), Blue(red.background));
     const double l = Lightness(red.background) / 255;
-    const double s = (Red(red.background) - Blue(red.background)) / 255.0 / (1 - std::abs(2 * l - 1));
+    const double s =
+        (Red(red.background) - Blue(red.background)) / 255.0 / (1 - std::abs(2 * l - 1));
     EXPECT_NEAR(s, 0.3, 0.02);
 }
 

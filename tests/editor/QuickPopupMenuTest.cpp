@@ -8,10 +8,10 @@
 namespace varnel::test {
 namespace {
 
+using platform::MouseButton;
 using platform::headless::MoveMouse;
 using platform::headless::PressButton;
 using platform::headless::ReleaseButton;
-using platform::MouseButton;
 
 class QuickPopupMenuTest : public MenuFixture {};
 
@@ -74,13 +74,13 @@ TEST_F(QuickPopupMenuTest, UpAndDownWrapAndSkipWhatCannotBeChosen) {
         {{}, u"(none)"},
         {{VK_DOWN}, u"&Reset"},
         {{VK_UP}, u"Three"},
-        {{VK_DOWN, VK_DOWN}, u"One"},                  // over the separator
-        {{VK_DOWN, VK_DOWN, VK_DOWN}, u"Three"},       // over the disabled entry
-        {{VK_DOWN, VK_UP}, u"Three"},                  // Up from Reset wraps
-        {{VK_UP, VK_DOWN}, u"&Reset"},                 // Down from the last wraps
-        {{VK_END, VK_UP, VK_UP}, u"&Reset"},           // back over disabled and line
+        {{VK_DOWN, VK_DOWN}, u"One"},            // over the separator
+        {{VK_DOWN, VK_DOWN, VK_DOWN}, u"Three"}, // over the disabled entry
+        {{VK_DOWN, VK_UP}, u"Three"},            // Up from Reset wraps
+        {{VK_UP, VK_DOWN}, u"&Reset"},           // Down from the last wraps
+        {{VK_END, VK_UP, VK_UP}, u"&Reset"},     // back over disabled and line
         {{VK_HOME}, u"&Reset"},
-        {{VK_NEXT}, u"Three"},                         // a page stops at the last
+        {{VK_NEXT}, u"Three"},                           // a page stops at the last
         {{VK_DOWN, VK_DOWN, VK_LEFT, VK_RIGHT}, u"One"}, // one column: nowhere to go
     };
     for (const Case& c : cases) {
@@ -212,9 +212,9 @@ TEST_F(QuickPopupMenuTest, AClickOnTheOpeningControlReachesItWithClickAnyOutside
         knobPresses = 0;
         menu->SetOptions(anyOutside ? OptionBit(TQuickPopupOption::poClickAnyOutside) : 0);
         RunMenu({250, 150}, {[] {
-                     MoveMouse({140, 140});
-                     PressButton(MouseButton::Left);
-                 }});
+                    MoveMouse({140, 140});
+                    PressButton(MouseButton::Left);
+                }});
         ReleaseButton(MouseButton::Left);
         platform::PumpMessages();
         EXPECT_EQ(knobPresses, anyOutside ? 1 : 0);
@@ -239,10 +239,10 @@ TEST_F(QuickPopupMenuTest, OpeningAnotherMenuClosesTheOpenOne) {
     TQuickPopupMenu* openInside = nullptr;
     bool firstClosed = false;
     MenuScript inner(*second, form->Handle(), {[&] {
-                         openInside = TQuickPopupMenu::OpenMenu();
-                         firstClosed = !menu->Active();
-                         Key(platform::VK_ESCAPE);
-                     }});
+        openInside = TQuickPopupMenu::OpenMenu();
+        firstClosed = !menu->Active();
+        Key(platform::VK_ESCAPE);
+    }});
     // The second menu opens from a message that the first menu's loop dispatches, as from a
     // timer of the editor.
     const auto opener = [](void* context, platform::WindowHandle, std::uint32_t message,
@@ -315,19 +315,18 @@ TEST_F(QuickPopupMenuTest, ANoCloseItemRunsAtOnceAndTheMenuStaysOpen) {
     pin->SetFlags(FlagBit(TQuickMenuItemFlag::qmfNoClose));
     bool openAfterClick = false;
     Point pinCentre;
-    RunMenu({200, 150}, {[&] {
-                             const TQuickPopupMenuWindow& w = *menu->Window();
-                             const Rect r = w.EntryRect(2);
-                             pinCentre = w.ClientToScreen({(r.left + r.right) / 2,
-                                                           (r.top + r.bottom) / 2});
-                             MoveMouse(pinCentre);
-                         },
-                         [] { PressButton(MouseButton::Left); },
-                         [] { ReleaseButton(MouseButton::Left); },
-                         [&] {
-                             openAfterClick = menu->Active();
-                             Key(platform::VK_ESCAPE);
-                         }});
+    RunMenu({200, 150},
+            {[&] {
+                 const TQuickPopupMenuWindow& w = *menu->Window();
+                 const Rect r = w.EntryRect(2);
+                 pinCentre = w.ClientToScreen({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+                 MoveMouse(pinCentre);
+             },
+             [] { PressButton(MouseButton::Left); }, [] { ReleaseButton(MouseButton::Left); },
+             [&] {
+                 openAfterClick = menu->Active();
+                 Key(platform::VK_ESCAPE);
+             }});
     EXPECT_TRUE(openAfterClick);
     EXPECT_EQ(events, std::vector<std::u16string>{u"Pin"});
 }

@@ -26,8 +26,8 @@ protected:
     }
 
     std::unique_ptr<TQuickPopupMenuWindow> Window(double scale, const Rect& workArea) {
-        auto window = MakeComponent<TQuickPopupMenuWindow>(nullptr, menu.Items(),
-                                                           TQuickMenuProp(scale));
+        auto window =
+            MakeComponent<TQuickPopupMenuWindow>(nullptr, menu.Items(), TQuickMenuProp(scale));
         window->ComputeLayout(workArea);
         return window;
     }
@@ -73,8 +73,8 @@ TEST_F(QuickPopupMenuWindowTest, EntriesStackInsideBorderAndMargins) {
     TQuickFont font = p.itemFont;
     const int widest = font.TextExtent(u"Forget MIDI controller").width + 1;
     const int shortcut = window->Prop().shortcutFont.TextExtent(u"Ctrl+E").width;
-    const int content = std::max(widest, font.TextExtent(u"Edit automation").width + 1 +
-                                             p.shortcutGap + shortcut);
+    const int content =
+        std::max(widest, font.TextExtent(u"Edit automation").width + 1 + p.shortcutGap + shortcut);
     EXPECT_EQ(e[0].rect.Width(), p.glyphGutter + content + p.emptyArrowColumn)
         << "a checked item brings the glyph gutter";
     EXPECT_EQ(window->Width(), e[0].rect.Width() + 2 * inset);
@@ -96,7 +96,8 @@ TEST_F(QuickPopupMenuWindowTest, ItemsThatDoNotFitTheHeightContinueInColumnsAndS
     const int right = wide->InNeighbourColumn(0, 1);
     ASSERT_GE(right, 0);
     EXPECT_EQ(wide->Entries()[static_cast<std::size_t>(right)].column, 1);
-    EXPECT_EQ(wide->Entries()[static_cast<std::size_t>(right)].rect.top, wide->Entries()[0].rect.top);
+    EXPECT_EQ(wide->Entries()[static_cast<std::size_t>(right)].rect.top,
+              wide->Entries()[0].rect.top);
     EXPECT_EQ(wide->InNeighbourColumn(0, -1), -1);
 
     // Too narrow: a scroll bar along the bottom, and the hot entry is scrolled into view.
@@ -169,7 +170,8 @@ TEST_F(QuickPopupMenuWindowTest, PaintsBorderBackgroundHotRowSeparatorAndGlyphs)
         EXPECT_EQ(PixelAt(dib, x, y), ColorToPixel(p.separator));
         EXPECT_EQ(PixelAt(dib, x, y - 1), ColorToPixel(p.background));
         EXPECT_EQ(PixelAt(dib, x, y + p.separatorThickness), ColorToPixel(p.background));
-        EXPECT_EQ(PixelAt(dib, line.left + 1, y), ColorToPixel(p.background)) << "not in the gutter";
+        EXPECT_EQ(PixelAt(dib, line.left + 1, y), ColorToPixel(p.background))
+            << "not in the gutter";
         EXPECT_EQ(PixelAt(dib, e[4].rect.left, e[4].rect.top), ColorToPixel(p.headerBackground));
 
         // Somewhere in each row there is ink of the row's text colour family: black captions,
