@@ -24,45 +24,80 @@ namespace varnel {
 
 namespace {
 
-// Member names in ordinal order, as the enumerations above declare them.
+// Member names in ordinal order, as the enumerations declare them. Functions rather than
+// constants: the module registers its classes while it is still being initialised.
 using Names = std::vector<std::string>;
 
-const Names kFXWhen = {"FX_OnPress", "FX_OnOver", "FX_OnDemand"};
-const Names kFXBlink = {"FX_NoBlink", "FX_BlinkOnPress", "FX_BlinkOnOver"};
-const Names kTextAlign = {"ttaTopLeft",    "ttaTop",        "ttaTopRight", "ttaRight",
-                          "ttaBottomRight", "ttaBottom",     "ttaBottomLeft", "ttaLeft",
-                          "ttaCenter",      "ttaBitmapLeft", "ttaBitmapRight", "ttaBitmapTop",
-                          "ttaBitmapBottom"};
-const Names kCornerStyles = {"BC_Square", "BC_Rounded_Medium", "BC_Drop_In_H", "BC_SharpSkew_V"};
-const Names kMouseButtons = {"mbLeft", "mbRight", "mbMiddle", "mbX1", "mbX2"};
+Names FXWhenNames() {
+    return {"FX_OnPress", "FX_OnOver", "FX_OnDemand"};
+}
+Names FXBlinkNames() {
+    return {"FX_NoBlink", "FX_BlinkOnPress", "FX_BlinkOnOver"};
+}
+Names TextAlignNames() {
+    return {"ttaTopLeft",     "ttaTop",        "ttaTopRight",    "ttaRight",  "ttaBottomRight",
+            "ttaBottom",      "ttaBottomLeft", "ttaLeft",        "ttaCenter", "ttaBitmapLeft",
+            "ttaBitmapRight", "ttaBitmapTop",  "ttaBitmapBottom"};
+}
+Names CornerStyleNames() {
+    return {"BC_Square", "BC_Rounded_Medium", "BC_Drop_In_H", "BC_SharpSkew_V"};
+}
+Names MouseButtonNames() {
+    return {"mbLeft", "mbRight", "mbMiddle", "mbX1", "mbX2"};
+}
 
-const Names kWheelOptions = {
-    "wwAutoSize",        "wwCentered",       "wwRight",          "wwEndless",
-    "wwPause",           "wwRulerPauses",    "wwRulerPauses_Small", "wwShowDisabled",
-    "wwNoMouseRelocation", "wwSmoothing",    "wwTweakSmoothing", "wwBorder",
-    "wwNoPress",         "wwIncMode",        "wwSliderIncMode",  "wwNeedRelease",
-    "wwDelayedChange",   "wwNoVisSmoothing", "wwInvalidateHandle", "wwKnobBeforeMask",
-    "wwFixedMoveSpeed",  "wwFlipOrientation", "wwNoRightClick", "wwBigLine",
-    "wwShadow"};
-const Names kVectorWheelOptions = {
-    "vwPointerOnCap",  "vwFillRuler",       "vwReflection",       "vwSnapRuler",
-    "vwSnapHandle",    "vwFillRail",        "vwAutoRailColor",    "vwAutoGearOutColor",
-    "vwRaiseCap",      "vwAltRulerPan",     "vwPointerWithGearColor"};
+Names WheelOptionNames() {
+    return {"wwAutoSize",
+            "wwCentered",
+            "wwRight",
+            "wwEndless",
+            "wwPause",
+            "wwRulerPauses",
+            "wwRulerPauses_Small",
+            "wwShowDisabled",
+            "wwNoMouseRelocation",
+            "wwSmoothing",
+            "wwTweakSmoothing",
+            "wwBorder",
+            "wwNoPress",
+            "wwIncMode",
+            "wwSliderIncMode",
+            "wwNeedRelease",
+            "wwDelayedChange",
+            "wwNoVisSmoothing",
+            "wwInvalidateHandle",
+            "wwKnobBeforeMask",
+            "wwFixedMoveSpeed",
+            "wwFlipOrientation",
+            "wwNoRightClick",
+            "wwBigLine",
+            "wwShadow"};
+}
+Names VectorWheelOptionNames() {
+    return {"vwPointerOnCap", "vwFillRuler",   "vwReflection",          "vwSnapRuler",
+            "vwSnapHandle",   "vwFillRail",    "vwAutoRailColor",       "vwAutoGearOutColor",
+            "vwRaiseCap",     "vwAltRulerPan", "vwPointerWithGearColor"};
+}
 
-const Names kTransBtnOptions = {
-    "tbDirectClick",     "tbNoRelease",        "tbNoLostFocus",       "tbShowPressed",
-    "tbShowDisabled",    "tbOnOver",           "tbHasDownGlyph",      "tbHasDisabledGlyph",
-    "tbHasOnOverGlyph",  "tbAutoOnOverGlyph",  "tbAutoDisabledGlyph", "tbAutoSize",
-    "tbBorder",          "tbFocusParent",      "tbTransparent",       "tbOwnPopupProp",
-    "tbFlatCornersOnPopup", "tbHiddenAnim",    "tbDownArrow",         "tbHighlight",
-    "tbCanEdit",         "tbSplitList",        "tbGlyphFromValue",    "tbNoText",
-    "tbLeftPopupAlign",  "tbTextFillWidth",    "tbTextCenterUpper",   "tbTextCenterGlyph",
-    "tbTextMidEllipsis", "tbNoAutoMargins",    "tbTrashGlyph",        "tbLightenCaption"};
+Names TransBtnOptionNames() {
+    return {"tbDirectClick",     "tbNoRelease",          "tbNoLostFocus",
+            "tbShowPressed",     "tbShowDisabled",       "tbOnOver",
+            "tbHasDownGlyph",    "tbHasDisabledGlyph",   "tbHasOnOverGlyph",
+            "tbAutoOnOverGlyph", "tbAutoDisabledGlyph",  "tbAutoSize",
+            "tbBorder",          "tbFocusParent",        "tbTransparent",
+            "tbOwnPopupProp",    "tbFlatCornersOnPopup", "tbHiddenAnim",
+            "tbDownArrow",       "tbHighlight",          "tbCanEdit",
+            "tbSplitList",       "tbGlyphFromValue",     "tbNoText",
+            "tbLeftPopupAlign",  "tbTextFillWidth",      "tbTextCenterUpper",
+            "tbTextCenterGlyph", "tbTextMidEllipsis",    "tbNoAutoMargins",
+            "tbTrashGlyph",      "tbLightenCaption"};
+}
 
-const Names kQuickLabelOptions = {
-    "loAutoSize",    "loAutoWidth",   "loKeepInside",  "loVCenter",      "loVCenterUpper",
-    "loWordWrap",    "loEndEllipsis", "loPathEllipsis", "loTransparent", "loNoFlicker",
-    "loNoClicks",    "loShowDisabled", "loNoMoveUp",   "loHCenter"};
+Names QuickLabelOptionNames() {
+    return {"loAutoSize", "loAutoWidth",    "loKeepInside",   "loVCenter",     "loVCenterUpper",
+            "loWordWrap", "loEndEllipsis",  "loPathEllipsis", "loTransparent", "loNoFlicker",
+            "loNoClicks", "loShowDisabled", "loNoMoveUp",     "loHCenter"};
+}
 
 template <typename C> TQuickFont& FontOf(C& control) {
     return control.QuickFont();
@@ -85,13 +120,13 @@ void RegisterSelectors() {
         .Integer("MoveSpeed", &TCustomWheel::SetMoveSpeed)
         .Integer("SlowMotionDiv", &TCustomWheel::SetSlowMotionDiv)
         .Integer("ShiftSpeedMultiplier", &TCustomWheel::SetShiftSpeedMultiplier)
-        .Set<TWheelOptions>("Options", &TCustomWheel::SetOptions, kWheelOptions)
-        .Enumeration<TFXWhen>("FXWhen", &TCustomWheel::SetFXWhen, kFXWhen)
-        .Enumeration<TFXBlink>("FXBlink", &TCustomWheel::SetFXBlink, kFXBlink);
+        .Set<TWheelOptions>("Options", &TCustomWheel::SetOptions, WheelOptionNames())
+        .Enumeration<TFXWhen>("FXWhen", &TCustomWheel::SetFXWhen, FXWhenNames())
+        .Enumeration<TFXBlink>("FXBlink", &TCustomWheel::SetFXBlink, FXBlinkNames());
 
     RegisterComponentClass<TBaseVectorWheel, TCustomWheel>("TBaseVectorWheel")
         .Set<TVectorWheelOptions>("VectorOptions", &TBaseVectorWheel::SetVectorOptions,
-                                  kVectorWheelOptions)
+                                  VectorWheelOptionNames())
         .Integer("RulerBigSteps", &TBaseVectorWheel::SetRulerBigSteps)
         .Integer("RulerSmallSteps", &TBaseVectorWheel::SetRulerSmallSteps)
         .Colour("RailColor", &TBaseVectorWheel::SetRailColor)
@@ -100,15 +135,15 @@ void RegisterSelectors() {
     RegisterComponentClass<TVectorWheel, TBaseVectorWheel>("TVectorWheel")
         .Float("StartAngle", &TVectorWheel::SetStartAngle)
         .Float("EndAngle", &TVectorWheel::SetEndAngle)
-        .Enumeration<TVectorWheelRailStyle>(
-            "RailStyle", &TVectorWheel::SetRailStyle,
-            {"VWR_None", "VWR_RulerIn", "VWR_RulerOut", "VWR_InterFillIn", "VWR_InterFill",
-             "VWR_SolidRulerIn", "VWR_SolidRulerOut", "VWR_Gauge", "VWR_FlatGauge", "VWR_Line",
-             "VWR_RulerInAlt"})
-        .Enumeration<TVectorWheelPointerStyle>(
-            "PointerStyle", &TVectorWheel::SetPointerStyle,
-            {"VWP_None", "VWP_Dot", "VWP_GlowDot", "VWP_ShortLine", "VWP_LongLine",
-             "VWP_LongestLine", "VWP_BevelledLine", "VWP_Hole", "VWP_LongLineAlt"})
+        .Enumeration<TVectorWheelRailStyle>("RailStyle", &TVectorWheel::SetRailStyle,
+                                            {"VWR_None", "VWR_RulerIn", "VWR_RulerOut",
+                                             "VWR_InterFillIn", "VWR_InterFill", "VWR_SolidRulerIn",
+                                             "VWR_SolidRulerOut", "VWR_Gauge", "VWR_FlatGauge",
+                                             "VWR_Line", "VWR_RulerInAlt"})
+        .Enumeration<TVectorWheelPointerStyle>("PointerStyle", &TVectorWheel::SetPointerStyle,
+                                               {"VWP_None", "VWP_Dot", "VWP_GlowDot",
+                                                "VWP_ShortLine", "VWP_LongLine", "VWP_LongestLine",
+                                                "VWP_BevelledLine", "VWP_Hole", "VWP_LongLineAlt"})
         .Colour("FillColor", &TVectorWheel::SetFillColor)
         .Colour("FillPressedColor", &TVectorWheel::SetFillPressedColor)
         .Colour("GearColor", &TVectorWheel::SetGearColor)
@@ -137,10 +172,10 @@ void RegisterSelectors() {
                                               {"VSRU_None", "VSRU_Transparent", "VSRU_RulerIn",
                                                "VSRU_RulerOut", "VSRU_InterFillIn",
                                                "VSRU_InterFill"})
-        .Enumeration<TVectorSliderRailStyle>(
-            "RailStyle", &TVectorSlider::SetRailStyle,
-            {"VSR_None", "VSR_Line", "VSR_Gauge", "VSR_AltGauge", "VSR_Carved",
-             "VSR_GaugeDarkCenter", "VSR_GaugeDarkCenterAlt"})
+        .Enumeration<TVectorSliderRailStyle>("RailStyle", &TVectorSlider::SetRailStyle,
+                                             {"VSR_None", "VSR_Line", "VSR_Gauge", "VSR_AltGauge",
+                                              "VSR_Carved", "VSR_GaugeDarkCenter",
+                                              "VSR_GaugeDarkCenterAlt"})
         .Enumeration<TVectorSliderHandleStyle>(
             "HandleStyle", &TVectorSlider::SetHandleStyle,
             {"VSH_None", "VSH_Classic", "VSH_ClassicAlt", "VSH_ClassicChromed", "VSH_Mixer",
@@ -149,7 +184,7 @@ void RegisterSelectors() {
 
     RegisterComponentClass<TVectorDigiWheel, TCustomWheel>("TVectorDigiWheel")
         .String("Caption", &TVectorDigiWheel::SetCaption)
-        .Enumeration<TTextAlign>("TextAlign", &TVectorDigiWheel::SetTextAlign, kTextAlign)
+        .Enumeration<TTextAlign>("TextAlign", &TVectorDigiWheel::SetTextAlign, TextAlignNames())
         .Record<TQuickFont>("QuickFont", &FontOf<TVectorDigiWheel>, DescribeQuickFont)
         .Event("OnGetText", &TVectorDigiWheel::OnGetText);
 
@@ -157,8 +192,8 @@ void RegisterSelectors() {
         .Integer("NumCols", &TNoPaintSelector::SetNumCols)
         .Integer("NumRows", &TNoPaintSelector::SetNumRows)
         .Set<TSelectorOptions>("Options", &TNoPaintSelector::SetOptions,
-                               {"seCanSlide", "seNoAutoMax", "seAnimate", "seEndless",
-                                "seAltOrder", "seMustFit", "seCacheCellRect", "seMultiImage"});
+                               {"seCanSlide", "seNoAutoMax", "seAnimate", "seEndless", "seAltOrder",
+                                "seMustFit", "seCacheCellRect", "seMultiImage"});
 
     RegisterComponentClass<TPaintBoxSelector, TNoPaintSelector>("TPaintBoxSelector")
         .Boolean("NoFlicker", &TPaintBoxSelector::SetNoFlicker)
@@ -171,31 +206,31 @@ void RegisterSelectors() {
 void RegisterButtons() {
     RegisterComponentClass<TCustomQuickBtn, TCustomSelector>("TCustomQuickBtn")
         .String("Caption", &TCustomQuickBtn::SetCaption)
-        .Set<TTransBtnOptions>("Options", &TCustomQuickBtn::SetOptions, kTransBtnOptions)
+        .Set<TTransBtnOptions>("Options", &TCustomQuickBtn::SetOptions, TransBtnOptionNames())
         .Set<TTransBtnOptions2>("Options2", &TCustomQuickBtn::SetOptions2,
                                 {"tbStayDown", "tbSorted", "tbNoTree", "tbKeepStateOnPopup"})
-        .Enumeration<TBtnFrameStyle>("Style", &TCustomQuickBtn::SetStyle,
-                                     {"FS_Bitmap", "FS_Plain", "FS_VectorTransparent",
-                                      "FS_SoberPlain", "FS_DigiWheel"})
+        .Enumeration<TBtnFrameStyle>(
+            "Style", &TCustomQuickBtn::SetStyle,
+            {"FS_Bitmap", "FS_Plain", "FS_VectorTransparent", "FS_SoberPlain", "FS_DigiWheel"})
         .Integer("Spacing", &TCustomQuickBtn::SetSpacing)
-        .Enumeration<TTextAlign>("TextAlign", &TCustomQuickBtn::SetTextAlign, kTextAlign)
+        .Enumeration<TTextAlign>("TextAlign", &TCustomQuickBtn::SetTextAlign, TextAlignNames())
         .Integer("AccelKey", &TCustomQuickBtn::SetAccelKey)
         .Colour("ExtraColor", &TCustomQuickBtn::SetExtraColor)
         .Enumeration<TFXType>("FXType", &TCustomQuickBtn::SetFXType,
                               {"FX_None", "FX_Blend", "FX_Color", "FX_HRasterBlend"})
         .Enumeration<TBtnCornerStyle>("TopLeftCorner", &TCustomQuickBtn::SetTopLeftCorner,
-                                      kCornerStyles)
+                                      CornerStyleNames())
         .Enumeration<TBtnCornerStyle>("TopRightCorner", &TCustomQuickBtn::SetTopRightCorner,
-                                      kCornerStyles)
-        .Enumeration<TBtnCornerStyle>("BottomRightCorner",
-                                      &TCustomQuickBtn::SetBottomRightCorner, kCornerStyles)
+                                      CornerStyleNames())
+        .Enumeration<TBtnCornerStyle>("BottomRightCorner", &TCustomQuickBtn::SetBottomRightCorner,
+                                      CornerStyleNames())
         .Enumeration<TBtnCornerStyle>("BottomLeftCorner", &TCustomQuickBtn::SetBottomLeftCorner,
-                                      kCornerStyles)
+                                      CornerStyleNames())
         .Enumeration<TPopupAlign>(
             "PopupAlign", &TCustomQuickBtn::SetPopupAlign,
             {"Popup_Right", "Popup_Bottom", "Popup_Normal", "Popup_Left", "Popup_Top"})
         .Enumeration<TMouseButton>("PopupButton", &TCustomQuickBtn::SetPopupButton,
-                                   kMouseButtons)
+                                   MouseButtonNames())
         .Record<TQuickFont>("QuickFont", &FontOf<TCustomQuickBtn>, DescribeQuickFont)
         .Event<void(TComponent&)>("OnClick", &TCustomQuickBtn::OnClick);
 
@@ -221,10 +256,10 @@ void RegisterButtons() {
 void RegisterDecorations() {
     RegisterComponentClass<TQuickLabel, TControl>("TQuickLabel")
         .String("Caption", &TQuickLabel::SetCaption)
-        .Enumeration<TQuickLabelStyle>("Style", &TQuickLabel::SetStyle,
-                                       {"QL_Square", "QL_Rounded", "QL_RoundedTop",
-                                        "QL_RoundedBottom", "QL_RoundedSubtle"})
-        .Set<TQuickLabelOptions>("Options", &TQuickLabel::SetOptions, kQuickLabelOptions)
+        .Enumeration<TQuickLabelStyle>(
+            "Style", &TQuickLabel::SetStyle,
+            {"QL_Square", "QL_Rounded", "QL_RoundedTop", "QL_RoundedBottom", "QL_RoundedSubtle"})
+        .Set<TQuickLabelOptions>("Options", &TQuickLabel::SetOptions, QuickLabelOptionNames())
         .Enumeration<TAlignment>("Alignment", &TQuickLabel::SetAlignment,
                                  {"taLeftJustify", "taRightJustify", "taCenter"})
         .Enumeration<TTextLayout>("Layout", &TQuickLabel::SetLayout,
@@ -234,10 +269,10 @@ void RegisterDecorations() {
     RegisterComponentClass<TVectorBevel, TControl>("TVectorBevel")
         .Enumeration<TVectorBevelStyle>(
             "Style", &TVectorBevel::SetStyle,
-            {"VB_Single", "VB_OpaqueSingle", "VB_Plain", "VB_ShadowSplit_Up",
-             "VB_ShadowSplit_Down", "VB_PlainRounded", "VB_OpaqueDouble",
-             "VB_OpaqueDoubleRounded", "VB_OpaqueSingleRounded", "VB_PlainRoundedTop",
-             "VB_PlainRoundedBottom", "VB_PlainRoundedGradient"});
+            {"VB_Single", "VB_OpaqueSingle", "VB_Plain", "VB_ShadowSplit_Up", "VB_ShadowSplit_Down",
+             "VB_PlainRounded", "VB_OpaqueDouble", "VB_OpaqueDoubleRounded",
+             "VB_OpaqueSingleRounded", "VB_PlainRoundedTop", "VB_PlainRoundedBottom",
+             "VB_PlainRoundedGradient"});
 }
 
 } // namespace

@@ -53,7 +53,13 @@ using TTransBtnOptions2 = TOptionSet<TTransBtnOption2>;
 
 // FIXME: the frame library has 38 frame styles; only those the toolkit names are here, in
 // their relative order (the buttons issue brings the rest).
-enum class TBtnFrameStyle { FS_Bitmap, FS_Plain, FS_VectorTransparent, FS_SoberPlain, FS_DigiWheel };
+enum class TBtnFrameStyle {
+    FS_Bitmap,
+    FS_Plain,
+    FS_VectorTransparent,
+    FS_SoberPlain,
+    FS_DigiWheel
+};
 
 enum class TFXType { FX_None, FX_Blend, FX_Color, FX_HRasterBlend };
 enum class TPopupAlign { Popup_Right, Popup_Bottom, Popup_Normal, Popup_Left, Popup_Top };

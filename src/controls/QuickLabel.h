@@ -8,7 +8,13 @@
 
 namespace varnel {
 
-enum class TQuickLabelStyle { QL_Square, QL_Rounded, QL_RoundedTop, QL_RoundedBottom, QL_RoundedSubtle };
+enum class TQuickLabelStyle {
+    QL_Square,
+    QL_Rounded,
+    QL_RoundedTop,
+    QL_RoundedBottom,
+    QL_RoundedSubtle
+};
 
 enum class TQuickLabelOption {
     loAutoSize,
