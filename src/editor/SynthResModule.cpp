@@ -4,6 +4,7 @@
 #include "controls/CustomSelector.h"
 #include "editor/EditorClasses.h"
 #include "framework/FormResourceLoader.h"
+#include "framework/GlobalComponents.h"
 #include "framework/MenuItem.h"
 
 #include <memory>
@@ -13,11 +14,12 @@ namespace varnel {
 
 namespace {
 
-// Never destroyed itself: module unload frees the module from a static destructor that may
-// run after those of this file.
 std::unique_ptr<TSynthResModule>& SharedSlot() {
-    static auto* const slot = new std::unique_ptr<TSynthResModule>;
-    return *slot;
+    // The list of modules first: statics go in reverse order, and the module leaves that list
+    // when the slot frees it.
+    (void)FindModule({});
+    static std::unique_ptr<TSynthResModule> module;
+    return module;
 }
 
 } // namespace

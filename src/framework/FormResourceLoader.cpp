@@ -275,8 +275,8 @@ private:
                      TComponent& referenced) {
         if (!property.accepts(referenced))
             return false;
-        property.writeReference(target, &referenced);
         referenced.FreeNotification(referrer);
+        property.writeReference(target, &referenced);
         return true;
     }
 

@@ -100,6 +100,9 @@ void ModuleLoad() {
         return;
     // Before any instance: a registration cut short (out of memory) cannot be run again.
     RegisterEditorClasses();
+    // The editor's module slot is made now, so that it outlives the static destructor that
+    // unloads the module and frees what the slot holds.
+    (void)TSynthResModule::SharedIfCreated();
     slot = std::make_unique<TPlugHelper>();
     TPlugHelper* helper = slot.get();
     TApplication::Instance().OnIdle = [helper](TComponent&) { helper->IdleNotify(); };
