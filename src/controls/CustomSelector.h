@@ -8,8 +8,11 @@
 
 namespace varnel {
 
+enum class THighVisibilityMode { HV_Off, HV_Always, HV_OnDown };
+
 // A control that holds an integer value within Min..Max. The value the control shows is always
 // clamped; what the engine stores is not (the engine never tests ranges).
+// FIXME: derives from TQuickGraphicControl once the control base lands.
 class TCustomSelector : public TControl {
 public:
     // DefaultValue meaning "no default".
@@ -31,6 +34,10 @@ public:
     // whatever order the bounds arrive in, and clamped once loading is done.
     void SetValue(std::int32_t v);
 
+    // Read only by the buttons' painting.
+    THighVisibilityMode HighVisibility() const { return highVisibility_; }
+    virtual void SetHighVisibility(THighVisibilityMode mode) { highVisibility_ = mode; }
+
     // Clamps to Min, then to Max; fires OnChange only for a real change with notify set.
     virtual void ChangeValue(std::int32_t v, bool notify);
     virtual void ResetToDefault();
@@ -47,6 +54,7 @@ private:
     std::int32_t min_ = 0;
     std::int32_t max_ = 65536;
     std::int32_t defaultValue_ = kNoDefault;
+    THighVisibilityMode highVisibility_ = THighVisibilityMode::HV_OnDown;
 };
 
 } // namespace varnel

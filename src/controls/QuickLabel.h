@@ -1,0 +1,73 @@
+#pragma once
+
+#include "controls/OptionSet.h"
+#include "framework/Control.h"
+#include "graphics/QuickFont.h"
+
+#include <string>
+
+namespace varnel {
+
+enum class TQuickLabelStyle {
+    QL_Square,
+    QL_Rounded,
+    QL_RoundedTop,
+    QL_RoundedBottom,
+    QL_RoundedSubtle
+};
+
+enum class TQuickLabelOption {
+    loAutoSize,
+    loAutoWidth,
+    loKeepInside,
+    loVCenter,
+    loVCenterUpper,
+    loWordWrap,
+    loEndEllipsis,
+    loPathEllipsis,
+    loTransparent,
+    loNoFlicker,
+    loNoClicks,
+    loShowDisabled,
+    loNoMoveUp,
+    loHCenter
+};
+using TQuickLabelOptions = TOptionSet<TQuickLabelOption>;
+
+enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
+enum class TTextLayout { tlTop, tlCenter, tlBottom };
+
+// A caption drawn with the toolkit's font.
+// FIXME: derives from TQuickGraphicControl once the control base lands.
+// FIXME: no painting, fitting or text flags yet, and the options do not set the quick flags
+// (the label issue).
+class TQuickLabel : public TControl {
+public:
+    explicit TQuickLabel(TComponent* owner = nullptr);
+
+    const std::u16string& Caption() const { return caption_; }
+    void SetCaption(std::u16string caption) { caption_ = std::move(caption); }
+    TQuickLabelStyle Style() const { return style_; }
+    void SetStyle(TQuickLabelStyle v) { style_ = v; }
+    TQuickLabelOptions Options() const { return options_; }
+    // loHCenter centres the text whatever Alignment says.
+    void SetOptions(TQuickLabelOptions options);
+    TAlignment Alignment() const { return alignment_; }
+    void SetAlignment(TAlignment v) { alignment_ = v; }
+    TTextLayout Layout() const { return layout_; }
+    void SetLayout(TTextLayout v) { layout_ = v; }
+
+    // FIXME: moves to the font that the control base owns, once it lands.
+    TQuickFont& QuickFont() { return quickFont_; }
+    const TQuickFont& QuickFont() const { return quickFont_; }
+
+private:
+    std::u16string caption_;
+    TQuickLabelStyle style_ = TQuickLabelStyle::QL_Square;
+    TQuickLabelOptions options_{TQuickLabelOption::loAutoSize};
+    TAlignment alignment_ = TAlignment::taLeftJustify;
+    TTextLayout layout_ = TTextLayout::tlTop;
+    TQuickFont quickFont_;
+};
+
+} // namespace varnel

@@ -1,0 +1,7 @@
+#include "controls/VectorBevel.h"
+
+namespace varnel {
+
+TVectorBevel::TVectorBevel(TComponent* owner) : TControl(owner) {}
+
+} // namespace varnel
