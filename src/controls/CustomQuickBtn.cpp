@@ -6,6 +6,7 @@ TCustomQuickBtn::TCustomQuickBtn(TComponent* owner) : TCustomSelector(owner) {
     SetMax(1);
     SetDefaultValue(0);
     SetBounds(0, 0, 32, 32);
+    SetNoFlicker(true);
     // The button tells clicks apart itself.
     SetControlStyle(ControlStyle() & ~(cs::ClickEvents | cs::DoubleClicks));
 }

@@ -5,7 +5,6 @@
 #include "controls/OptionSet.h"
 #include "framework/Color.h"
 #include "framework/Events.h"
-#include "graphics/QuickFont.h"
 
 #include <cstdint>
 #include <string>
@@ -113,10 +112,6 @@ public:
     TMouseButton PopupButton() const { return popupButton_; }
     void SetPopupButton(TMouseButton v) { popupButton_ = v; }
 
-    // FIXME: moves to the font that the control base owns, once it lands.
-    TQuickFont& QuickFont() { return quickFont_; }
-    const TQuickFont& QuickFont() const { return quickFont_; }
-
 private:
     bool down_ = false;
     std::u16string caption_;
@@ -135,7 +130,6 @@ private:
     TBtnCornerStyle bottomLeftCorner_ = TBtnCornerStyle::BC_Square;
     TPopupAlign popupAlign_ = TPopupAlign::Popup_Right;
     TMouseButton popupButton_ = TMouseButton::mbRight;
-    TQuickFont quickFont_;
 };
 
 } // namespace varnel

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/Control.h"
+#include "controls/QuickGraphicControl.h"
 #include "framework/Events.h"
 
 #include <cstdint>
@@ -12,13 +12,12 @@ enum class THighVisibilityMode { HV_Off, HV_Always, HV_OnDown };
 
 // A control that holds an integer value within Min..Max. The value the control shows is always
 // clamped; what the engine stores is not (the engine never tests ranges).
-// FIXME: derives from TQuickGraphicControl once the control base lands.
-class TCustomSelector : public TControl {
+class TCustomSelector : public TQuickGraphicControl {
 public:
     // DefaultValue meaning "no default".
     static constexpr std::int32_t kNoDefault = std::numeric_limits<std::int32_t>::max();
 
-    explicit TCustomSelector(TComponent* owner = nullptr) : TControl(owner) {}
+    explicit TCustomSelector(TComponent* owner = nullptr) : TQuickGraphicControl(owner) {}
 
     std::int32_t Min() const { return min_; }
     std::int32_t Max() const { return max_; }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "controls/NoPaintSelector.h"
-#include "graphics/QuickFont.h"
 #include "graphics/Rect.h"
 
 #include <cstdint>
@@ -19,23 +18,9 @@ public:
 
     explicit TPaintBoxSelector(TComponent* owner = nullptr);
 
-    // FIXME: NoFlicker and Transparent become the quick flags of the control base once it
-    // lands.
-    bool NoFlicker() const { return noFlicker_; }
-    void SetNoFlicker(bool on) { noFlicker_ = on; }
-    bool Transparent() const { return transparent_; }
-    void SetTransparent(bool on) { transparent_ = on; }
-
-    // FIXME: moves to the font that the control base owns, once it lands.
-    TQuickFont& QuickFont() { return quickFont_; }
-    const TQuickFont& QuickFont() const { return quickFont_; }
-
     TPaintCellEvent OnPaintCell;
 
 private:
-    bool noFlicker_ = true;
-    bool transparent_ = false;
-    TQuickFont quickFont_;
 };
 
 } // namespace varnel

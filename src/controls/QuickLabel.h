@@ -1,8 +1,7 @@
 #pragma once
 
 #include "controls/OptionSet.h"
-#include "framework/Control.h"
-#include "graphics/QuickFont.h"
+#include "controls/QuickGraphicControl.h"
 
 #include <string>
 
@@ -38,10 +37,8 @@ enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum class TTextLayout { tlTop, tlCenter, tlBottom };
 
 // A caption drawn with the toolkit's font.
-// FIXME: derives from TQuickGraphicControl once the control base lands.
-// FIXME: no painting, fitting or text flags yet, and the options do not set the quick flags
-// (the label issue).
-class TQuickLabel : public TControl {
+// FIXME: no painting, fitting or text flags yet (the label issue).
+class TQuickLabel : public TQuickGraphicControl {
 public:
     explicit TQuickLabel(TComponent* owner = nullptr);
 
@@ -50,16 +47,13 @@ public:
     TQuickLabelStyle Style() const { return style_; }
     void SetStyle(TQuickLabelStyle v) { style_ = v; }
     TQuickLabelOptions Options() const { return options_; }
-    // loHCenter centres the text whatever Alignment says.
+    // loTransparent is the Transparent quick flag, loNoClicks clears Solid, and loHCenter
+    // centres the text whatever Alignment says.
     void SetOptions(TQuickLabelOptions options);
     TAlignment Alignment() const { return alignment_; }
     void SetAlignment(TAlignment v) { alignment_ = v; }
     TTextLayout Layout() const { return layout_; }
     void SetLayout(TTextLayout v) { layout_ = v; }
-
-    // FIXME: moves to the font that the control base owns, once it lands.
-    TQuickFont& QuickFont() { return quickFont_; }
-    const TQuickFont& QuickFont() const { return quickFont_; }
 
 private:
     std::u16string caption_;
@@ -67,7 +61,6 @@ private:
     TQuickLabelOptions options_{TQuickLabelOption::loAutoSize};
     TAlignment alignment_ = TAlignment::taLeftJustify;
     TTextLayout layout_ = TTextLayout::tlTop;
-    TQuickFont quickFont_;
 };
 
 } // namespace varnel

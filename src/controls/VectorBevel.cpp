@@ -2,6 +2,6 @@
 
 namespace varnel {
 
-TVectorBevel::TVectorBevel(TComponent* owner) : TControl(owner) {}
+TVectorBevel::TVectorBevel(TComponent* owner) : TQuickGraphicControl(owner) {}
 
 } // namespace varnel

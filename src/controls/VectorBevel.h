@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/Control.h"
+#include "controls/QuickGraphicControl.h"
 
 namespace varnel {
 
@@ -20,9 +20,8 @@ enum class TVectorBevelStyle {
 };
 
 // A background plate behind a group of controls, in Color.
-// FIXME: derives from TQuickGraphicControl once the control base lands.
 // FIXME: no painting yet, and clicks do not pass through it (the bevel issue).
-class TVectorBevel : public TControl {
+class TVectorBevel : public TQuickGraphicControl {
 public:
     explicit TVectorBevel(TComponent* owner = nullptr);
 

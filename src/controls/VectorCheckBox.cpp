@@ -2,8 +2,8 @@
 
 namespace varnel {
 
-// FIXME: also Transparent once the control base has its quick flags.
 TVectorCheckBox::TVectorCheckBox(TComponent* owner) : TQuickCheckBox(owner) {
+    SetTransparent(true);
     SetStyle(TBtnFrameStyle::FS_VectorTransparent);
     SetExtraColor(clNone);
     SetOptions(Options().With(TTransBtnOption::tbTransparent));

@@ -4,8 +4,8 @@
 
 namespace varnel {
 
-// FIXME: also NoFlicker, bitmap-only and Transparent once the control base has its quick flags.
 TVectorDigiWheel::TVectorDigiWheel(TComponent* owner) : TCustomWheel(owner) {
+    SetQuickFlags(QuickFlags() | qf::NoFlicker | qf::BitmapOnly | qf::Transparent);
     SetCursor(platform::cursor::SizeNS);
 }
 

@@ -2,7 +2,6 @@
 
 #include "controls/ControlTypes.h"
 #include "controls/CustomWheel.h"
-#include "graphics/QuickFont.h"
 
 #include <cstdint>
 #include <functional>
@@ -26,16 +25,11 @@ public:
     TTextAlign TextAlign() const { return textAlign_; }
     void SetTextAlign(TTextAlign v) { textAlign_ = v; }
 
-    // FIXME: moves to the font that the control base owns, once it lands.
-    TQuickFont& QuickFont() { return quickFont_; }
-    const TQuickFont& QuickFont() const { return quickFont_; }
-
     TGetTextEvent OnGetText;
 
 private:
     std::u16string caption_;
     TTextAlign textAlign_ = TTextAlign::ttaRight;
-    TQuickFont quickFont_;
 };
 
 } // namespace varnel

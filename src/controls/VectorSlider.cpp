@@ -2,8 +2,8 @@
 
 namespace varnel {
 
-// FIXME: also NoFlicker, bitmap-only and Transparent once the control base has its quick flags.
 TVectorSlider::TVectorSlider(TComponent* owner) : TBaseVectorWheel(owner) {
+    SetQuickFlags(QuickFlags() | qf::NoFlicker | qf::BitmapOnly | qf::Transparent);
     SetVectorOptions({TVectorWheelOption::vwSnapRuler, TVectorWheelOption::vwSnapHandle,
                       TVectorWheelOption::vwFillRail});
     SetFXWhen(TFXWhen::FX_OnDemand);

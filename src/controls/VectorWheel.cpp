@@ -2,7 +2,8 @@
 
 namespace varnel {
 
-// FIXME: also NoFlicker and Transparent once the control base has its quick flags.
-TVectorWheel::TVectorWheel(TComponent* owner) : TBaseVectorWheel(owner) {}
+TVectorWheel::TVectorWheel(TComponent* owner) : TBaseVectorWheel(owner) {
+    SetQuickFlags(QuickFlags() | qf::NoFlicker | qf::Transparent);
+}
 
 } // namespace varnel

@@ -2,7 +2,7 @@
 
 namespace varnel {
 
-TWPControl::TWPControl(TComponent* owner) : TWinControl(owner) {
+TWPControl::TWPControl(TComponent* owner) : TExtraQuickCustomControl(owner) {
     SetControlStyle(ControlStyle() | cs::AcceptsControls);
     SetShowHint(true);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "controls/ExtraQuickCustomControl.h"
 #include "controls/OptionSet.h"
-#include "framework/WinControl.h"
 
 #include <cstdint>
 
@@ -25,10 +25,9 @@ enum class TWPControlOption {
 using TWPControlOptions = TOptionSet<TWPControlOption>;
 
 // A windowed panel that holds toolkit controls and paints their background.
-// FIXME: derives from TExtraQuickCustomControl once the control base lands.
 // FIXME: no background fill, wallpaper, window frame, display-metrics scaling or key and wheel
 // forwarding yet (the editor window issue).
-class TWPControl : public TWinControl {
+class TWPControl : public TExtraQuickCustomControl {
 public:
     static constexpr std::int32_t kOpaqueFill = 256;
 
@@ -40,18 +39,9 @@ public:
     std::int32_t FillAlpha() const { return fillAlpha_; }
     void SetFillAlpha(std::int32_t v) { fillAlpha_ = v; }
 
-    // FIXME: NoFlicker and Transparent become the quick flags of the control base once it
-    // lands.
-    bool NoFlicker() const { return noFlicker_; }
-    void SetNoFlicker(bool on) { noFlicker_ = on; }
-    bool Transparent() const { return transparent_; }
-    void SetTransparent(bool on) { transparent_ = on; }
-
 private:
     TWPControlOptions options_;
     std::int32_t fillAlpha_ = kOpaqueFill;
-    bool noFlicker_ = false;
-    bool transparent_ = false;
 };
 
 } // namespace varnel

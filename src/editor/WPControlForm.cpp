@@ -2,9 +2,8 @@
 
 namespace varnel {
 
-// FIXME: also the composition-root quick flag once the control base lands.
 TWPControlForm::TWPControlForm(TComponent* owner) : TWPControl(owner) {
-    SetNoFlicker(true);
+    SetQuickFlags(QuickFlags() | qf::NoFlicker | qf::CompositionRoot);
 }
 
 } // namespace varnel
