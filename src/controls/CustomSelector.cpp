@@ -18,7 +18,7 @@ void TCustomSelector::SetValue(std::int32_t v) {
 }
 
 void TCustomSelector::Loaded() {
-    TControl::Loaded();
+    TQuickGraphicControl::Loaded();
     // Loading fires no handlers, so the value is only brought into the final range.
     if (value_ < min_)
         value_ = min_;

@@ -41,6 +41,8 @@ public:
     virtual void UpdateHotRect();
 
     TQuickFont& QuickFont() { return font_.Font(); }
+    // Reading the font makes it on first use, as writing does.
+    const TQuickFont& QuickFont() const { return font_.Font(); }
     virtual void SetQuickFont(const TQuickFont& font);
     bool ParentFont() const { return font_.ParentFont(); }
     void SetParentFont(bool on);
@@ -76,7 +78,7 @@ private:
     TDisabledFade fade_;
     Rect hotRect_;
     Rect margins_;
-    TInheritedQuickFont font_{[this] { FontChanged(); }};
+    mutable TInheritedQuickFont font_{[this] { FontChanged(); }};
 };
 
 } // namespace varnel

@@ -1,83 +1,42 @@
 #include "editor/SynthForm.h"
 
+#include "FindEditorFormResource.h"
+#include "editor/EditorClasses.h"
+#include "editor/SynthResModule.h"
+#include "framework/FormResourceLoader.h"
 #include "varnel/plugin.h"
 
+#include <stdexcept>
+
 namespace varnel {
-
-namespace {
-
-// The value controls in creation (z) order, with their designed bounds, ranges and values.
-struct ValueControlLayout {
-    const char* name;
-    std::int32_t tag;
-    int left, top, width, height;
-    std::int32_t min, max, value, defaultValue;
-    const char16_t* hint;
-};
-
-constexpr std::int32_t kNoDefault = TCustomSelector::kNoDefault;
-
-constexpr ValueControlLayout kValueControls[] = {
-    {"GainSlider", 0, 245, 10, 22, 138, 0, 160, 127, 127, u"|^b^aGain"},
-    {"DryWetSlider", 1, 216, 10, 22, 138, 0, 128, 64, 64, u"|^b^aDry/Wet"},
-    {"StepsWheel", 2, 69, 23, 30, 30, 1, 32768, 1, 1, u"|^b^aSteps"},
-    {"FilterResWheel", 5, 160, 81, 40, 40, 0, 65536, 32768, 32768, u"|^b^aFilter Resonance"},
-    {"FilterCutOffWheel", 6, 113, 81, 40, 40, 0, 65536, 32768, 32768, u"|^b^aFilter Cutoff"},
-    {"ImpactWheel", 9, 69, 117, 30, 30, 0, 44100, 0, 0, u"|^b^aImpact"},
-    {"PreserveWheel", 10, 69, 84, 30, 30, 0, 44100, 7500, 7500, u"|^b^aPreserve"},
-    {"RelationWheel", 8, 69, 150, 30, 30, 0, 3, 0, 0, u"|^b^aRelation"},
-    {"AmountWheel", 11, 69, 183, 30, 30, 0, 65536, 0, 0, u"|^b^aAmount"},
-    {"FilterBtn", 3, 113, 7, 71, 17, 0, 1, 0, 0, u"|^b^aFilter On/Off"},
-    {"FilterPosBtn", 7, 113, 131, 87, 27, 0, 1, 0, kNoDefault, u"|^b^aFilter Position"},
-    {"FilterTypeWheel", 4, 113, 28, 87, 22, 0, 4, 0, 0, u"|^b^aFilter type"},
-};
-
-} // namespace
 
 const std::array<std::u16string, 7> TSynthEditorForm::FilterTypeNames = {
     u"LOW PASS", u"HIGH PASS", u"BAND PASS", u"NOTCH", u"PEAK", u"PRE", u"POST"};
 
 TSynthEditorForm::TSynthEditorForm() {
-    SetName("SynthForm");
-    SetColor(clBlack);
-    SetClientSize(kWidth, kHeight);
-    CreateComponents();
-    OnCreate = [this](TComponent&) { FormCreate(); };
+    RegisterEditorClasses();
+    constexpr std::string_view kResource = "SynthForm.qfr";
+    const auto text = FindEditorFormResource(kResource);
+    if (!text)
+        throw std::logic_error("form resource SynthForm.qfr is not compiled in");
+    LoadFormResource(*this, *text, kResource);
+    synthPanel_ = dynamic_cast<TWPControlForm*>(FindComponent("SynthPanel"));
+    if (!synthPanel_)
+        throw std::logic_error("SynthForm.qfr has no SynthPanel");
+    SetPanel(*synthPanel_);
 }
 
-void TSynthEditorForm::CreateComponents() {
-    auto& panel = Create<TWinControl>(*this);
-    panel.SetName("SynthPanel");
-    panel.SetBounds(0, 0, kWidth, kHeight);
-    panel.SetColor(5921369);
-    panel.SetParent(this);
-    synthPanel_ = &panel;
-    SetPanel(panel);
-
-    for (const ValueControlLayout& layout : kValueControls) {
-        auto& control = Create<TCustomSelector>(*this);
-        // Properties arrive as a form resource gives them, bounds after the value.
-        control.BeginLoading();
-        control.SetName(layout.name);
-        control.SetTag(layout.tag);
-        control.SetBounds(layout.left, layout.top, layout.width, layout.height);
-        control.SetValue(layout.value);
-        control.SetMin(layout.min);
-        control.SetMax(layout.max);
-        control.SetDefaultValue(layout.defaultValue);
-        control.SetHint(layout.hint);
-        control.OnChange = [this](TComponent& sender) { CutoffWheelChange(sender); };
-        control.SetParent(&panel);
-        control.Loaded();
-    }
-}
-
-void TSynthEditorForm::FormCreate() {
+void TSynthEditorForm::FormCreate(TComponent&) {
+    // The first form of the process creates the module, which binds the menu references that
+    // this form's resource left waiting for it.
+    TSynthResModule::Shared();
     for (TControl* child : synthPanel_->Controls()) {
         auto* selector = dynamic_cast<TCustomSelector*>(child);
         if (selector && child->Tag() >= 0 && child->Tag() < kControlSlots)
             controlByTag_[static_cast<std::size_t>(child->Tag())] = selector;
     }
+    // FIXME: the panel adopts the display's metrics and scales from 96 pixels per inch (the
+    // editor window issue).
 }
 
 TCustomSelector* TSynthEditorForm::ControlByTag(int index) const {
@@ -95,6 +54,36 @@ void TSynthEditorForm::CutoffWheelChange(TComponent& sender) {
     Plug->NotifyParamEdited(index, value);
     Plug->HandleParameter(index, value,
                           VARNEL_PF_STORE | VARNEL_PF_SHOW_TEXT | VARNEL_PF_UPDATE_CONTROL);
+}
+
+void TSynthEditorForm::FilterTypeWheelGetText(TComponent&, std::int32_t thisValue,
+                                              std::u16string& thisText) {
+    // The wheel's range 0..4 keeps the value among the filter types; anything else keeps the
+    // wheel's own text.
+    if (thisValue >= 0 && thisValue <= 4)
+        thisText = FilterTypeNames[static_cast<std::size_t>(thisValue)];
+}
+
+void TSynthEditorForm::FilterPosBtnChange(TComponent& sender) {
+    CutoffWheelChange(sender);
+    // FIXME: then starts the fade of the newly lit lamp when the sender is the paint-box
+    // selector (the editor issue).
+}
+
+void TSynthEditorForm::FilterPosBtnPaint(TComponent&) {
+    // FIXME: paints the selector's background (the editor issue).
+}
+
+void TSynthEditorForm::FilterPosBtnPaintCell(TComponent&, std::int32_t, float, Rect&) {
+    // FIXME: paints a cell's lamp and caption (the editor issue).
+}
+
+void TSynthEditorForm::OnFX_Timer() {
+    // FIXME: one frame of the filter-position fade (the editor issue).
+}
+
+void TSynthEditorForm::InfoBtnPaint(TComponent&) {
+    // FIXME: paints the emblem (the editor issue).
 }
 
 void TSynthEditorForm::WMUser() {

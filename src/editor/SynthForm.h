@@ -3,18 +3,20 @@
 #include "controls/CustomSelector.h"
 #include "editor/EditorPlug.h"
 #include "editor/PluginSupportForm.h"
+#include "editor/WPControlForm.h"
+#include "graphics/Rect.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 namespace varnel {
 
-// The effect's editor: one panel carrying a value control per parameter. Build it with
-// MakeComponent, so that FormCreate runs once it is complete.
+// The effect's editor, loaded from its form resource: one panel with a value control per
+// parameter, captions, bevels and an emblem. Build it with MakeComponent, so that FormCreate
+// runs once it is complete.
 class TSynthEditorForm : public TPluginSupportForm {
 public:
-    static constexpr int kWidth = 279;
-    static constexpr int kHeight = 220;
     static constexpr int kControlSlots = 13;
 
     TSynthEditorForm();
@@ -22,11 +24,7 @@ public:
     // The value control whose Tag is index; nullptr for an empty slot or an index out of range.
     TCustomSelector* ControlByTag(int index) const;
 
-    // The one change handler of every value control, not only of the cutoff knob (the resource
-    // binds it by this name): tells the host, then the engine.
-    void CutoffWheelChange(TComponent& sender);
-
-    TWinControl& SynthPanel() const { return *synthPanel_; }
+    TWPControlForm& SynthPanel() const { return *synthPanel_; }
 
     // Set by the plug-in right after it created the form; null while FormCreate runs.
     TEditorPlug* Plug = nullptr;
@@ -34,15 +32,26 @@ public:
     // The filter-type wheel's texts, then the captions of the two filter-position cells.
     static const std::array<std::u16string, 7> FilterTypeNames;
 
+    // Handlers bound by name from the form resource.
+    // Makes sure the shared resource module exists and fills ControlByTag.
+    void FormCreate(TComponent& sender);
+    // The one change handler of every value control, not only of the cutoff knob: tells the
+    // host, then the engine.
+    void CutoffWheelChange(TComponent& sender);
+    void FilterTypeWheelGetText(TComponent& sender, std::int32_t thisValue,
+                                std::u16string& thisText);
+    void FilterPosBtnChange(TComponent& sender);
+    void FilterPosBtnPaint(TComponent& sender);
+    void FilterPosBtnPaintCell(TComponent& sender, std::int32_t cellNum, float cellValue, Rect& r);
+    void OnFX_Timer();
+    void InfoBtnPaint(TComponent& sender);
+
 protected:
     // Relation derives Impact from Preserve; the Impact knob is usable only while it does not.
     void WMUser() override;
 
 private:
-    void CreateComponents();
-    void FormCreate();
-
-    TWinControl* synthPanel_ = nullptr;
+    TWPControlForm* synthPanel_ = nullptr;
     std::array<TCustomSelector*, kControlSlots> controlByTag_{};
 };
 

@@ -1,6 +1,10 @@
 #include "framework/ClassRegistry.h"
 
 #include "framework/DataModule.h"
+#include "framework/Form.h"
+#include "framework/MenuItem.h"
+#include "framework/PopupMenu.h"
+#include "framework/WinControl.h"
 
 #include <map>
 #include <mutex>
@@ -101,7 +105,33 @@ void RegisterFrameworkClasses() {
         RegisterComponentClass<TControl, TComponent>("TControl")
             .Rectangle("Bounds", &TControl::SetBoundsRect)
             .Boolean("Enabled", &TControl::SetEnabled)
-            .String("Hint", &TControl::SetHint);
+            .String("Hint", &TControl::SetHint)
+            .Boolean("Visible", &TControl::SetVisible)
+            .Colour("Color", &TControl::SetColor)
+            .Boolean("ParentColor", &TControl::SetParentColor)
+            .Boolean("ShowHint", &TControl::SetShowHint)
+            .Boolean("ParentShowHint", &TControl::SetParentShowHint)
+            // A shape of platform::cursor, such as -21 for the hand.
+            .Integer("Cursor", &TControl::SetCursor)
+            .Reference<TPopupMenu>("PopupMenu", &TControl::SetPopupMenu);
+        RegisterComponentClass<TWinControl, TControl>("TWinControl");
+        RegisterComponentClass<TForm, TWinControl>("TForm")
+            .String("Caption", &TForm::SetCaption)
+            .Integer("ClientWidth", &TForm::SetClientWidth)
+            .Integer("ClientHeight", &TForm::SetClientHeight)
+            .Enumeration<TFormBorderStyle>(
+                "BorderStyle", &TForm::SetBorderStyle,
+                {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"})
+            .Event("OnCreate", &TForm::OnCreate);
+        RegisterComponentClass<TPopupMenu, TComponent>("TPopupMenu")
+            .Boolean("AutoPopup", &TPopupMenu::SetAutoPopup)
+            .Event("OnPopup", &TPopupMenu::OnPopup);
+        RegisterComponentClass<TMenuItem, TComponent>("TMenuItem")
+            .String("Caption", &TMenuItem::SetCaption)
+            .Boolean("Checked", &TMenuItem::SetChecked)
+            .Boolean("Enabled", &TMenuItem::SetEnabled)
+            .Boolean("Visible", &TMenuItem::SetVisible)
+            .Event("OnClick", &TMenuItem::OnClick);
         RegisterComponentClass<TDataModule, TComponent>("TDataModule")
             .Event("OnCreate", &TDataModule::OnCreate)
             .Event("OnDestroy", &TDataModule::OnDestroy);

@@ -80,8 +80,8 @@ template <typename T, typename Base> PropertyBuilder<T> RegisterComponentClass(s
 const TClassInfo* FindComponentClass(std::string_view name);
 const TClassInfo* FindComponentClass(std::type_index type);
 
-// TComponent (Tag), TControl (Bounds, Enabled, Hint) and TDataModule (OnCreate, OnDestroy).
-// Safe to call more than once.
+// TComponent, TControl, TWinControl, TForm, TDataModule, TPopupMenu and TMenuItem with the
+// properties their resources write. Safe to call more than once.
 void RegisterFrameworkClasses();
 
 } // namespace varnel

@@ -156,8 +156,14 @@ void TComponent::FreeNotification(TComponent& other) {
     if (&other == this ||
         std::find(freeNotifies_.begin(), freeNotifies_.end(), &other) != freeNotifies_.end())
         return;
+    // Both lists or neither: a link known to one side only would outlive the other.
     freeNotifies_.push_back(&other);
-    other.notifiedBy_.push_back(this);
+    try {
+        other.notifiedBy_.push_back(this);
+    } catch (...) {
+        freeNotifies_.pop_back();
+        throw;
+    }
 }
 
 void TComponent::RemoveFreeNotification(TComponent& other) {

@@ -233,11 +233,13 @@ void TControl::UpdateCursor() const {
 void TControl::SetPopupMenu(TPopupMenu* menu) {
     if (menu == popupMenu_)
         return;
+    // The notification first: it may run out of memory, and the menu must never be held
+    // without one.
+    if (menu)
+        menu->FreeNotification(*this);
     if (popupMenu_)
         popupMenu_->RemoveFreeNotification(*this);
     popupMenu_ = menu;
-    if (popupMenu_)
-        popupMenu_->FreeNotification(*this);
 }
 
 void TControl::Notification(TComponent& component, Operation operation) {

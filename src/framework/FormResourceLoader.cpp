@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <new>
 
 namespace varnel {
 
@@ -142,6 +143,8 @@ private:
             WriteValue(component, *property, target, line.value, context);
         } catch (const EFormResourceError&) {
             throw;
+        } catch (const std::bad_alloc&) {
+            throw; // out of memory is no fault of the resource
         } catch (const std::exception& e) {
             Fail(line.value.line, "bad value for " + context + ": " + e.what());
         }
@@ -272,8 +275,8 @@ private:
                      TComponent& referenced) {
         if (!property.accepts(referenced))
             return false;
-        property.writeReference(target, &referenced);
         referenced.FreeNotification(referrer);
+        property.writeReference(target, &referenced);
         return true;
     }
 

@@ -42,11 +42,11 @@ struct Globals {
     PendingWatcher watcher;
 };
 
-// Never destroyed: a module freed at unload, after the statics of this file would be gone,
-// still unregisters here.
+// Whoever frees modules from a static destructor uses this list before that destructor's
+// object is made, so that the list is destroyed after it.
 Globals& TheGlobals() {
-    static Globals* const globals = new Globals;
-    return *globals;
+    static Globals globals;
+    return globals;
 }
 
 } // namespace

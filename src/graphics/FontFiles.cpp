@@ -1,11 +1,13 @@
 #include "graphics/FontFiles.h"
 
+#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 
 namespace varnel {
@@ -47,15 +49,31 @@ bool IsRegularStyle(std::string_view style) {
     return style == "regular" || style == "book" || style == "roman" || style == "normal";
 }
 
+// fontconfig keeps process-wide state that only FcFini frees, which a module must not call
+// (its host may use fontconfig too). Keeping the library loaded once the module unloads keeps
+// that state where the library can still reach it.
+void PinFontconfig() {
+    static void* const pinned =
+        dlopen("libfontconfig.so.1", RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    (void)pinned;
+}
+
 FontTable LoadTable() {
+    PinFontconfig();
     FontTable table;
     std::set<std::string> folders;
-    // A configuration of our own, destroyed once the table is read, leaves fontconfig's
-    // process-wide one alone for whoever else uses it.
-    if (FcConfig* config = FcInitLoadConfigAndFonts(); config != nullptr) {
-        FcPattern* pattern = FcPatternCreate();
-        FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_FILE, nullptr);
-        FcFontSet* set = FcFontList(config, pattern, objects);
+    // A configuration of our own, destroyed once the table is read (also when an allocation
+    // of ours fails half-way), leaves fontconfig's process-wide one alone for whoever else
+    // uses it.
+    const std::unique_ptr<FcConfig, decltype(&FcConfigDestroy)> config(FcInitLoadConfigAndFonts(),
+                                                                       &FcConfigDestroy);
+    if (config) {
+        const std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> pattern(FcPatternCreate(),
+                                                                              &FcPatternDestroy);
+        const std::unique_ptr<FcObjectSet, decltype(&FcObjectSetDestroy)> objects(
+            FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_FILE, nullptr), &FcObjectSetDestroy);
+        const std::unique_ptr<FcFontSet, decltype(&FcFontSetDestroy)> set(
+            FcFontList(config.get(), pattern.get(), objects.get()), &FcFontSetDestroy);
         for (int i = 0; set != nullptr && i < set->nfont; ++i) {
             FcChar8* file = nullptr;
             FcChar8* style = nullptr;
@@ -80,12 +98,6 @@ FontTable LoadTable() {
                 }
             }
         }
-        if (set != nullptr) {
-            FcFontSetDestroy(set);
-        }
-        FcObjectSetDestroy(objects);
-        FcPatternDestroy(pattern);
-        FcConfigDestroy(config);
     }
     table.folders.assign(folders.begin(), folders.end());
 

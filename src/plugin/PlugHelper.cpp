@@ -1,5 +1,7 @@
 #include "plugin/PlugHelper.h"
 
+#include "editor/EditorClasses.h"
+#include "editor/SynthResModule.h"
 #include "framework/Application.h"
 #include "framework/Control.h"
 #include "framework/HintText.h"
@@ -96,6 +98,11 @@ void ModuleLoad() {
     auto& slot = ModuleHelperSlot();
     if (slot)
         return;
+    // Before any instance: a registration cut short (out of memory) cannot be run again.
+    RegisterEditorClasses();
+    // The editor's module slot is made now, so that it outlives the static destructor that
+    // unloads the module and frees what the slot holds.
+    (void)TSynthResModule::SharedIfCreated();
     slot = std::make_unique<TPlugHelper>();
     TPlugHelper* helper = slot.get();
     TApplication::Instance().OnIdle = [helper](TComponent&) { helper->IdleNotify(); };
@@ -113,6 +120,7 @@ void ModuleUnload() {
     if (helper && support::HasAnimationService())
         support::UnregisterFrameCallbacksOf(helper.get());
     helper.reset();
+    TSynthResModule::FreeShared();
     if (support::HasAnimationService())
         support::ReleaseAnimationService();
     support::TQuickTimer::ShutdownModule();

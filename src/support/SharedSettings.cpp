@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -109,8 +110,13 @@ SharedSettings LoadSharedSettings(const std::string& path) {
     if (!path.empty())
         file.open(path);
     if (!file) {
-        std::fprintf(stderr, "varnel: no shared settings at '%s'; using the defaults\n",
-                     path.c_str());
+        // Most users never write the file, so its absence is no news; one that is there but
+        // cannot be read is.
+        std::error_code error;
+        if (!path.empty() && std::filesystem::exists(path, error))
+            std::fprintf(stderr,
+                         "varnel: cannot read the shared settings at '%s'; using the defaults\n",
+                         path.c_str());
         return {};
     }
     std::ostringstream text;

@@ -21,6 +21,17 @@ TEST_F(ParameterEngine, DefaultsGiveTheStatedEngineValues) {
     EXPECT_EQ(v.RateFactor.load(), 1.0f);
 }
 
+// Loading the editor and pushing the controls' values into the engine fire no change handler;
+// the second instance binds the shared menu while loading, the first only afterwards.
+TEST_F(ParameterEngine, ConstructionReportsNoEditToTheHost) {
+    host::TestHost secondHost;
+    TTestPlug second(secondHost.Raw(), 8);
+    EXPECT_TRUE(host.Edits().empty());
+    EXPECT_TRUE(secondHost.Edits().empty());
+    EXPECT_EQ(second.Editor().ControlByTag(0)->PopupMenu(),
+              plug->Editor().ControlByTag(0)->PopupMenu());
+}
+
 TEST_F(ParameterEngine, StoresMapThroughTheControlsRange) {
     const auto& v = plug->Variables();
     Store(2, 32768);

@@ -15,7 +15,7 @@ using ::testing::internal::GetCapturedStderr;
 TEST(SharedSettings, DefaultsWithoutAFile) {
     CaptureStderr();
     const SharedSettings s = LoadSharedSettings("/nonexistent/Korvane/Shared/General.ini");
-    EXPECT_NE(GetCapturedStderr().find("using the defaults"), std::string::npos);
+    EXPECT_EQ(GetCapturedStderr(), "") << "a missing file is the usual case";
     EXPECT_EQ(s.fancyAnimations, 2);
     EXPECT_EQ(s.smoothingFactor, 128);
     EXPECT_EQ(s.ppiFlags, 1);

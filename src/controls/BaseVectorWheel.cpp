@@ -1,0 +1,7 @@
+#include "controls/BaseVectorWheel.h"
+
+namespace varnel {
+
+TBaseVectorWheel::TBaseVectorWheel(TComponent* owner) : TCustomWheel(owner) {}
+
+} // namespace varnel

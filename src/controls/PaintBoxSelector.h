@@ -1,0 +1,26 @@
+#pragma once
+
+#include "controls/NoPaintSelector.h"
+#include "graphics/Rect.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace varnel {
+
+// A selector whose owner paints it: OnPaint for the background, then OnPaintCell for each cell.
+// FIXME: paints nothing and calls neither event yet (the paint-box selector issue).
+class TPaintBoxSelector : public TNoPaintSelector {
+public:
+    // cellValue is the cell's level, 0..1; r its rectangle in client coordinates.
+    using TPaintCellEvent =
+        std::function<void(TComponent& sender, std::int32_t cellNum, float cellValue, Rect& r)>;
+
+    explicit TPaintBoxSelector(TComponent* owner = nullptr);
+
+    TPaintCellEvent OnPaintCell;
+
+private:
+};
+
+} // namespace varnel

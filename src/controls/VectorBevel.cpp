@@ -1,0 +1,7 @@
+#include "controls/VectorBevel.h"
+
+namespace varnel {
+
+TVectorBevel::TVectorBevel(TComponent* owner) : TQuickGraphicControl(owner) {}
+
+} // namespace varnel

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "controls/QuickGraphicControl.h"
+
+namespace varnel {
+
+enum class TVectorBevelStyle {
+    VB_Single,
+    VB_OpaqueSingle,
+    VB_Plain,
+    VB_ShadowSplit_Up,
+    VB_ShadowSplit_Down,
+    VB_PlainRounded,
+    VB_OpaqueDouble,
+    VB_OpaqueDoubleRounded,
+    VB_OpaqueSingleRounded,
+    VB_PlainRoundedTop,
+    VB_PlainRoundedBottom,
+    VB_PlainRoundedGradient
+};
+
+// A background plate behind a group of controls, in Color.
+// FIXME: no painting yet, and clicks do not pass through it (the bevel issue).
+class TVectorBevel : public TQuickGraphicControl {
+public:
+    explicit TVectorBevel(TComponent* owner = nullptr);
+
+    TVectorBevelStyle Style() const { return style_; }
+    void SetStyle(TVectorBevelStyle v) { style_ = v; }
+
+private:
+    TVectorBevelStyle style_ = TVectorBevelStyle::VB_OpaqueSingle;
+};
+
+} // namespace varnel

@@ -1,0 +1,465 @@
+// The editor form as its resource builds it: the layout, the control table, the shared context
+// menu and the handlers bound by name.
+#include "editor/SynthForm.h"
+#include "controls/PaintBoxSelector.h"
+#include "controls/QuickBtn.h"
+#include "controls/QuickLabel.h"
+#include "controls/VectorBevel.h"
+#include "controls/VectorCheckBox.h"
+#include "controls/VectorDigiWheel.h"
+#include "controls/VectorSlider.h"
+#include "controls/VectorWheel.h"
+#include "editor/SynthResModule.h"
+#include "framework/ClassRegistry.h"
+#include "framework/GlobalComponents.h"
+#include "platform/Cursor.h"
+#include "varnel/plugin.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+namespace varnel {
+namespace {
+
+constexpr std::int32_t kNoDefault = TCustomSelector::kNoDefault;
+
+class SynthFormTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        forms_.clear();
+        TSynthResModule::FreeShared();
+    }
+
+    TSynthEditorForm& NewForm() {
+        forms_.push_back(MakeComponent<TSynthEditorForm>());
+        return *forms_.back();
+    }
+
+    template <typename C> static C& Child(const TSynthEditorForm& form, const char* name) {
+        auto* control = dynamic_cast<C*>(form.FindComponent(name));
+        if (!control)
+            throw std::logic_error(std::string("no control ") + name);
+        return *control;
+    }
+
+private:
+    std::vector<std::unique_ptr<TSynthEditorForm>> forms_;
+};
+
+// What the form tells its plug-in, in order.
+class RecordingPlug : public TEditorPlug {
+public:
+    struct Call {
+        std::string what;
+        std::int32_t index, value, flags;
+        bool operator==(const Call&) const = default;
+    };
+
+    void NotifyParamEdited(std::int32_t index, std::int32_t value) override {
+        calls.push_back({"edited", index, value, 0});
+    }
+    std::int32_t HandleParameter(std::int32_t index, std::int32_t value,
+                                 std::int32_t flags) override {
+        calls.push_back({"handle", index, value, flags});
+        return value;
+    }
+    std::int32_t ParamValue(std::int32_t) const override { return 0; }
+
+    std::vector<Call> calls;
+};
+
+std::ostream& operator<<(std::ostream& out, const RecordingPlug::Call& c) {
+    return out << c.what << "(" << c.index << ", " << c.value << ", " << c.flags << ")";
+}
+
+struct Row {
+    const char* name;
+    const char* className;
+    std::int32_t tag;
+    Rect bounds; // left, top, right, bottom
+    // Value controls only.
+    std::int32_t min = 0, max = 0, value = 0, defaultValue = 0;
+    const char16_t* hint = nullptr;
+    std::int32_t moveSpeed = 0; // wheels only
+};
+
+Rect Box(int left, int top, int width, int height) {
+    return {left, top, left + width, top + height};
+}
+
+const Row kLayout[] = {
+    {"VectorBevel1", "TVectorBevel", 0, Box(5, 5, 98, 50)},
+    {"VectorBevel2", "TVectorBevel", 0, Box(5, 60, 98, 155)},
+    {"VectorBevel3", "TVectorBevel", 0, Box(108, 5, 98, 159)},
+    {"VectorBevel4", "TVectorBevel", 0, Box(108, 169, 165, 46)},
+    {"VectorBevel5", "TVectorBevel", 0, Box(211, 5, 62, 159)},
+    {"GainSlider", "TVectorSlider", 0, Box(245, 10, 22, 138), 0, 160, 127, 127, u"|^b^aGain", 8},
+    {"DryWetSlider", "TVectorSlider", 1, Box(216, 10, 22, 138), 0, 128, 64, 64, u"|^b^aDry/Wet", 8},
+    {"StepsWheel", "TVectorWheel", 2, Box(69, 23, 30, 30), 1, 32768, 1, 1, u"|^b^aSteps", 2048},
+    {"FilterResWheel", "TVectorWheel", 5, Box(160, 81, 40, 40), 0, 65536, 32768, 32768,
+     u"|^b^aFilter Resonance", 8192},
+    {"FilterCutOffWheel", "TVectorWheel", 6, Box(113, 81, 40, 40), 0, 65536, 32768, 32768,
+     u"|^b^aFilter Cutoff", 8192},
+    {"ImpactWheel", "TVectorWheel", 9, Box(69, 117, 30, 30), 0, 44100, 0, 0, u"|^b^aImpact", 4096},
+    {"PreserveWheel", "TVectorWheel", 10, Box(69, 84, 30, 30), 0, 44100, 7500, 7500,
+     u"|^b^aPreserve", 4096},
+    {"RelationWheel", "TVectorWheel", 8, Box(69, 150, 30, 30), 0, 3, 0, 0, u"|^b^aRelation", 1},
+    {"AmountWheel", "TVectorWheel", 11, Box(69, 183, 30, 30), 0, 65536, 0, 0, u"|^b^aAmount", 8192},
+    {"FilterBtn", "TVectorCheckBox", 3, Box(113, 7, 71, 17), 0, 1, 0, 0, u"|^b^aFilter On/Off"},
+    {"FilterPosBtn", "TPaintBoxSelector", 7, Box(113, 131, 87, 27), 0, 1, 0, kNoDefault,
+     u"|^b^aFilter Position"},
+    {"FilterTypeWheel", "TVectorDigiWheel", 4, Box(113, 28, 87, 22), 0, 4, 0, 0,
+     u"|^b^aFilter type", 1},
+    {"DryWetSliderLabel", "TQuickLabel", 0, Box(213, 152, 27, 9)},
+    {"GainSliderLabel", "TQuickLabel", 0, Box(244, 152, 25, 9)},
+    {"FilterCutOffWheelLabel", "TQuickLabel", 0, Box(119, 68, 31, 9)},
+    {"FilterResWheelLabel", "TQuickLabel", 0, Box(169, 68, 25, 9)},
+    {"SquarizeLabel", "TQuickLabel", 0, Box(9, 7, 80, 14)},
+    {"PuncherLabel", "TQuickLabel", 0, Box(9, 62, 80, 14)},
+    {"VarnelLabel", "TQuickLabel", 0, Box(113, 174, 90, 19)},
+    {"QuillonLabel", "TQuickLabel", 0, Box(113, 193, 90, 19)},
+    {"RelationWheelLabel", "TQuickBtn", -1, Box(9, 153, 66, 24)},
+    {"AmountWheelLabel", "TQuickBtn", -1, Box(9, 186, 66, 24)},
+    {"ImpactWheelLabel", "TQuickBtn", -1, Box(9, 120, 66, 24)},
+    {"PreserveWheelLabel", "TQuickBtn", -1, Box(9, 87, 66, 24)},
+    {"QuickBtn5", "TQuickBtn", -1, Box(9, 26, 66, 24)},
+    {"InfoBtn", "TQuickBtn", -1, Box(222, 172, 39, 40)},
+};
+
+TEST_F(SynthFormTest, TheResourceLaysOutAllComponentsInZOrder) {
+    const TSynthEditorForm& form = NewForm();
+    EXPECT_EQ(form.Name(), "SynthForm");
+    EXPECT_EQ(form.Caption(), u"SynthForm");
+    EXPECT_EQ(form.ClientWidth(), 279);
+    EXPECT_EQ(form.ClientHeight(), 220);
+    EXPECT_EQ(form.Color(), clBlack);
+    EXPECT_EQ(form.BorderStyle(), TFormBorderStyle::bsNone);
+
+    const TWPControlForm& panel = form.SynthPanel();
+    EXPECT_EQ(panel.Parent(), &form);
+    EXPECT_EQ(panel.BoundsRect(), Box(0, 0, 279, 220));
+    EXPECT_EQ(panel.Color(), 5921369);
+    EXPECT_FALSE(panel.NoFlicker());
+    EXPECT_FALSE(panel.Transparent());
+    EXPECT_FALSE(panel.ShowHint());
+
+    const TPopupMenu* menu = &TSynthResModule::Shared().WheelMenu();
+    ASSERT_EQ(panel.ControlCount(), static_cast<int>(std::size(kLayout)));
+    for (std::size_t i = 0; i < std::size(kLayout); ++i) {
+        const Row& row = kLayout[i];
+        const TControl& control = *panel.Controls()[i];
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(control.Name(), row.name) << "z order";
+        const TClassInfo* cls = FindComponentClass(std::type_index(typeid(control)));
+        ASSERT_NE(cls, nullptr);
+        EXPECT_EQ(cls->Name(), row.className);
+        EXPECT_EQ(control.Owner(), &form);
+        EXPECT_EQ(control.Tag(), row.tag);
+        EXPECT_EQ(control.BoundsRect(), row.bounds);
+
+        const bool valueControl = row.hint != nullptr;
+        EXPECT_EQ(control.Hint(), valueControl ? row.hint : u"");
+        EXPECT_EQ(control.PopupMenu(), valueControl ? menu : nullptr)
+            << "only the value controls have the context menu";
+        const auto* selector = dynamic_cast<const TCustomSelector*>(&control);
+        EXPECT_EQ(selector != nullptr, valueControl || row.tag < 0)
+            << "value controls and buttons are selectors, labels and bevels are not";
+        if (valueControl) {
+            EXPECT_EQ(selector->Min(), row.min);
+            EXPECT_EQ(selector->Max(), row.max);
+            EXPECT_EQ(selector->Value(), row.value);
+            EXPECT_EQ(selector->DefaultValue(), row.defaultValue);
+        }
+        if (const auto* wheel = dynamic_cast<const TCustomWheel*>(&control)) {
+            EXPECT_EQ(wheel->MoveSpeed(), row.moveSpeed);
+        }
+    }
+}
+
+// The property sets that several rows share, class by class.
+TEST_F(SynthFormTest, TheSharedPropertySetsReachEveryMember) {
+    using WO = TWheelOption;
+    const TSynthEditorForm& form = NewForm();
+    int knobs = 0, sliders = 0, smallLabels = 0, titles = 0, captions = 0, bevels = 0;
+    for (const TControl* control : form.SynthPanel().Controls()) {
+        SCOPED_TRACE(control->Name());
+        if (const auto* knob = dynamic_cast<const TVectorWheel*>(control)) {
+            ++knobs;
+            const TWheelOptions options = control->Name() == "RelationWheel"
+                                              ? TWheelOptions{WO::wwBigLine}
+                                              : TWheelOptions{WO::wwSmoothing, WO::wwBigLine};
+            EXPECT_EQ(knob->Options(), options) << "the relation knob is not smoothed";
+            EXPECT_EQ(knob->SlowMotionDiv(), 16);
+            EXPECT_EQ(knob->HotSideX(), 5);
+            EXPECT_EQ(knob->HotSideY(), 5);
+            EXPECT_EQ(knob->RailStyle(), TVectorWheelRailStyle::VWR_None);
+            EXPECT_EQ(knob->RailColor(), 5064767);
+            EXPECT_EQ(knob->RailRingColor(), clNone);
+            EXPECT_EQ(knob->StartAngle(), 4.263589859008789f);
+            EXPECT_EQ(knob->EndAngle(), 5.161188125610352f);
+            EXPECT_EQ(knob->PointerStyle(), TVectorWheelPointerStyle::VWP_LongLine);
+            EXPECT_EQ(knob->FillColor(), clWhite);
+            EXPECT_EQ(knob->FillPressedColor(), 3188991);
+            EXPECT_EQ(knob->GearColor(), -11712449);
+            EXPECT_EQ(knob->CapColor(), 5921369);
+            EXPECT_EQ(knob->GearSize(), 0.9f);
+            EXPECT_EQ(knob->CapSize(), 1.0f);
+            EXPECT_EQ(knob->GearShadowSize(), 0.1f);
+            EXPECT_EQ(knob->CapShadowSize(), 0.2f);
+            EXPECT_EQ(knob->DentSize(), 0.1f);
+            EXPECT_TRUE(knob->ParentColor());
+        } else if (const auto* slider = dynamic_cast<const TVectorSlider*>(control)) {
+            ++sliders;
+            using VO = TVectorWheelOption;
+            EXPECT_EQ(slider->Cursor(), platform::cursor::HandPoint);
+            EXPECT_EQ(slider->Options(),
+                      (TWheelOptions{WO::wwSmoothing, WO::wwNoPress, WO::wwBigLine}));
+            EXPECT_EQ(slider->SlowMotionDiv(), 16);
+            EXPECT_EQ(slider->VectorOptions(),
+                      (TVectorWheelOptions{VO::vwSnapRuler, VO::vwSnapHandle, VO::vwFillRail}));
+            EXPECT_EQ(slider->RulerSmallSteps(), 1);
+            EXPECT_EQ(slider->RulerBigSteps(), 8);
+            EXPECT_EQ(slider->RailColor(), 8553090);
+            EXPECT_EQ(slider->RailRingColor(), clNone);
+            EXPECT_EQ(slider->HandleColor(), 9932427);
+            EXPECT_EQ(slider->RailSize(), 2);
+            EXPECT_EQ(slider->RailPressedSize(), 2);
+            EXPECT_EQ(slider->RailOutline(), 1.0f);
+            EXPECT_EQ(slider->HandleSize(), 27);
+            EXPECT_EQ(slider->HandleSizeAspect(), 0.6f);
+            EXPECT_EQ(slider->HandleMiddle(), 0.7f);
+            EXPECT_EQ(slider->HandleCornerAspect(), 1.0f);
+            EXPECT_EQ(slider->ShadowSize(), 0.2f);
+            EXPECT_EQ(slider->RulerStyle(), TVectorSliderRulerStyle::VSRU_RulerIn);
+            EXPECT_EQ(slider->RailStyle(), TVectorSliderRailStyle::VSR_Carved);
+            EXPECT_EQ(slider->HandleStyle(), TVectorSliderHandleStyle::VSH_ClassicAlt);
+            EXPECT_EQ(slider->FXWhen(), TFXWhen::FX_OnDemand);
+        } else if (const auto* label = dynamic_cast<const TQuickLabel*>(control)) {
+            using LO = TQuickLabelOption;
+            EXPECT_FALSE(label->Enabled());
+            const TQuickFont& font = label->QuickFont();
+            const std::string& name = control->Name();
+            if (name == "SquarizeLabel" || name == "PuncherLabel" || name == "VarnelLabel" ||
+                name == "QuillonLabel") {
+                ++titles;
+                EXPECT_EQ(label->Options(),
+                          (TQuickLabelOptions{LO::loVCenterUpper, LO::loEndEllipsis,
+                                              LO::loTransparent, LO::loNoClicks, LO::loNoMoveUp}));
+                EXPECT_EQ(label->Color(), 4013373);
+                EXPECT_EQ(font.Name(), "Arial");
+                EXPECT_EQ(font.Weight(), 0.5f);
+                EXPECT_EQ(font.Filter(), TQuickFontFilter::Smoother);
+                EXPECT_EQ(font.XSpacing(), 0.5);
+                EXPECT_EQ(font.Color(), 15395562);
+            } else {
+                ++smallLabels;
+                EXPECT_EQ(label->Alignment(), TAlignment::taCenter);
+                EXPECT_EQ(label->Options(),
+                          (TQuickLabelOptions{LO::loVCenterUpper, LO::loTransparent, LO::loNoClicks,
+                                              LO::loNoMoveUp}));
+                EXPECT_EQ(label->Color(), clWhite);
+                EXPECT_EQ(font.Color(), clWhite);
+            }
+        } else if (const auto* button = dynamic_cast<const TQuickBtn*>(control)) {
+            if (control->Name() == "InfoBtn") {
+                EXPECT_EQ(button->Options(), TTransBtnOptions{});
+                EXPECT_EQ(button->Style(), TBtnFrameStyle::FS_VectorTransparent);
+                EXPECT_EQ(button->Spacing(), 0);
+                EXPECT_TRUE(button->ParentColor());
+                EXPECT_TRUE(button->OnPaint) << "the emblem";
+                continue;
+            }
+            using BO = TTransBtnOption;
+            ++captions;
+            EXPECT_EQ(button->Cursor(), platform::cursor::Arrow);
+            EXPECT_EQ(button->Color(), 5921369);
+            EXPECT_EQ(button->Options(),
+                      (TTransBtnOptions{BO::tbAutoSize, BO::tbTransparent, BO::tbHighlight}));
+            EXPECT_EQ(button->Options2(), TTransBtnOptions2{});
+            EXPECT_EQ(button->Style(), TBtnFrameStyle::FS_SoberPlain);
+            EXPECT_EQ(button->Spacing(), 6);
+            EXPECT_EQ(button->TextAlign(), TTextAlign::ttaLeft);
+            EXPECT_EQ(button->AccelKey(), 0);
+            EXPECT_EQ(button->TopLeftCorner(), TBtnCornerStyle::BC_Rounded_Medium);
+            EXPECT_EQ(button->BottomLeftCorner(), TBtnCornerStyle::BC_Rounded_Medium);
+            EXPECT_EQ(button->TopRightCorner(), TBtnCornerStyle::BC_Drop_In_H);
+            EXPECT_EQ(button->BottomRightCorner(), TBtnCornerStyle::BC_Drop_In_H);
+            EXPECT_EQ(button->QuickFont().Color(), clWhite);
+            EXPECT_EQ(button->PopupAlign(), TPopupAlign::Popup_Bottom);
+            EXPECT_EQ(button->PopupButton(), TMouseButton::mbLeft);
+            EXPECT_FALSE(button->OnClick) << "captions do nothing when clicked";
+            EXPECT_EQ(button->Max(), 1);
+        } else if (const auto* bevel = dynamic_cast<const TVectorBevel*>(control)) {
+            ++bevels;
+            EXPECT_EQ(bevel->Style(), TVectorBevelStyle::VB_Plain);
+            EXPECT_EQ(bevel->Color(), 7894902);
+        }
+    }
+    EXPECT_EQ(knobs, 7);
+    EXPECT_EQ(sliders, 2);
+    EXPECT_EQ(smallLabels, 4);
+    EXPECT_EQ(titles, 4);
+    EXPECT_EQ(captions, 5);
+    EXPECT_EQ(bevels, 5);
+}
+
+// The rows with settings of their own.
+TEST_F(SynthFormTest, TheFilterControlsCarryTheirOwnSettings) {
+    const TSynthEditorForm& form = NewForm();
+
+    const auto& filterBtn = Child<TVectorCheckBox>(form, "FilterBtn");
+    using BO = TTransBtnOption;
+    EXPECT_EQ(filterBtn.Caption(), u"FILTER");
+    EXPECT_EQ(filterBtn.Options(), (TTransBtnOptions{BO::tbDirectClick, BO::tbHasDownGlyph,
+                                                     BO::tbTransparent, BO::tbTextCenterGlyph}));
+    EXPECT_EQ(filterBtn.Spacing(), 3);
+    EXPECT_EQ(filterBtn.TextAlign(), TTextAlign::ttaLeft);
+    EXPECT_EQ(filterBtn.FXType(), TFXType::FX_Blend);
+    EXPECT_EQ(filterBtn.CheckSize(), 12);
+    EXPECT_EQ(filterBtn.Color(), 5921369);
+    EXPECT_EQ(filterBtn.ExtraColor(), clNone);
+    EXPECT_EQ(filterBtn.Cursor(), platform::cursor::HandPoint);
+    EXPECT_EQ(filterBtn.QuickFont().Height(), 15.0f) << "the title font of SquarizeLabel";
+    EXPECT_EQ(filterBtn.QuickFont().Aspect(), 0.8f);
+    EXPECT_EQ(filterBtn.QuickFont().Italic(), 0.6f);
+    EXPECT_EQ(filterBtn.QuickFont().Weight(), 0.5f);
+    EXPECT_TRUE(filterBtn.OnClick);
+    EXPECT_FALSE(filterBtn.OnChange) << "the check box reports through OnClick";
+
+    const auto& filterPos = Child<TPaintBoxSelector>(form, "FilterPosBtn");
+    EXPECT_EQ(filterPos.NumCols(), 2);
+    EXPECT_EQ(filterPos.NumRows(), 1);
+    EXPECT_TRUE(filterPos.Transparent());
+    EXPECT_EQ(filterPos.Cursor(), platform::cursor::HandPoint);
+    EXPECT_EQ(filterPos.QuickFont().Color(), clWhite);
+    EXPECT_TRUE(filterPos.OnPaint && filterPos.OnPaintCell && filterPos.OnChange);
+
+    const auto& filterType = Child<TVectorDigiWheel>(form, "FilterTypeWheel");
+    using WO = TWheelOption;
+    EXPECT_EQ(filterType.Options(), (TWheelOptions{WO::wwAutoSize, WO::wwIncMode}));
+    EXPECT_EQ(filterType.SlowMotionDiv(), 4);
+    EXPECT_EQ(filterType.TextAlign(), TTextAlign::ttaCenter);
+    EXPECT_EQ(filterType.Caption(), u"0");
+    EXPECT_EQ(filterType.Cursor(), platform::cursor::SizeNS);
+    EXPECT_EQ(filterType.QuickFont().Name(), "Arial");
+    EXPECT_EQ(filterType.QuickFont().Height(), 12.0f);
+    EXPECT_EQ(filterType.QuickFont().Color(), clWhite);
+
+    EXPECT_EQ(Child<TQuickBtn>(form, "QuickBtn5").Caption(), u"AMOUNT")
+        << "the steps knob's caption reads as the amount knob's";
+}
+
+TEST_F(SynthFormTest, ControlByTagHoldsTheTwelveValueControls) {
+    const TSynthEditorForm& form = NewForm();
+    const char* const byTag[] = {"GainSlider",        "DryWetSlider",    "StepsWheel",
+                                 "FilterBtn",         "FilterTypeWheel", "FilterResWheel",
+                                 "FilterCutOffWheel", "FilterPosBtn",    "RelationWheel",
+                                 "ImpactWheel",       "PreserveWheel",   "AmountWheel"};
+    for (int tag = 0; tag < 12; ++tag) {
+        ASSERT_NE(form.ControlByTag(tag), nullptr) << tag;
+        EXPECT_EQ(form.ControlByTag(tag)->Name(), byTag[tag]);
+    }
+    EXPECT_EQ(form.ControlByTag(12), nullptr) << "the last slot stays empty";
+    EXPECT_EQ(form.ControlByTag(-1), nullptr);
+    EXPECT_EQ(form.ControlByTag(13), nullptr);
+}
+
+TEST_F(SynthFormTest, TwoFormsShareOneResourceModuleAndItsMenu) {
+    EXPECT_EQ(TSynthResModule::SharedIfCreated(), nullptr);
+    const TSynthEditorForm& first = NewForm();
+    TSynthResModule* module = TSynthResModule::SharedIfCreated();
+    ASSERT_NE(module, nullptr) << "the first form creates it";
+    EXPECT_EQ(FindModule("SynthResModule"), module);
+
+    const TSynthEditorForm& second = NewForm();
+    EXPECT_EQ(TSynthResModule::SharedIfCreated(), module) << "never created twice";
+    EXPECT_EQ(PendingReferenceCount(), 0u) << "every menu reference is bound";
+    for (int tag = 0; tag < 12; ++tag) {
+        EXPECT_EQ(first.ControlByTag(tag)->PopupMenu(), &module->WheelMenu()) << tag;
+        EXPECT_EQ(second.ControlByTag(tag)->PopupMenu(), &module->WheelMenu()) << tag;
+    }
+
+    const TMenuItem& items = module->WheelMenu().Items();
+    ASSERT_EQ(items.Count(), 2);
+    EXPECT_EQ(items.Items(0).Caption(), u"&Reset");
+    EXPECT_TRUE(items.Items(1).IsLine());
+}
+
+TEST_F(SynthFormTest, TheFilterTypeWheelAsksTheFormForItsText) {
+    const TSynthEditorForm& form = NewForm();
+    auto& wheel = Child<TVectorDigiWheel>(form, "FilterTypeWheel");
+    ASSERT_TRUE(wheel.OnGetText);
+    const char16_t* const names[] = {u"LOW PASS", u"HIGH PASS", u"BAND PASS", u"NOTCH", u"PEAK"};
+    for (std::int32_t v = 0; v < 5; ++v) {
+        std::u16string text = u"?";
+        wheel.OnGetText(wheel, v, text);
+        EXPECT_EQ(text, names[v]) << v;
+    }
+}
+
+// Every value change of the user goes to the host first, then to the engine.
+TEST_F(SynthFormTest, ValueControlsReportChangesToTheHostThenTheEngine) {
+    TSynthEditorForm& form = NewForm();
+    RecordingPlug plug;
+    form.Plug = &plug;
+    constexpr std::int32_t kUserFlags =
+        VARNEL_PF_STORE | VARNEL_PF_SHOW_TEXT | VARNEL_PF_UPDATE_CONTROL;
+
+    form.ControlByTag(6)->ChangeValue(1000, true); // the cutoff knob's OnChange
+    form.ControlByTag(4)->ChangeValue(3, true);    // the filter type's OnChange
+    form.ControlByTag(3)->ChangeValue(1, true);    // the filter switch's OnClick
+    form.ControlByTag(7)->ChangeValue(1, true);    // through FilterPosBtnChange
+    form.ControlByTag(0)->ChangeValue(40, false);  // a program change reports nothing
+    EXPECT_EQ(plug.calls, (std::vector<RecordingPlug::Call>{{"edited", 6, 1000, 0},
+                                                            {"handle", 6, 1000, kUserFlags},
+                                                            {"edited", 4, 3, 0},
+                                                            {"handle", 4, 3, kUserFlags},
+                                                            {"edited", 3, 1, 0},
+                                                            {"handle", 3, 1, kUserFlags},
+                                                            {"edited", 7, 1, 0},
+                                                            {"handle", 7, 1, kUserFlags}}));
+}
+
+TEST_F(SynthFormTest, ResetFromTheContextMenuRestoresTheDefaultLikeAUserChange) {
+    TSynthEditorForm& form = NewForm();
+    RecordingPlug plug;
+    form.Plug = &plug;
+    TPopupMenu& menu = TSynthResModule::Shared().WheelMenu();
+    TMenuItem& reset = menu.Items().Items(0);
+    const auto resetFrom = [&](TCustomSelector& control) {
+        plug.calls.clear();
+        menu.SetPopupComponent(&control);
+        menu.Popup(0, 0);
+        reset.Click();
+    };
+
+    TCustomSelector& gain = *form.ControlByTag(0);
+    gain.ChangeValue(40, false);
+    resetFrom(gain);
+    EXPECT_EQ(menu.Items().Tag(), 0) << "the menu knows its parameter";
+    EXPECT_FALSE(menu.Items().Items(1).Visible()) << "no host entries follow the separator";
+    EXPECT_EQ(gain.Value(), 127);
+    ASSERT_EQ(plug.calls.size(), 2u);
+    EXPECT_EQ(plug.calls[0], (RecordingPlug::Call{"edited", 0, 127, 0}));
+
+    TCustomSelector& filter = *form.ControlByTag(3);
+    filter.ChangeValue(1, false);
+    resetFrom(filter);
+    EXPECT_EQ(menu.Items().Tag(), 3);
+    EXPECT_EQ(filter.Value(), 0);
+    ASSERT_EQ(plug.calls.size(), 2u) << "the switch reports through its click";
+    EXPECT_EQ(plug.calls[0], (RecordingPlug::Call{"edited", 3, 0, 0}));
+
+    TCustomSelector& position = *form.ControlByTag(7);
+    position.ChangeValue(1, false);
+    resetFrom(position);
+    EXPECT_EQ(position.Value(), 1) << "the position selector has no default";
+    EXPECT_TRUE(plug.calls.empty());
+}
+
+} // namespace
+} // namespace varnel
