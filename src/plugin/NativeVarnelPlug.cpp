@@ -1,9 +1,11 @@
 #include "plugin/NativeVarnelPlug.h"
 
 #include "dsp/SoundProcs.h"
+#include "editor/QuickPopupMenu.h"
 #include "framework/Control.h"
 #include "framework/TextConversion.h"
 #include "framework/WinControl.h"
+#include "platform/Input.h"
 #include "platform/Window.h"
 #include "plugin/PlugHelper.h"
 #include "support/AnimationTimer.h"
@@ -11,6 +13,48 @@
 #include <string>
 
 namespace varnel {
+
+namespace {
+
+// The host's navigation codes for an open menu: the key sent for a positive and for a
+// negative amount (0: none).
+struct MenuNavigation {
+    std::int32_t index;
+    int forward;
+    int backward;
+};
+
+constexpr MenuNavigation kMenuNavigation[] = {
+    {0, platform::VK_DOWN, platform::VK_UP},
+    {1, platform::VK_DOWN, platform::VK_UP},
+    {3, platform::VK_DOWN, platform::VK_UP},
+    {7, platform::VK_DOWN, platform::VK_UP},
+    {10, platform::VK_RETURN, 0},
+    {11, platform::VK_ESCAPE, 0},
+    {13, platform::VK_UP, 0},
+    {40, platform::VK_UP, 0},
+    {14, platform::VK_DOWN, 0},
+    {41, platform::VK_DOWN, 0},
+    {42, platform::VK_LEFT, 0},
+    {43, platform::VK_RIGHT, 0},
+};
+
+// One key whatever the amount: a host that sends -3 means "up", not three times.
+std::intptr_t ForwardMenuKey(std::int32_t index, std::intptr_t amount) {
+    if (!TQuickPopupMenu::OpenMenu())
+        return 0;
+    for (const MenuNavigation& n : kMenuNavigation) {
+        if (n.index != index)
+            continue;
+        const int key = amount > 0 ? n.forward : amount < 0 ? n.backward : 0;
+        if (key != 0)
+            TQuickPopupMenu::PostKeyToOpenMenu(key);
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
 
 TNativeVarnelPlug::TNativeVarnelPlug(VarnelHost* host, std::intptr_t tag) : TVarnelPlug(host, tag) {
     TPlugHelper* helper = TPlugHelper::Module();
@@ -61,8 +105,10 @@ void TNativeVarnelPlug::RestoreProcessState() {
     application.OnGetMainFormHandle = std::move(before_.onGetMainFormHandle);
 }
 
-std::intptr_t TNativeVarnelPlug::HandleRequest(std::int32_t code, std::int32_t,
+std::intptr_t TNativeVarnelPlug::HandleRequest(std::int32_t code, std::int32_t index,
                                                std::intptr_t value) {
+    if (code == VARNEL_REQ_MENU_KEY)
+        return ForwardMenuKey(index, value);
     TPlugHelper* helper = TPlugHelper::Module();
     if (code == VARNEL_REQ_EDITOR && helper) {
         if (value != 0) {

@@ -22,6 +22,14 @@ TEST_F(Requests, EveryCodeAnswersZeroAndUnknownCodesChangeNothing) {
     EXPECT_EQ(plug->Raw()->EditorHandle, 0) << "only code 0 creates the editor window";
 }
 
+TEST_F(Requests, MenuNavigationAnswersZeroWhileNoMenuIsOpen) {
+    TestHost host;
+    auto plug = Create(host);
+    for (std::int32_t index : {0, 7, 10, 11, 13, 41, 43})
+        for (std::intptr_t value : {-1, 1})
+            EXPECT_EQ(plug->Request(VARNEL_REQ_MENU_KEY, index, value), 0) << index;
+}
+
 TEST_F(Requests, ShowingAndHidingTheEditorMovesItsPanel) {
     TestHost host;
     auto plug = Create(host);
