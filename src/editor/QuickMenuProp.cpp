@@ -1,5 +1,7 @@
 #include "editor/QuickMenuProp.h"
 
+#include "framework/ColorMath.h"
+
 #include "support/DisplayMetrics.h"
 #include "support/SharedSettings.h"
 
@@ -16,70 +18,12 @@ int Rnd(double x) {
     return static_cast<int>(std::nearbyint(x));
 }
 
-struct Hsl {
-    double h = 0; // 0..1
-    double s = 0;
-    double l = 0;
-};
-
-Hsl ToHsl(TColor c) {
-    const double r = (c & 0xFF) / 255.0;
-    const double g = ((c >> 8) & 0xFF) / 255.0;
-    const double b = ((c >> 16) & 0xFF) / 255.0;
-    const double hi = std::max({r, g, b});
-    const double lo = std::min({r, g, b});
-    Hsl out;
-    out.l = (hi + lo) / 2;
-    const double d = hi - lo;
-    if (d <= 0)
-        return out;
-    out.s = out.l > 0.5 ? d / (2 - hi - lo) : d / (hi + lo);
-    double h = 0;
-    if (hi == r)
-        h = (g - b) / d + (g < b ? 6 : 0);
-    else if (hi == g)
-        h = (b - r) / d + 2;
-    else
-        h = (r - g) / d + 4;
-    out.h = h / 6;
-    return out;
-}
-
-double HueChannel(double p, double q, double t) {
-    if (t < 0)
-        t += 1;
-    if (t > 1)
-        t -= 1;
-    if (t < 1.0 / 6)
-        return p + (q - p) * 6 * t;
-    if (t < 0.5)
-        return q;
-    if (t < 2.0 / 3)
-        return p + (q - p) * (2.0 / 3 - t) * 6;
-    return p;
-}
-
-TColor FromHsl(const Hsl& c, TColor topByteFrom) {
-    double r = c.l;
-    double g = c.l;
-    double b = c.l;
-    if (c.s > 0) {
-        const double q = c.l < 0.5 ? c.l * (1 + c.s) : c.l + c.s - c.l * c.s;
-        const double p = 2 * c.l - q;
-        r = HueChannel(p, q, c.h + 1.0 / 3);
-        g = HueChannel(p, q, c.h);
-        b = HueChannel(p, q, c.h - 1.0 / 3);
-    }
-    const auto byte = [](double v) { return std::clamp(Rnd(v * 255), 0, 255); };
-    return static_cast<TColor>((static_cast<std::uint32_t>(topByteFrom) & 0xFF000000u) |
-                               static_cast<std::uint32_t>(RGBColor(byte(r), byte(g), byte(b))));
-}
-
 // a's lightness with the tint's hue and (at most 0.3 of) its saturation.
 TColor Mix(TColor a, TColor tint) {
-    const Hsl base = ToHsl(a);
-    const Hsl hue = ToHsl(tint);
-    return FromHsl({hue.h, std::min(hue.s, 0.3), base.l}, a);
+    const THsl base = ToHsl(a);
+    const THsl hue = ToHsl(tint);
+    return FromHsl({hue.h, std::min(hue.s, 0.3), base.l},
+                   static_cast<std::uint8_t>(static_cast<std::uint32_t>(a) >> 24));
 }
 
 TQuickFont FontFrom(const char* style) {
@@ -155,13 +99,13 @@ void TQuickMenuProp::SetColors(TColor newBackground, TColor newText) {
 }
 
 void TQuickMenuProp::DeriveColors() {
-    border = ColorBrighten(background, -168);
+    border = Shift(background, -168);
     hotBackground = text;
-    hotText = ColorBrighten(text, 136);
-    disabledText = ColorBlend(text, background, 110);
-    separator = ColorBlend(text, background, 110);
+    hotText = Shift(text, 136);
+    disabledText = Blend(text, background, 110);
+    separator = Blend(text, background, 110);
     headerBackground = separator;
-    headerText = ColorBrighten(headerBackground, 68);
+    headerText = Shift(headerBackground, 68);
 }
 
 } // namespace varnel

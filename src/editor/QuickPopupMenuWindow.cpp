@@ -2,6 +2,7 @@
 
 #include "editor/QuickMenuItem.h"
 #include "editor/QuickPopupMenu.h"
+#include "framework/ColorMath.h"
 #include "graphics/DIB.h"
 #include "platform/Window.h"
 #include "support/AnimationTimer.h"
@@ -351,7 +352,7 @@ void TQuickPopupMenuWindow::PaintMenu(TDIB& target) {
         // The track in a tone between header and background, the thumb as wide as the part
         // of the columns that shows.
         const Rect bar = ScrollBarRect();
-        target.FillRect(bar, ColorToPixel(ColorBlend(p.headerBackground, p.background, 128)));
+        target.FillRect(bar, ColorToPixel(Blend(p.headerBackground, p.background, 128)));
         const int track = bar.Width() - 2 * p.scrollArrowWidth;
         const int total = scrollMax_ + Width();
         const int thumb = std::max(p.scrollArrowWidth, track * Width() / total);
@@ -403,14 +404,14 @@ void TQuickPopupMenuWindow::PaintEntry(TDIB& target, int index, const Rect& show
     if (hot) {
         TColor fill = p.hotBackground;
         if (FancyLevel() > 2 && e.hotLevel > 2)
-            fill = ColorBlend(p.text, p.background, 176 + Rnd(e.hotLevel * 80 / top));
+            fill = Blend(p.text, p.background, 176 + Rnd(e.hotLevel * 80 / top));
         target.FillRect(shown, ColorToPixel(fill));
     } else if (e.kind == TMenuEntryKind::Header) {
         target.FillRect(shown, ColorToPixel(p.headerBackground));
     }
     if (e.flash > 0) {
         const TColor base = hot ? p.hotBackground : p.background;
-        target.FillRect(shown, ColorToPixel(ColorBlend(p.hotText, base, Rnd(e.flash * 256))));
+        target.FillRect(shown, ColorToPixel(Blend(p.hotText, base, Rnd(e.flash * 256))));
     }
     TColor colour = p.plainText;
     if (hot)

@@ -1,5 +1,6 @@
 // The menus' colour scheme and metrics.
 #include "editor/QuickMenuProp.h"
+#include "framework/ColorMath.h"
 
 #include <gtest/gtest.h>
 
@@ -22,20 +23,6 @@ double Lightness(TColor c) {
     return (std::max({Red(c), Green(c), Blue(c)}) + std::min({Red(c), Green(c), Blue(c)})) / 2.0;
 }
 
-TEST(ColourHelpers, BlendAndBrighten) {
-    const TColor warm = RGBColor(200, 100, 0);
-    const TColor grey = static_cast<TColor>(0x5A000000u | RGBColor(100, 100, 100));
-    EXPECT_EQ(ColorBlend(warm, grey, 0), grey);
-    EXPECT_EQ(ColorBlend(warm, grey, 256) & 0xFFFFFF, warm);
-    EXPECT_EQ(ColorBlend(warm, grey, 128),
-              static_cast<TColor>(0x5A000000u | RGBColor(150, 100, 50)));
-    // Beyond 256 it overshoots c1, clamped per channel; the top byte is c2's throughout.
-    EXPECT_EQ(ColorBlend(warm, grey, 352),
-              static_cast<TColor>(0x5A000000u | RGBColor(237, 100, 0)));
-    EXPECT_EQ(ColorBrighten(RGBColor(10, 250, 128), 20), RGBColor(30, 255, 148));
-    EXPECT_EQ(ColorBrighten(grey, -168), static_cast<TColor>(0x5A000000u));
-}
-
 TEST(QuickMenuProp, TheDefaultSchemeAndItsDerivedColours) {
     const TQuickMenuProp p(1.0);
     EXPECT_EQ(p.background, RGBColor(185, 194, 199));
@@ -43,8 +30,8 @@ TEST(QuickMenuProp, TheDefaultSchemeAndItsDerivedColours) {
     EXPECT_EQ(p.border, RGBColor(17, 26, 31));
     EXPECT_EQ(p.hotBackground, p.text);
     EXPECT_EQ(p.hotText, RGBColor(230, 244, 253));
-    EXPECT_EQ(p.disabledText, ColorBlend(p.text, p.background, 110));
-    EXPECT_EQ(p.headerText, ColorBrighten(p.headerBackground, 68));
+    EXPECT_EQ(p.disabledText, Blend(p.text, p.background, 110));
+    EXPECT_EQ(p.headerText, Shift(p.headerBackground, 68));
     EXPECT_EQ(p.plainText, clBlack);
 }
 
@@ -63,8 +50,8 @@ TEST(QuickMenuProp, ANearlyGreyTintGivesNeutralGreysOfTheSameLightness) {
     }
     EXPECT_GT(Red(p.background), 185) << "a light grey";
     EXPECT_LT(Red(p.text), 110) << "a dark grey";
-    EXPECT_EQ(p.border, ColorBrighten(p.background, -168)) << "derived again";
-    EXPECT_EQ(p.hotText, ColorBrighten(p.text, 136));
+    EXPECT_EQ(p.border, Shift(p.background, -168)) << "derived again";
+    EXPECT_EQ(p.hotText, Shift(p.text, 136));
 
     // A saturated tint gives its hue, at no more than 0.3 saturation.
     TQuickMenuProp red(1.0);
