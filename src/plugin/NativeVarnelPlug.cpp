@@ -1,15 +1,18 @@
 #include "plugin/NativeVarnelPlug.h"
 
+#include "controls/QuickWinControl.h"
 #include "dsp/SoundProcs.h"
 #include "editor/QuickPopupMenu.h"
 #include "framework/Control.h"
 #include "framework/TextConversion.h"
 #include "framework/WinControl.h"
+#include "graphics/DIB.h"
 #include "platform/Input.h"
 #include "platform/Window.h"
 #include "plugin/PlugHelper.h"
 #include "support/AnimationTimer.h"
 
+#include <algorithm>
 #include <string>
 
 namespace varnel {
@@ -118,8 +121,56 @@ std::intptr_t TNativeVarnelPlug::HandleRequest(std::int32_t code, std::int32_t i
             SetFrameHook(false);
             helper->HideEditor(this);
         }
+    } else if (code == VARNEL_REQ_PICTURE && value != 0) {
+        PaintPicture(*reinterpret_cast<VarnelPictureRequest*>(value));
     }
     return 0;
+}
+
+void TNativeVarnelPlug::PaintPicture(VarnelPictureRequest& picture) const {
+    const auto editor = static_cast<platform::WindowHandle>(EditorHandle());
+    if (editor == 0 || picture.WidthWritten != 0)
+        return;
+    TWinControl* owner = TWinControl::FindControl(editor);
+    if (!owner)
+        return;
+    auto* control = dynamic_cast<TQuickWinControl*>(owner);
+    for (auto it = owner->Controls().begin(); !control && it != owner->Controls().end(); ++it)
+        control = dynamic_cast<TQuickWinControl*>(*it);
+    if (!control)
+        return;
+    const int w = std::max(0, std::min(control->Width(), picture.MaxWidth));
+    const int h = std::max(0, std::min(control->Height(), picture.MaxHeight));
+    picture.WidthWritten = w;
+    picture.HeightWritten = h;
+    if (w == 0 || h == 0 || !picture.Pixels)
+        return;
+
+    TDIB& surface = AcquireTempDIB(w, h);
+    struct Release {
+        TDIB& dib;
+        ~Release() { ReleaseTempDIB(dib); }
+    } release{surface};
+    surface.FillRect({0, 0, w, h}, 0xFF000000u);
+    // A parked editor is not showing, so its paint list cannot be built; plain z order paints
+    // the same picture.
+    const bool parked = !control->Showing();
+    if (parked)
+        control->PaintList().Lock();
+    control->Compose(surface, Region(Rect{0, 0, w, h}));
+    if (parked)
+        control->PaintList().Unlock();
+
+    // 24-bit rows of exactly w x 3 bytes, bottom row first.
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* from = surface.ScanLine(y);
+        std::uint8_t* to = picture.Pixels + static_cast<std::size_t>(h - 1 - y) * w * 3;
+        for (int x = 0; x < w; ++x, from += 4, to += 3) {
+            to[0] = from[0];
+            to[1] = from[1];
+            to[2] = from[2];
+        }
+    }
 }
 
 platform::FrameCallback TNativeVarnelPlug::AnimationFrameCallback() {
