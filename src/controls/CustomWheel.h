@@ -159,9 +159,10 @@ public:
     void SmoothStep();
     void FXStep();
 
+    void Loaded() override;
+
 protected:
     void UpdateHotRect() override;
-    void Loaded() override;
     void Notification(TComponent& component, Operation operation) override;
     void ChangeScale(int m, int d) override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
