@@ -417,13 +417,19 @@ std::int32_t TCustomWheel::IncZoneAt(int coord) {
     const int top = HotRect().top;
     const int bottom = HotRect().bottom;
     const int h = bottom - top;
-    const int zone = std::max(h / 3, metrics.Scaled(4));
-    const int inner = std::max(h / 8, metrics.Scaled(4));
+    return ZoneSpeed(coord, top, bottom, std::max(h / 3, metrics.Scaled(4)),
+                     std::max(h / 8, metrics.Scaled(4)), true);
+}
+
+std::int32_t TCustomWheel::ZoneSpeed(int coord, int top, int bottom, int zone, int inner,
+                                     bool scaled) const {
+    const auto unscaled = [&](int x) { return scaled ? DispMetrics().Unscaled(x) : x; };
+    // A held button keeps stepping anywhere in the zones; an idle mouse only in the inner part.
     const int floor = dragState_ != 0 ? 1 : 0;
     if (coord < top + zone)
-        return std::max(Rnd(metrics.Unscaled(top + inner - coord)), floor);
+        return std::max(Rnd(unscaled(top + inner - coord)), floor);
     if (coord > bottom - zone - 1)
-        return std::min(Rnd(metrics.Unscaled(bottom - inner - coord - 1)), -floor);
+        return std::min(Rnd(unscaled(bottom - inner - coord - 1)), -floor);
     return 0;
 }
 

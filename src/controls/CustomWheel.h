@@ -178,6 +178,10 @@ protected:
     // The increment-zone arrow while RepeatSpeed is not 0, else the user's cursor.
     void UpdateZoneCursor();
     bool IgnoresTouchMouse(TShiftState shift) const;
+    // The increment-zone speed for a coordinate between top and bottom, with zones of `zone`
+    // pixels at both ends whose inner `inner` pixels step at least once; in display pixels
+    // (unscaled) when scaled.
+    std::int32_t ZoneSpeed(int coord, int top, int bottom, int zone, int inner, bool scaled) const;
     void SetDragStartValue(std::int32_t v) { dragStartValue_ = v; }
 
 private:
