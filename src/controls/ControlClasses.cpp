@@ -183,6 +183,19 @@ void RegisterSelectors() {
         .Colour("FillColor", &TVectorSlider::SetFillColor)
         .Colour("FillPressedColor", &TVectorSlider::SetFillPressedColor)
         .Colour("HandleColor", &TVectorSlider::SetHandleColor)
+        .Colour("HandlePressedColor", &TVectorSlider::SetHandlePressedColor)
+        .Float("HandlePinch", &TVectorSlider::SetHandlePinch)
+        .Float("HandleBorder", &TVectorSlider::SetHandleBorder)
+        .Float("HandleCornerSize", &TVectorSlider::SetHandleCornerSize)
+        .Float("RulerPan", &TVectorSlider::SetRulerPan)
+        .Enumeration<TVectorSliderPauseStyle>(
+            "PauseStepStyle", &TVectorSlider::SetPauseStepStyle,
+            {"VSPS_InRuler", "VSPS_None", "VSPS_Dot", "VSPS_Bar", "VSPS_Ruler", "VSPS_HorseShoe"})
+        .Enumeration<TVectorSliderPointerStyle>(
+            "PointerStyle", &TVectorSlider::SetPointerStyle,
+            {"VSP_None", "VSP_CarvedLine", "VSP_FullCarvedLine", "VSP_CarvedLine2", "VSP_Band",
+             "VSP_FullBand", "VSP_Opening", "VSP_Opening2", "VSP_SideDots", "VSP_Grid", "VSP_Holes",
+             "VSP_ColorLine", "VSP_ColorDots"})
         .Integer("RailSize", &TVectorSlider::SetRailSize)
         .Integer("RailPressedSize", &TVectorSlider::SetRailPressedSize)
         .Integer("HandleSize", &TVectorSlider::SetHandleSize)

@@ -183,6 +183,8 @@ protected:
     // (unscaled) when scaled.
     std::int32_t ZoneSpeed(int coord, int top, int bottom, int zone, int inner, bool scaled) const;
     void SetDragStartValue(std::int32_t v) { dragStartValue_ = v; }
+    // For a SetVisualPosition that invalidates less than all of the control.
+    void StoreVisualPosition(double p) { visualPosition_ = p; }
 
 private:
     void RecomputeReciprocals();
