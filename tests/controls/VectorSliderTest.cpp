@@ -1,9 +1,11 @@
 // The vector slider: its layout, which value a point means, and its painting with the editor's
 // settings.
+#include "QuickPanelFixture.h"
 #include "VectorControlFixture.h"
 
 #include "controls/VectorSlider.h"
 #include "framework/ColorMath.h"
+#include "platform/Cursor.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +87,47 @@ TEST_F(VectorSliderTest, IncrementZonesBesideTheHandle) {
     EXPECT_EQ(slider.IncZoneAt(40), 0);
     EXPECT_EQ(slider.IncZoneAt(100), -1) << "below: down, one step at a time inside the travel";
     EXPECT_EQ(slider.IncZoneAt(130), -9);
+}
+
+// A drag on the slider in a panel: after it the cursor shows on the handle.
+class VectorSliderInput : public test::QuickPanel {
+protected:
+    void SetUp() override {
+        QuickPanel::SetUp();
+        panel.SetBounds(kOrigin.x, kOrigin.y, 160, 160);
+        test::ApplySliderSet(slider);
+        slider.SetBounds(20, 5, 22, 138);
+        slider.SetMax(160);
+        slider.SetValue(80);
+        slider.SetParent(&panel);
+        Show();
+    }
+    void TearDown() override {
+        platform::headless::ReleaseButton(platform::MouseButton::Left);
+        platform::headless::MoveMouse({0, 0});
+        platform::PumpMessages();
+        QuickPanel::TearDown();
+    }
+    TVectorSlider slider;
+};
+
+TEST_F(VectorSliderInput, TheCursorComesBackOnTheHandle) {
+    namespace headless = platform::headless;
+    const Point start{kOrigin.x + 20 + 11, kOrigin.y + 5 + 100}; // below the handle
+    headless::MoveMouse(start);
+    headless::PressButton(platform::MouseButton::Left);
+    platform::PumpMessages();
+    ASSERT_EQ(slider.DragState(), 1);
+    headless::MoveMouse({start.x, start.y - 40}); // MoveSpeed 8: half a value a pixel
+    platform::PumpMessages();
+    EXPECT_EQ(slider.Value(), 100);
+    headless::ReleaseButton(platform::MouseButton::Left);
+    platform::PumpMessages();
+    const double centre =
+        slider.GetLayout().travelOrigin + slider.VisualPosition() * slider.GetLayout().travelLength;
+    const Point back = platform::GetCursorPos();
+    EXPECT_EQ(back.x, start.x) << "across, where the drag began";
+    EXPECT_NEAR(back.y, kOrigin.y + 5 + centre, 1.0) << "along, on the handle's centre";
 }
 
 // Pixels of the editor's slider at both densities.
