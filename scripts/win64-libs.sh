@@ -126,4 +126,11 @@ if ! built agg "$src"; then
     x86_64-w64-mingw32-ar rcs "$prefix/lib/libagg.a" "$out"/*.o
     stamp agg "$src"
 fi
+# The prefix holds static libraries only, so what a library needs privately is for every user.
+for pc in "$prefix"/lib/pkgconfig/*.pc; do
+    private=$(sed -n 's/^Libs.private:[[:space:]]*//p' "$pc")
+    if [ -n "$private" ]; then
+        sed -i -e "s|^\(Libs:.*\)$|\1 $private|" -e 's/^Libs.private:.*/Libs.private:/' "$pc"
+    fi
+done
 echo "win64-libs: libraries in $prefix" >&2
