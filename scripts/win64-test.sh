@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows stage: cross-builds VarnelPlug_x64.dll and the test programs with mingw-w64
-# (libraries from scripts/win64-libs.sh) into build/win64, checks the DLL's surface and runs
-# the test suite under wine on an Xvfb display of its own.
+# (libraries from scripts/win64-libs.sh) into build/win64, checks the DLL's surface, runs the
+# test suite under wine on an Xvfb display of its own, and compares renders of the DLL with
+# those of the Linux module (build/test).
 #
 # Wine needs, in this order: the display before its first process (it binds its display
 # driver then), a virtual desktop (under a bare X server without a window manager, top-level
@@ -54,3 +55,18 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DV
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
+
+# The same settings, sample rates and block sizes through the Linux module and the DLL: the
+# engine's float semantics are the same on both, so the samples must be equal to the bit.
+echo "== renders of the Linux module and the DLL, compared"
+linux=build/test
+if [ ! -f "$linux/build.ninja" ]; then
+    cmake -S . -B "$linux" -G Ninja -DVARNEL_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$linux" -j "$jobs" --target render_probe
+"$linux/bin/render_probe" "$linux/lib/VarnelPlug_x64.so" "$build/render-linux.raw"
+scripts/wine-run.sh "$build/bin/render_probe.exe" "$build/lib/VarnelPlug_x64.dll" \
+    "$build/render-windows.raw"
+cmp "$build/render-linux.raw" "$build/render-windows.raw"
+echo "renders equal: $(stat -c %s "$build/render-linux.raw") bytes"
+
