@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs every Debian package that the build, the tests and the command line need (clang and
 # its runtime libraries for the libFuzzer build; the LV2 headers, liblilv and the LV2 tools for
-# the LV2 bundle and its tests).
+# the LV2 bundle and its tests; mingw-w64 with the posix thread model, wine and the source
+# archive entries for the Windows build, whose libraries scripts/win64-libs.sh builds from
+# Debian's sources).
 # Safe to run again: it only calls apt-get when something is missing. Needs root on a new machine.
 set -euo pipefail
 
@@ -14,16 +16,30 @@ packages=(
     locales binutils
     clang libclang-rt-14-dev clang-format
     lv2-dev liblilv-dev lilv-utils serdi sordi lv2file lv2proc jalv jackd2
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+    mingw-w64-x86-64-dev libz-mingw-w64-dev wine wine64 dpkg-dev xz-utils
 )
+
+# `apt-get source` needs deb-src entries: the same archives and suites as the binary ones.
+sources=/etc/apt/sources.list.d/debian.sources
+src_sources=/etc/apt/sources.list.d/debian-src.sources
+src_added=false
+if [ -f "$sources" ] && [ ! -f "$src_sources" ]; then
+    echo "setup: adding deb-src entries in $src_sources" >&2
+    sed 's/^Types: deb$/Types: deb-src/' "$sources" > "$src_sources"
+    src_added=true
+fi
 
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "setup: installing ${missing[*]}" >&2
+if [ ${#missing[@]} -gt 0 ] || [ "$src_added" = true ]; then
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -qq
+fi
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "setup: installing ${missing[*]}" >&2
     apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 

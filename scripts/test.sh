@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test in three configurations: plain, under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and under ThreadSanitizer; runs `quillon validate` on the module of
-# each; and fuzzes the restore path with libFuzzer in a clang build. Warnings are errors here.
+# each; cross-builds the Windows DLL and runs the tests under wine (scripts/win64-test.sh); and
+# fuzzes the restore path with libFuzzer in a clang build. Warnings are errors here.
 #
 # VALIDATE_LEVEL (default 1) and FUZZ_RUNS (default 1000000) scale the validator and the
 # fuzzer; a full manual run is VALIDATE_LEVEL=3 FUZZ_RUNS=10000000 bash scripts/test.sh.
@@ -34,6 +35,9 @@ echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 run_config build/asan -DCMAKE_BUILD_TYPE=Debug -DVARNEL_SANITIZE=address,undefined -DVARNEL_BUILD_BENCH=OFF
 echo "== ThreadSanitizer"
 run_config build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNEL_SANITIZE=thread -DVARNEL_BUILD_BENCH=OFF
+
+echo "== Windows x64: VarnelPlug_x64.dll cross-built, the tests under wine"
+bash scripts/win64-test.sh || failures+=("Windows build under wine")
 
 echo "== libFuzzer on the restore path ($fuzz_runs runs)"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -1,13 +1,11 @@
 #include "graphics/FontFiles.h"
 
-#include <dlfcn.h>
-#include <fontconfig/fontconfig.h>
+#include "graphics/FontList.h"
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <set>
 
 namespace varnel {
@@ -49,53 +47,19 @@ bool IsRegularStyle(std::string_view style) {
     return style == "regular" || style == "book" || style == "roman" || style == "normal";
 }
 
-// fontconfig keeps process-wide state that only FcFini frees, which a module must not call
-// (its host may use fontconfig too). Keeping the library loaded once the module unloads keeps
-// that state where the library can still reach it.
-void PinFontconfig() {
-    static void* const pinned =
-        dlopen("libfontconfig.so.1", RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-    (void)pinned;
-}
-
 FontTable LoadTable() {
-    PinFontconfig();
     FontTable table;
     std::set<std::string> folders;
-    // A configuration of our own, destroyed once the table is read (also when an allocation
-    // of ours fails half-way), leaves fontconfig's process-wide one alone for whoever else
-    // uses it.
-    const std::unique_ptr<FcConfig, decltype(&FcConfigDestroy)> config(FcInitLoadConfigAndFonts(),
-                                                                       &FcConfigDestroy);
-    if (config) {
-        const std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> pattern(FcPatternCreate(),
-                                                                              &FcPatternDestroy);
-        const std::unique_ptr<FcObjectSet, decltype(&FcObjectSetDestroy)> objects(
-            FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_FILE, nullptr), &FcObjectSetDestroy);
-        const std::unique_ptr<FcFontSet, decltype(&FcFontSetDestroy)> set(
-            FcFontList(config.get(), pattern.get(), objects.get()), &FcFontSetDestroy);
-        for (int i = 0; set != nullptr && i < set->nfont; ++i) {
-            FcChar8* file = nullptr;
-            FcChar8* style = nullptr;
-            if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch) {
-                continue;
-            }
-            const std::string path = reinterpret_cast<const char*>(file);
-            const std::filesystem::path p(path);
-            folders.insert(p.parent_path().string() + "/");
-            table.files.emplace(Lower(p.stem().string()), path);
-            const std::string styleName =
-                FcPatternGetString(set->fonts[i], FC_STYLE, 0, &style) == FcResultMatch
-                    ? Lower(reinterpret_cast<const char*>(style))
-                    : std::string("regular");
-            FcChar8* family = nullptr;
-            for (int f = 0;
-                 FcPatternGetString(set->fonts[i], FC_FAMILY, f, &family) == FcResultMatch; ++f) {
-                const std::string name = Lower(reinterpret_cast<const char*>(family));
-                table.files.emplace(name + " " + styleName, path);
-                if (IsRegularStyle(styleName)) {
-                    table.files.insert_or_assign(name, path);
-                }
+    for (const InstalledFont& font : ListInstalledFonts()) {
+        const std::filesystem::path p(font.path);
+        folders.insert(p.parent_path().generic_string() + "/");
+        table.files.emplace(Lower(p.stem().string()), font.path);
+        const std::string styleName = Lower(font.style);
+        for (const std::string& familyName : font.families) {
+            const std::string name = Lower(familyName);
+            table.files.emplace(name + " " + styleName, font.path);
+            if (IsRegularStyle(styleName)) {
+                table.files.insert_or_assign(name, font.path);
             }
         }
     }

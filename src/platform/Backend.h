@@ -31,6 +31,8 @@ public:
     virtual void Wait(ThreadQueue& queue, std::int64_t deadlineMs) = 0;
     // Turns pending window-system events into queued messages. Called without the lock.
     virtual void PumpEvents() {}
+    // A message was posted to the queue, from any thread, without the lock; must not block.
+    virtual void Posted(ThreadQueue& /*queue*/) {}
 
     virtual void WindowCreated(WindowData&) {}
     virtual void WindowDestroyed(WindowData&) {}
@@ -70,6 +72,11 @@ public:
 };
 
 std::unique_ptr<Backend> MakeHeadlessBackend();
-std::unique_ptr<Backend> MakeX11Backend(); // null when no display can be opened
+
+// The platform's window system: "x11" on Linux, "win32" on Windows.
+const char* NativeBackendName();
+// Whether a program gets it when VARNEL_PLATFORM does not choose (under x11: DISPLAY is set).
+bool NativeBackendByDefault();
+std::unique_ptr<Backend> MakeNativeBackend(); // null when the window system cannot be reached
 
 } // namespace varnel::platform

@@ -10,30 +10,30 @@
 
 namespace varnel::platform {
 
-EventWaker::EventWaker() : fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
-    if (fd_ < 0) {
+EventWaker::EventWaker() : native_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+    if (native_ < 0) {
         std::perror("varnel: eventfd");
         std::abort(); // without it no thread could ever be woken
     }
 }
 
 EventWaker::~EventWaker() {
-    close(fd_);
+    close(static_cast<int>(native_));
 }
 
 void EventWaker::Raise() {
     const std::uint64_t one = 1;
     // Cannot block: the descriptor is non-blocking and the counter never gets near overflow.
-    [[maybe_unused]] const auto n = write(fd_, &one, sizeof one);
+    [[maybe_unused]] const auto n = write(static_cast<int>(native_), &one, sizeof one);
 }
 
 void EventWaker::Drain() {
     std::uint64_t value = 0;
-    [[maybe_unused]] const auto n = read(fd_, &value, sizeof value);
+    [[maybe_unused]] const auto n = read(static_cast<int>(native_), &value, sizeof value);
 }
 
 void EventWaker::Wait(int timeoutMs) {
-    pollfd p{fd_, POLLIN, 0};
+    pollfd p{static_cast<int>(native_), POLLIN, 0};
     while (poll(&p, 1, timeoutMs) < 0 && errno == EINTR) {
     }
     Drain();

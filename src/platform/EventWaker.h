@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstdint>
+
 namespace varnel::platform {
 
 // A wake-up signal that another thread can raise without blocking, and that the owner can wait
-// on together with other file descriptors. Raised signals stick until the owner drains them.
+// on together with the window system's own events. Raised signals stick until the owner drains
+// them.
 class EventWaker {
 public:
     EventWaker();
@@ -13,12 +16,13 @@ public:
 
     void Raise();
     void Drain();
-    int Descriptor() const { return fd_; }
+    // An eventfd descriptor on Linux, an event object's handle on Windows.
+    std::intptr_t Native() const { return native_; }
     // Waits for a raise; timeoutMs < 0 waits forever. Drains before returning.
     void Wait(int timeoutMs);
 
 private:
-    int fd_ = -1;
+    std::intptr_t native_ = -1;
 };
 
 } // namespace varnel::platform

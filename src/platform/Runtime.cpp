@@ -16,22 +16,22 @@ namespace {
 
 std::unique_ptr<Backend> ChooseBackend() {
     const char* chosen = std::getenv("VARNEL_PLATFORM");
-    const char* display = std::getenv("DISPLAY");
-    bool x11 = display != nullptr && *display != '\0';
+    bool native = NativeBackendByDefault();
     if (chosen != nullptr && *chosen != '\0') {
-        if (std::strcmp(chosen, "x11") == 0) {
-            x11 = true;
+        if (std::strcmp(chosen, NativeBackendName()) == 0) {
+            native = true;
         } else if (std::strcmp(chosen, "headless") == 0) {
-            x11 = false;
+            native = false;
         } else {
             std::fprintf(stderr, "varnel: unknown VARNEL_PLATFORM '%s', using headless\n", chosen);
-            x11 = false;
+            native = false;
         }
     }
-    if (x11) {
-        if (auto backend = MakeX11Backend())
+    if (native) {
+        if (auto backend = MakeNativeBackend())
             return backend;
-        std::fprintf(stderr, "varnel: cannot open the X display, using headless\n");
+        std::fprintf(stderr, "varnel: cannot reach the %s window system, using headless\n",
+                     NativeBackendName());
     }
     return MakeHeadlessBackend();
 }
@@ -151,6 +151,7 @@ bool PostTo(WindowHandle window, const Message& msg) {
         return false;
     if (queue->sleeping.exchange(false, std::memory_order_seq_cst))
         queue->waker.Raise();
+    TheRuntime().backend->Posted(*queue);
     return true;
 }
 

@@ -72,6 +72,10 @@ struct ThreadQueue {
     MessageRing ring;
     EventWaker waker;
     std::atomic<bool> sleeping{false};
+    // Where a window system whose own loop may drive ours (Win32, under a host's message loop)
+    // is told that a message was posted: the backend's per-thread window; 0 for none.
+    std::atomic<std::uintptr_t> wakeTarget{0};
+    std::atomic<bool> wakePosted{false};
 
     // Owner thread only.
     std::deque<Message> local;

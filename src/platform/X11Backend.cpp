@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <poll.h>
 #include <unordered_map>
@@ -201,7 +202,7 @@ public:
         int timeout = -1;
         if (deadlineMs >= 0)
             timeout = static_cast<int>(std::max<std::int64_t>(deadlineMs - NowMs(), 0));
-        pollfd fds[2] = {{queue.waker.Descriptor(), POLLIN, 0},
+        pollfd fds[2] = {{static_cast<int>(queue.waker.Native()), POLLIN, 0},
                          {ConnectionNumber(display_), POLLIN, 0}};
         while (poll(fds, 2, timeout) < 0 && errno == EINTR) {
         }
@@ -676,7 +677,16 @@ void X11Backend::ShowMessageBox(const std::string& title, const std::string& tex
 
 } // namespace
 
-std::unique_ptr<Backend> MakeX11Backend() {
+const char* NativeBackendName() {
+    return "x11";
+}
+
+bool NativeBackendByDefault() {
+    const char* display = std::getenv("DISPLAY");
+    return display != nullptr && *display != '\0';
+}
+
+std::unique_ptr<Backend> MakeNativeBackend() {
     XInitThreads();
     ::Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)

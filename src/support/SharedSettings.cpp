@@ -125,7 +125,7 @@ SharedSettings LoadSharedSettings(const std::string& path) {
 }
 
 const SharedSettings& TheSharedSettings() {
-    static const SharedSettings settings = LoadSharedSettings(SharedSettingsPath());
+    static const SharedSettings settings = LoadUserSharedSettings();
     return settings;
 }
 

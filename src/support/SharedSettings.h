@@ -6,7 +6,8 @@
 namespace varnel::support {
 
 // The user-interface settings shared by every program of the maker, kept as Name=Value lines in
-// $XDG_CONFIG_HOME/Korvane/Shared/General.ini (~/.config when unset).
+// $XDG_CONFIG_HOME/Korvane/Shared/General.ini (~/.config when unset), and in the registry on
+// Windows.
 struct SharedSettings {
     int inputDeviceType = 0;
     int fancyAnimations = 2;
@@ -33,7 +34,12 @@ SharedSettings LoadSharedSettings(const std::string& path);
 // Parses the text of a settings file; `source` names it in warnings.
 SharedSettings ParseSharedSettings(const std::string& text, const std::string& source);
 
-// The module's copy, read from SharedSettingsPath() on first use and kept from then on.
+// The user's settings where this system keeps them: the file at SharedSettingsPath() on Linux,
+// the values of the registry key HKEY_CURRENT_USER\Software\Korvane\Shared\General on
+// Windows (numbers as DWORD or as text), read now.
+SharedSettings LoadUserSharedSettings();
+
+// The module's copy, read by LoadUserSharedSettings on first use and kept from then on.
 const SharedSettings& TheSharedSettings();
 
 } // namespace varnel::support

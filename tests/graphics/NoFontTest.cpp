@@ -1,3 +1,5 @@
+#include "TestEnvironment.h"
+
 #include "graphics/DIB.h"
 #include "graphics/QuickFont.h"
 
@@ -16,7 +18,7 @@ TEST(NoFontTest, SaysSoOnceAndDrawsNothing) {
     std::filesystem::create_directories(dir);
     const std::filesystem::path config = dir / "fonts.conf";
     std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
-    ASSERT_EQ(setenv("FONTCONFIG_FILE", config.c_str(), 1), 0);
+    test::SetEnv("FONTCONFIG_FILE", config.string());
 
     TQuickFont font;
     TDIB dib(60, 20);

@@ -1,10 +1,12 @@
+#include "TestEnvironment.h"
+
 #include <cstdlib>
 
 namespace {
 
 // Runs before main, so before the runtime picks its backend on first use.
 const bool headlessChosen = [] {
-    setenv("VARNEL_PLATFORM", "headless", 1);
+    varnel::test::SetEnv("VARNEL_PLATFORM", "headless");
     return true;
 }();
 

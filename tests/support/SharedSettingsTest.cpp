@@ -1,3 +1,5 @@
+#include "TestEnvironment.h"
+
 #include "support/SharedSettings.h"
 
 #include <gtest/gtest.h>
@@ -86,17 +88,17 @@ TEST(SharedSettings, BadLinesKeepTheDefaultAndWarn) {
 TEST(SharedSettings, PathFromTheEnvironment) {
     const char* savedXdg = std::getenv("XDG_CONFIG_HOME");
     const std::string xdg = savedXdg != nullptr ? savedXdg : "";
-    setenv("XDG_CONFIG_HOME", "/tmp/cfg", 1);
+    test::SetEnv("XDG_CONFIG_HOME", "/tmp/cfg");
     EXPECT_EQ(SharedSettingsPath(), "/tmp/cfg/Korvane/Shared/General.ini");
-    unsetenv("XDG_CONFIG_HOME");
-    setenv("HOME", "/home/someone", 1);
+    test::UnsetEnv("XDG_CONFIG_HOME");
+    test::SetEnv("HOME", "/home/someone");
     EXPECT_EQ(SharedSettingsPath(), "/home/someone/.config/Korvane/Shared/General.ini");
-    setenv("XDG_CONFIG_HOME", "relative/dir", 1); // not absolute: ignored, as the rule says
+    test::SetEnv("XDG_CONFIG_HOME", "relative/dir"); // not absolute: ignored, as the rule says
     EXPECT_EQ(SharedSettingsPath(), "/home/someone/.config/Korvane/Shared/General.ini");
     if (savedXdg != nullptr)
-        setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
+        test::SetEnv("XDG_CONFIG_HOME", xdg);
     else
-        unsetenv("XDG_CONFIG_HOME");
+        test::UnsetEnv("XDG_CONFIG_HOME");
 }
 
 TEST(SharedSettings, LoadsAFile) {

@@ -1,3 +1,5 @@
+#include "TestEnvironment.h"
+
 #include "support/AnimationTimer.h"
 #include "support/DisplayMetrics.h"
 
@@ -18,7 +20,7 @@ TEST(Startup, SettingsAreReadOnceWhenTheMetricsAreFirstSetUp) {
     std::filesystem::create_directories(dir / "Korvane/Shared");
     const auto file = dir / "Korvane/Shared/General.ini";
     std::ofstream(file) << "Main PPI=144\nSmoothing factor=64\nnonsense line\n";
-    setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    test::SetEnv("XDG_CONFIG_HOME", dir.string());
     platform::headless::SetCompositorRate(144, 1);
 
     ::testing::internal::CaptureStderr();

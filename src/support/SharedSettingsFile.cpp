@@ -1,0 +1,9 @@
+#include "support/SharedSettings.h"
+
+namespace varnel::support {
+
+SharedSettings LoadUserSharedSettings() {
+    return LoadSharedSettings(SharedSettingsPath());
+}
+
+} // namespace varnel::support

@@ -1,0 +1,61 @@
+// The Windows loader: LoadLibrary and GetProcAddress, as a Windows host loads the DLL.
+#include "ModuleLoader.h"
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <filesystem>
+
+namespace varnel::host {
+
+namespace {
+
+std::string LastErrorText() {
+    const DWORD code = GetLastError();
+    char* text = nullptr;
+    FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                   nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string message = text != nullptr ? text : "error " + std::to_string(code);
+    LocalFree(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
+        message.pop_back();
+    return message;
+}
+
+} // namespace
+
+ModuleLoader::ModuleLoader(const std::string& path) : path_(path) {
+    // A bare name would make LoadLibrary search the system's folders; load what was named.
+    std::filesystem::path resolved = std::filesystem::u8path(path);
+    if (!resolved.has_parent_path())
+        resolved = std::filesystem::current_path() / resolved;
+    HMODULE module = LoadLibraryExW(resolved.c_str(), nullptr, 0);
+    if (module == nullptr)
+        throw HostError("cannot load module " + path + ": " + LastErrorText());
+    handle_ = module;
+    entry_ = reinterpret_cast<VarnelCreatePlugInstanceFn>(
+        reinterpret_cast<void*>(GetProcAddress(module, VARNEL_ENTRY_NAME)));
+    if (!entry_) {
+        FreeLibrary(module);
+        throw HostError("module " + path + " has no " VARNEL_ENTRY_NAME);
+    }
+}
+
+ModuleLoader::~ModuleLoader() {
+    FreeLibrary(static_cast<HMODULE>(handle_));
+}
+
+std::string ModuleLoader::DefaultModulePath() {
+    std::wstring exe(MAX_PATH, L'\0');
+    const DWORD n = GetModuleFileNameW(nullptr, exe.data(), static_cast<DWORD>(exe.size()));
+    if (n == 0 || n >= exe.size())
+        return "VarnelPlug_x64.dll";
+    exe.resize(n);
+    const std::filesystem::path program(exe);
+    const auto module = program.parent_path().parent_path() / "lib" / "VarnelPlug_x64.dll";
+    const std::u8string utf8 = module.u8string();
+    return std::string(utf8.begin(), utf8.end());
+}
+
+} // namespace varnel::host
