@@ -42,6 +42,15 @@ Names TextAlignNames() {
 Names CornerStyleNames() {
     return {"BC_Square", "BC_Rounded_Medium", "BC_Drop_In_H", "BC_SharpSkew_V"};
 }
+Names FrameStyleNames() {
+    return {"FS_Bitmap",     "FS_Plain",     "FS_VectorTransparent",
+            "FS_SoberPlain", "FS_DigiWheel", "FS_Pad2Color"};
+}
+Names BorderStyleNames() {
+    return {"bsxSingle",    "bsxDouble",  "bsxDoubleAlt", "bsxDoubleOutline", "bsxRoom",
+            "bsxOpaque",    "bsxColor",   "bsxMiter",     "bsxBlackFill",     "bsxGradient",
+            "bsxOldRaised", "bsxOldFlat", "bsxOldRounded"};
+}
 Names MouseButtonNames() {
     return {"mbLeft", "mbRight", "mbMiddle", "mbX1", "mbX2"};
 }
@@ -209,15 +218,20 @@ void RegisterButtons() {
         .Set<TTransBtnOptions>("Options", &TCustomQuickBtn::SetOptions, TransBtnOptionNames())
         .Set<TTransBtnOptions2>("Options2", &TCustomQuickBtn::SetOptions2,
                                 {"tbStayDown", "tbSorted", "tbNoTree", "tbKeepStateOnPopup"})
-        .Enumeration<TBtnFrameStyle>(
-            "Style", &TCustomQuickBtn::SetStyle,
-            {"FS_Bitmap", "FS_Plain", "FS_VectorTransparent", "FS_SoberPlain", "FS_DigiWheel"})
+        .Enumeration<TBtnFrameStyle>("Style", &TCustomQuickBtn::SetStyle, FrameStyleNames())
         .Integer("Spacing", &TCustomQuickBtn::SetSpacing)
         .Enumeration<TTextAlign>("TextAlign", &TCustomQuickBtn::SetTextAlign, TextAlignNames())
         .Integer("AccelKey", &TCustomQuickBtn::SetAccelKey)
         .Colour("ExtraColor", &TCustomQuickBtn::SetExtraColor)
+        .Set<TQuickBorderStyleEx>("BorderStyleEx", &TCustomQuickBtn::SetBorderStyleEx,
+                                  BorderStyleNames())
         .Enumeration<TFXType>("FXType", &TCustomQuickBtn::SetFXType,
                               {"FX_None", "FX_Blend", "FX_Color", "FX_HRasterBlend"})
+        .Enumeration<TFXWhen>("FXWhen", &TCustomQuickBtn::SetFXWhen, FXWhenNames())
+        .Enumeration<TFXBlink>("FXBlink", &TCustomQuickBtn::SetFXBlink, FXBlinkNames())
+        .Integer("FXAttack", &TCustomQuickBtn::SetFXAttack)
+        .Integer("FXRelease", &TCustomQuickBtn::SetFXRelease)
+        .Boolean("ShowDisabled", &TCustomQuickBtn::SetShowDisabled)
         .Enumeration<TBtnCornerStyle>("TopLeftCorner", &TCustomQuickBtn::SetTopLeftCorner,
                                       CornerStyleNames())
         .Enumeration<TBtnCornerStyle>("TopRightCorner", &TCustomQuickBtn::SetTopRightCorner,
@@ -232,7 +246,8 @@ void RegisterButtons() {
         .Enumeration<TMouseButton>("PopupButton", &TCustomQuickBtn::SetPopupButton,
                                    MouseButtonNames())
         .Record<TQuickFont>("QuickFont", &FontOf<TCustomQuickBtn>, DescribeQuickFont)
-        .Event<void(TComponent&)>("OnClick", &TCustomQuickBtn::OnClick);
+        .Event<void(TComponent&)>("OnClick", &TCustomQuickBtn::OnClick)
+        .Event<void(TComponent&)>("OnPaintCaption", &TCustomQuickBtn::OnPaintCaption);
 
     RegisterComponentClass<TQuickBtn, TCustomQuickBtn>("TQuickBtn")
         .Boolean("Down", &TQuickBtn::SetDown)
