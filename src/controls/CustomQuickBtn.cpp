@@ -75,12 +75,20 @@ void TCustomQuickBtn::SetCaption(std::u16string caption) {
 
 void TCustomQuickBtn::SetOptions(TTransBtnOptions v) {
     options_ = v;
+    UpdateTransparency();
     Invalidate();
 }
 
 void TCustomQuickBtn::SetStyle(TBtnFrameStyle v) {
     style_ = v;
+    UpdateTransparency();
     Invalidate();
+}
+
+void TCustomQuickBtn::UpdateTransparency() {
+    // A style without a frame leaves all of the background to show through.
+    SetTransparent(options_.Contains(BO::tbTransparent) || style_ == TBtnFrameStyle::FS_Bitmap ||
+                   style_ == TBtnFrameStyle::FS_VectorTransparent);
 }
 
 void TCustomQuickBtn::SetSpacing(std::int32_t v) {

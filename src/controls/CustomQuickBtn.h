@@ -170,6 +170,8 @@ private:
     static void FXFrame(void* object, std::uintptr_t a, std::uintptr_t b, std::uintptr_t c);
 
     void SetCorner(int i, TBtnCornerStyle v);
+    // The Transparent quick flag: with tbTransparent or a style that draws no frame.
+    void UpdateTransparency();
     bool FromTouch(TShiftState shift) const;
     void OpenOwnPopup();
     void StartFX(bool target);
