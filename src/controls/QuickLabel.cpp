@@ -143,7 +143,8 @@ void TQuickLabel::Fit() {
     if (Loading() || fitting_ || scaling_)
         return;
     fitting_ = true;
-    if (AutoSizing()) {
+    // Without a caption there is nothing to fit to; the bounds stay as they are.
+    if (AutoSizing() && !caption_.empty()) {
         const TQuickFont::Extent e =
             QuickFont().TextExtent(caption_, (textFlags_ & kKeepInside) + 3178496);
         int height = options_.Contains(LO::loAutoSize) ? e.height : Height();
