@@ -194,6 +194,26 @@ void RegisterSelectors() {
     RegisterComponentClass<TVectorDigiWheel, TCustomWheel>("TVectorDigiWheel")
         .String("Caption", &TVectorDigiWheel::SetCaption)
         .Enumeration<TTextAlign>("TextAlign", &TVectorDigiWheel::SetTextAlign, TextAlignNames())
+        .Integer("NumDigits", &TVectorDigiWheel::SetNumDigits)
+        .Integer("NullValue", &TVectorDigiWheel::SetNullValue)
+        .Enumeration<TVectorDigiWheelStyle>("Style", &TVectorDigiWheel::SetStyle,
+                                            {"VDWS_Default", "VDWS_Simple", "VDWS_Transparent"})
+        .Enumeration<TVectorDigiWheelArrowStyle>("ArrowStyle", &TVectorDigiWheel::SetArrowStyle,
+                                                 {"VDWA_None", "VDWA_Default", "VDWA_Hollow"})
+        .Set<TQuickBorderStyleEx>("BorderStyleEx", &TVectorDigiWheel::SetBorderStyleEx,
+                                  BorderStyleNames())
+        .Integer("ArrowGutter", &TVectorDigiWheel::SetArrowGutter)
+        .Set<TVectorDigiWheelOptions>("VectorOptions", &TVectorDigiWheel::SetVectorOptions,
+                                      {"vdVCenterUpper"})
+        .Enumeration<TBtnCornerStyle>("TopLeftCorner", &TVectorDigiWheel::SetTopLeftCorner,
+                                      CornerStyleNames())
+        .Enumeration<TBtnCornerStyle>("TopRightCorner", &TVectorDigiWheel::SetTopRightCorner,
+                                      CornerStyleNames())
+        .Enumeration<TBtnCornerStyle>("BottomRightCorner", &TVectorDigiWheel::SetBottomRightCorner,
+                                      CornerStyleNames())
+        .Enumeration<TBtnCornerStyle>("BottomLeftCorner", &TVectorDigiWheel::SetBottomLeftCorner,
+                                      CornerStyleNames())
+        .Event("OnPaint", &TVectorDigiWheel::OnPaint)
         .Record<TQuickFont>("QuickFont", &FontOf<TVectorDigiWheel>, DescribeQuickFont)
         .Event("OnGetText", &TVectorDigiWheel::OnGetText);
 

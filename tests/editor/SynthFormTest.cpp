@@ -341,10 +341,11 @@ TEST_F(SynthFormTest, TheFilterControlsCarryTheirOwnSettings) {
     const auto& filterType = Child<TVectorDigiWheel>(form, "FilterTypeWheel");
     using WO = TWheelOption;
     EXPECT_EQ(filterType.Options(), (TWheelOptions{WO::wwAutoSize, WO::wwIncMode}));
+    EXPECT_EQ(filterType.Height(), 22) << "room enough: auto-sizing keeps the height";
     EXPECT_EQ(filterType.SlowMotionDiv(), 4);
     EXPECT_EQ(filterType.TextAlign(), TTextAlign::ttaCenter);
-    EXPECT_EQ(filterType.Caption(), u"0");
-    EXPECT_EQ(filterType.Cursor(), platform::cursor::SizeNS);
+    EXPECT_EQ(filterType.Caption(), u"LOW PASS") << "the loaded \"0\" gives way to the text";
+    EXPECT_EQ(filterType.Cursor(), TVectorDigiWheel::kDigitCursor) << "in place of crSizeNS";
     EXPECT_EQ(filterType.QuickFont().Name(), "Arial");
     EXPECT_EQ(filterType.QuickFont().Height(), 12.0f);
     EXPECT_EQ(filterType.QuickFont().Color(), clWhite);
