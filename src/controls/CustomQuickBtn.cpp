@@ -350,6 +350,8 @@ void TCustomQuickBtn::ChangeScale(int m, int d) {
 
 void TCustomQuickBtn::Loaded() {
     TCustomSelector::Loaded();
+    // A resource may give the state as Down (or Checked) or as Value.
+    down_ = down_ || value_ > 0;
     value_ = down_ ? 1 : 0;
 }
 

@@ -119,10 +119,8 @@ TRectD TQuickLabel::TextRect() const {
         r.bottom -= 1;
     if (!options_.Contains(LO::loNoMoveUp))
         r.top -= 1;
-    // The slant of an italic font leans the text right over its height; this takes it back.
-    const double offset = const_cast<TQuickLabel*>(this)->QuickFont().ItalicShift();
-    r.left += offset;
-    r.right += offset;
+    r.left += textOffset_;
+    r.right += textOffset_;
     return r;
 }
 
@@ -195,6 +193,7 @@ void TQuickLabel::ChangeScale(int m, int d) {
 
 void TQuickLabel::Loaded() {
     TQuickGraphicControl::Loaded();
+    textOffset_ = QuickFont().ItalicShift();
     Fit();
     // A label loaded disabled shows its disabled look from the start.
     if (!Enabled())
@@ -203,6 +202,11 @@ void TQuickLabel::Loaded() {
 
 void TQuickLabel::FontChanged() {
     TQuickGraphicControl::FontChanged();
+    if (Loading())
+        return;
+    // What the old font drew.
+    Invalidate();
+    textOffset_ = QuickFont().ItalicShift();
     Fit();
 }
 

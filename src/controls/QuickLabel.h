@@ -90,6 +90,8 @@ private:
     TTextLayout layout_ = TTextLayout::tlTop;
     std::uint32_t textFlags_ = 0;
     Rect outside_;
+    // Moves the text back against the slant of an italic font.
+    double textOffset_ = 0;
     bool fitting_ = false;
     bool scaling_ = false;
 };

@@ -75,7 +75,7 @@ public:
     // |units| below 8 is one step, else units div 8 steps; with OnChange.
     void StepBy(std::int32_t units);
     // Milliseconds: 240 before the first repeat, 60 between the later ones.
-    int RepeatInterval(bool first) const { return first ? 240 : 60; }
+    int RepeatInterval(bool first) { return first ? 240 : 60; }
 
     // The rectangle the text goes in, for the current size and settings.
     TRectD TextRect();
