@@ -1,6 +1,9 @@
 #include "editor/EditorClasses.h"
 
 #include "controls/ControlClasses.h"
+#include "controls/ExtraQuickCustomControl.h"
+#include "controls/QuickControlClasses.h"
+#include "editor/CustomWPForm.h"
 #include "editor/PluginSupportForm.h"
 #include "editor/SynthForm.h"
 #include "editor/SynthResModule.h"
@@ -16,18 +19,29 @@ void RegisterEditorClasses() {
     static std::once_flag once;
     std::call_once(once, [] {
         RegisterControlClasses();
-        RegisterComponentClass<TWPControl, TWinControl>("TWPControl")
+        RegisterQuickControlClasses();
+        RegisterComponentClass<TWPControl, TExtraQuickCustomControl>("TWPControl")
             .Set<TWPControlOptions>("Options", &TWPControl::SetOptions,
                                     {"wpPlainBackground", "wpNoFlickerSizing", "wpWheelOnCapture",
                                      "wpSnapChildren", "wpNoBorderAnimOnShow", "wpNoFocusAnim",
                                      "wpNoGlass", "wpNoBlur", "wpNoMaximizedBorder",
                                      "wpSnapHResize", "wpSnapVResize", "wpMovable",
                                      "wpNoMoveFromClient"})
+            .Rectangle("Border", &TWPControl::SetBorder)
+            .Rectangle("WindowBorder", &TWPControl::SetWindowBorder)
             .Integer("FillAlpha", &TWPControl::SetFillAlpha)
+            .Event<void(TComponent&)>("OnMove", &TWPControl::OnMove)
+            .Event<void(TComponent&)>("OnPaint", &TWPControl::OnPaint)
             .Boolean("NoFlicker", &TWPControl::SetNoFlicker)
             .Boolean("Transparent", &TWPControl::SetTransparent);
-        RegisterComponentClass<TWPControlForm, TWPControl>("TWPControlForm");
-        RegisterComponentClass<TPluginSupportForm, TForm>("TPluginSupportForm");
+        RegisterComponentClass<TWPControlForm, TWPControl>("TWPControlForm")
+            .Event<void(TComponent&, std::uint16_t&, TShiftState)>("OnKeyDown",
+                                                                   &TWinControl::OnKeyDown)
+            .Event<void(TComponent&, char16_t&)>("OnKeyPress", &TWinControl::OnKeyPress)
+            .Event<void(TComponent&, std::uint16_t&, TShiftState)>("OnKeyUp",
+                                                                   &TWinControl::OnKeyUp);
+        RegisterComponentClass<TCustomWPForm, TForm>("TCustomWPForm");
+        RegisterComponentClass<TPluginSupportForm, TCustomWPForm>("TPluginSupportForm");
         RegisterComponentClass<TSynthEditorForm, TPluginSupportForm>("TSynthEditorForm")
             .Handler("FormCreate", &TSynthEditorForm::FormCreate)
             .Handler("CutoffWheelChange", &TSynthEditorForm::CutoffWheelChange)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/Form.h"
+#include "editor/CustomWPForm.h"
 #include "platform/Types.h"
 
 #include <cstdint>
@@ -9,7 +9,7 @@ namespace varnel {
 
 // Base of plug-in editor forms: a borderless form that is never shown itself and only owns the
 // editor's controls. Its panel is the window that moves into the host's window.
-class TPluginSupportForm : public TForm {
+class TPluginSupportForm : public TCustomWPForm {
 public:
     TPluginSupportForm();
 
@@ -20,10 +20,17 @@ public:
     platform::WindowHandle PanelHandle();
 
     // The panel becomes a child of the host's window and is shown. A handle that is not one of
-    // this process's windows is taken as a window of the host's window system.
+    // this process's windows is taken as a window of the host's window system; 0 hides the
+    // panel and leaves it without a parent window.
     void EmbedIntoWindow(std::intptr_t hostWindow);
     // The panel goes back under the hidden form, and so disappears from the host's window.
     void ReturnToForm();
+    // The host's window while the panel is embedded, else 0.
+    platform::WindowHandle HostWindow() const;
+
+    // While embedded and none of the editor's windows has the keyboard, the host's window
+    // takes it: the host keeps its shortcuts.
+    void SetFocus() override;
 
     void WndProc(TMessage& message) override;
 

@@ -1,14 +1,29 @@
 #include "editor/SynthForm.h"
 
 #include "FindEditorFormResource.h"
+#include "controls/PaintBoxSelector.h"
 #include "editor/EditorClasses.h"
+#include "editor/FilterPosLamp.h"
+#include "editor/InfoEmblem.h"
 #include "editor/SynthResModule.h"
 #include "framework/FormResourceLoader.h"
+#include "graphics/DIB.h"
+#include "graphics/QuickFont.h"
+#include "support/AnimationTimer.h"
 #include "varnel/plugin.h"
 
 #include <stdexcept>
 
 namespace varnel {
+
+namespace {
+
+// The filter-position selector's background: red 87, green 88, blue 89 as a pixel value; its
+// corner radius and frame stay 4 pixels on every display.
+constexpr std::uint32_t kFilterPosColour = 5724249;
+constexpr std::int32_t kFilterPosRadius = 4;
+
+} // namespace
 
 const std::array<std::u16string, 7> TSynthEditorForm::FilterTypeNames = {
     u"LOW PASS", u"HIGH PASS", u"BAND PASS", u"NOTCH", u"PEAK", u"PRE", u"POST"};
@@ -24,19 +39,27 @@ TSynthEditorForm::TSynthEditorForm() {
     if (!synthPanel_)
         throw std::logic_error("SynthForm.qfr has no SynthPanel");
     SetPanel(*synthPanel_);
+    filterPosBtn_ = dynamic_cast<TControl*>(FindComponent("FilterPosBtn"));
+}
+
+TSynthEditorForm::~TSynthEditorForm() {
+    // The service must never call a form that is gone.
+    if (filterPosFading_ && support::HasAnimationService())
+        support::UnregisterFrameCallback(FadeCallback());
 }
 
 void TSynthEditorForm::FormCreate(TComponent&) {
     // The first form of the process creates the module, which binds the menu references that
     // this form's resource left waiting for it.
     TSynthResModule::Shared();
+    filterPosFading_ = false;
+    filterPosFade_ = kFadeEnd;
     for (TControl* child : synthPanel_->Controls()) {
         auto* selector = dynamic_cast<TCustomSelector*>(child);
         if (selector && child->Tag() >= 0 && child->Tag() < kControlSlots)
             controlByTag_[static_cast<std::size_t>(child->Tag())] = selector;
     }
-    // FIXME: the panel adopts the display's metrics and scales from 96 pixels per inch (the
-    // editor window issue).
+    AdoptMainDisplayMetrics(*synthPanel_);
 }
 
 TCustomSelector* TSynthEditorForm::ControlByTag(int index) const {
@@ -66,24 +89,71 @@ void TSynthEditorForm::FilterTypeWheelGetText(TComponent&, std::int32_t thisValu
 
 void TSynthEditorForm::FilterPosBtnChange(TComponent& sender) {
     CutoffWheelChange(sender);
-    // FIXME: then starts the fade of the newly lit lamp when the sender is the paint-box
-    // selector (the editor issue).
+    if (dynamic_cast<TPaintBoxSelector*>(&sender))
+        StartFilterPosFade();
 }
 
-void TSynthEditorForm::FilterPosBtnPaint(TComponent&) {
-    // FIXME: paints the selector's background (the editor issue).
+platform::FrameCallback TSynthEditorForm::FadeCallback() {
+    return {[](void* object, std::uintptr_t, std::uintptr_t, std::uintptr_t) {
+                static_cast<TSynthEditorForm*>(object)->OnFX_Timer();
+            },
+            this};
 }
 
-void TSynthEditorForm::FilterPosBtnPaintCell(TComponent&, std::int32_t, float, Rect&) {
-    // FIXME: paints a cell's lamp and caption (the editor issue).
+void TSynthEditorForm::StartFilterPosFade() {
+    if (filterPosFading_)
+        support::UnregisterFrameCallback(FadeCallback());
+    filterPosFading_ = true;
+    filterPosFade_ = 0.0f;
+    support::RegisterFrameCallback(FadeCallback(), true);
 }
 
 void TSynthEditorForm::OnFX_Timer() {
-    // FIXME: one frame of the filter-position fade (the editor issue).
+    filterPosFade_ += kFadeStep;
+    if (filterPosFade_ > kFadeEnd) {
+        filterPosFade_ = kFadeEnd;
+        support::UnregisterFrameCallback(FadeCallback());
+        filterPosFading_ = false;
+    }
+    if (filterPosBtn_)
+        filterPosBtn_->Invalidate();
 }
 
-void TSynthEditorForm::InfoBtnPaint(TComponent&) {
-    // FIXME: paints the emblem (the editor issue).
+void TSynthEditorForm::FilterPosBtnPaint(TComponent& sender) {
+    auto& selector = dynamic_cast<TControl&>(sender);
+    TDIB* target = selector.Canvas().Target();
+    if (!target)
+        return;
+    // A rounded rectangle over the whole selector: the frame gives the corners, the fill the
+    // inside; the panel shows beyond the corners.
+    const Rect r = selector.ClientRect();
+    target->RoundedFrame(r, kFilterPosRadius, kFilterPosRadius, kFilterPosColour, 256);
+    target->FillRect({r.left + kFilterPosRadius, r.top + kFilterPosRadius,
+                      r.right - kFilterPosRadius, r.bottom - kFilterPosRadius},
+                     kFilterPosColour, 256);
+}
+
+void TSynthEditorForm::FilterPosBtnPaintCell(TComponent& sender, std::int32_t cellNum,
+                                             float cellValue, Rect& r) {
+    auto* selector = dynamic_cast<TPaintBoxSelector*>(&sender);
+    TDIB* target = selector ? selector->Canvas().Target() : nullptr;
+    if (!target || cellNum < 0 || cellNum > 1)
+        return;
+    const TFilterPosLamp lamp =
+        TFilterPosLamp::For(r, cellValue, filterPosFade_, selector->DispMetrics());
+    // FIXME: the lamp, VCS_RoundLed at (lamp.centreX, lamp.centreY), lamp.diameter wide, lit
+    // by lamp.amount, in the check box's off, on and gloss colours without a ring, at the
+    // selector's line width: the check box's lamp routine is the buttons issue's.
+    TQuickFont& font = selector->QuickFont();
+    Rect caption = lamp.caption;
+    target->DrawTextRect(font, FilterTypeNames[static_cast<std::size_t>(5 + cellNum)], caption,
+                         textflags::kVCentre, ColorToPixel(font.Color()), 256);
+}
+
+void TSynthEditorForm::InfoBtnPaint(TComponent& sender) {
+    auto* button = dynamic_cast<TQuickGraphicControl*>(&sender);
+    if (TDIB* target = button ? button->Canvas().Target() : nullptr)
+        PaintInfoEmblem(*target, button->DispMetrics());
 }
 
 void TSynthEditorForm::WMUser() {

@@ -2,6 +2,9 @@
 
 #include "controls/ExtraQuickCustomControl.h"
 #include "controls/OptionSet.h"
+#include "framework/Events.h"
+#include "graphics/DIB.h"
+#include "support/DisplayMetrics.h"
 
 #include <cstdint>
 
@@ -24,9 +27,9 @@ enum class TWPControlOption {
 };
 using TWPControlOptions = TOptionSet<TWPControlOption>;
 
-// A windowed panel that holds toolkit controls and paints their background.
-// FIXME: no background fill, wallpaper, window frame, display-metrics scaling or key and wheel
-// forwarding yet (the editor window issue).
+// A windowed panel that holds toolkit controls and paints their background: a colour fill or a
+// tiled wallpaper, and an optional frame. Keys it does not use go on to its parent window (the
+// host's, once embedded), and the mouse wheel goes to the control under the pointer.
 class TWPControl : public TExtraQuickCustomControl {
 public:
     static constexpr std::int32_t kOpaqueFill = 256;
@@ -35,13 +38,57 @@ public:
 
     TWPControlOptions Options() const { return options_; }
     void SetOptions(TWPControlOptions v) { options_ = v; }
+    // The wallpaper's fixed margins: the parts of it that stay at the panel's edges.
+    const Rect& Border() const { return border_; }
+    void SetBorder(const Rect& v);
+    // Widths of the frame around the client area (left, top, right, bottom).
+    const Rect& WindowBorder() const { return windowBorder_; }
+    void SetWindowBorder(const Rect& v);
+    const TDIBmp& WallPaper() const { return wallPaper_; }
+    // Copies the bitmap; the caller keeps its own.
+    void SetWallPaper(const TDIB& bitmap);
+    // Where the tiling of the wallpaper's middle starts, relative to the margins.
+    Point WallPaperOffset() const { return wallPaperOffset_; }
+    void SetWallPaperOffset(Point v);
     // Opacity of the background fill, kOpaqueFill = opaque.
     std::int32_t FillAlpha() const { return fillAlpha_; }
-    void SetFillAlpha(std::int32_t v) { fillAlpha_ = v; }
+    void SetFillAlpha(std::int32_t v);
+
+    // The display pixels per inch the content is laid out for; 96 until it adopts others.
+    int LayoutPpi() const { return layoutPpi_; }
+    // Takes these metrics for the panel and all its descendants and, when they are laid out
+    // for another density, scales positions, sizes and fonts to them. The metrics must outlive
+    // the panel.
+    void AdoptDisplayMetrics(const support::TDispMetrics& metrics);
+
+    void Paint() override;
+    void ChangeScale(int m, int d) override;
+    void WndProc(TMessage& message) override;
+
+    TNotifyEvent OnMove;
+    // When set, replaces the panel's own background painting.
+    TNotifyEvent OnPaint;
 
 private:
+    // To the control under the pointer, not the focused one; swallowed during a drag.
+    void RouteWheel(TMessage& message);
+    void PaintBackground(TDIB& target, const Rect& area);
+    void PaintWallPaper(TDIB& target, const Rect& area) const;
+    void PaintFrame(TDIB& target) const;
+    void HandleKey(TMessage& message);
+
     TWPControlOptions options_;
+    Rect border_;
+    Rect windowBorder_;
+    TDIBmp wallPaper_;
+    Point wallPaperOffset_;
     std::int32_t fillAlpha_ = kOpaqueFill;
+    int layoutPpi_ = 96;
+    bool routingWheel_ = false;
 };
+
+// The panel of a plug-in editor takes the module's main display metrics (see
+// TWPControl::AdoptDisplayMetrics).
+void AdoptMainDisplayMetrics(TWPControl& panel);
 
 } // namespace varnel

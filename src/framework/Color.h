@@ -19,4 +19,10 @@ constexpr std::uint32_t ColorToPixel(TColor color) {
     return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
 }
 
+constexpr TColor RGBColor(int r, int g, int b) {
+    return static_cast<TColor>(static_cast<std::uint32_t>(r) |
+                               (static_cast<std::uint32_t>(g) << 8) |
+                               (static_cast<std::uint32_t>(b) << 16));
+}
+
 } // namespace varnel

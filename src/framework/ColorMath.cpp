@@ -78,7 +78,7 @@ THsl ToHsl(TColor c) {
 TColor FromHsl(const THsl& hsl, std::uint8_t top) {
     const double l = std::clamp(hsl.l, 0.0, 1.0);
     const double s = std::clamp(hsl.s, 0.0, 1.0);
-    const auto toByte = [](double v) { return static_cast<int>(std::lround(v * 255)); };
+    const auto toByte = [](double v) { return static_cast<int>(std::nearbyint(v * 255)); };
     if (s <= 0)
         return Pack(toByte(l), toByte(l), toByte(l), top);
     const double q = l < 0.5 ? l * (1 + s) : l + s - l * s;

@@ -28,7 +28,8 @@ public:
 
     const std::u16string& Caption() const { return caption_; }
     void SetCaption(std::u16string caption) { caption_ = std::move(caption); }
-    bool IsLine() const { return caption_ == u"-"; }
+    // A subclass may show a "-" caption as text instead.
+    virtual bool IsLine() const { return caption_ == u"-"; }
     // The accelerator in upper case; 0 when the caption has none.
     char16_t Accelerator() const;
     // The caption as shown: accelerator marks removed, "&&" as "&".

@@ -61,6 +61,7 @@ void TWinControl::CreateHandle() {
     info.width = Width();
     info.height = Height();
     info.visible = Visible();
+    CreateParams(info);
     handle_ = platform::CreateWindow(info);
     if (!handle_)
         return;

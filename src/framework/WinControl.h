@@ -11,6 +11,10 @@ namespace varnel {
 
 class TDIB;
 
+namespace platform {
+struct WindowCreateInfo;
+}
+
 // A control with a window of the runtime, created on first request on the calling thread
 // (which then owns it). It holds child controls in z order, paints the windowless ones on
 // its own surface and hands them their mouse input, top-most first.
@@ -62,6 +66,8 @@ public:
 
 protected:
     virtual void CreateHandle();
+    // What kind of window CreateHandle asks for; a subclass may change it (a popup, say).
+    virtual void CreateParams(platform::WindowCreateInfo& /*info*/) {}
     // Paints the control itself, then its windowless children in z order.
     virtual void PaintWindow(TDIB& target);
     void PaintControls(TDIB& target);

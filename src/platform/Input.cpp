@@ -210,7 +210,7 @@ WindowHandle SetFocus(WindowHandle window) {
     {
         std::lock_guard lock(rt.mutex);
         const WindowData* w = FindWindow(window);
-        if (window != 0 && (w == nullptr || w->messageOnly))
+        if (window != 0 && (w == nullptr || w->messageOnly || w->popup))
             return 0;
         old = rt.focus;
         if (old == window)

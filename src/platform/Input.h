@@ -55,7 +55,8 @@ VARNEL_PLATFORM_API bool IsKeyDown(int virtualKey);
 VARNEL_PLATFORM_API std::uint32_t CurrentModifiers();
 
 // Keyboard focus; the old window gets WM_KILLFOCUS (wParam = new), the new one WM_SETFOCUS
-// (wParam = old). Returns the previous focus.
+// (wParam = old). Returns the previous focus. A popup window (WindowCreateInfo::popup) never
+// takes it: nothing changes and the result is 0.
 VARNEL_PLATFORM_API WindowHandle SetFocus(WindowHandle window);
 VARNEL_PLATFORM_API WindowHandle GetFocus();
 

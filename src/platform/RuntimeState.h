@@ -34,6 +34,7 @@ struct WindowData {
     bool shown = false;
     bool enabled = true;
     bool messageOnly = false;
+    bool popup = false;   // see WindowCreateInfo::popup
     bool foreign = false; // a stand-in for another program's window
     std::uint64_t foreignId = 0;
     std::uint64_t nativeId = 0; // the backend's id of one of our windows

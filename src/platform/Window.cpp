@@ -63,6 +63,7 @@ WindowHandle Create(const WindowCreateInfo& info, bool messageOnly) {
         data->bounds = {info.x, info.y, info.x + std::max(info.width, 0),
                         info.y + std::max(info.height, 0)};
         data->messageOnly = messageOnly;
+        data->popup = info.popup && !messageOnly && FindWindow(info.parent) == nullptr;
         WindowData* parent = messageOnly ? nullptr : FindWindow(info.parent);
         handle = AllocateSlot(rt, std::move(data), &queue);
         if (handle == 0)
@@ -274,6 +275,10 @@ bool ShowWindow(WindowHandle window, bool visible) {
         if (w->shown == visible)
             return true;
         w->shown = visible;
+        if (visible && w->popup) {
+            Unlink(*w);
+            Link(*w, 0);
+        }
         rt.backend->WindowShownChanged(*w);
     }
     SendMessage(window, WM_SHOWWINDOW, visible ? 1 : 0, 0);

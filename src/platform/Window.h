@@ -15,6 +15,10 @@ struct WindowCreateInfo {
     WindowHandle parent = 0; // 0: a top-level window
     int x = 0, y = 0, width = 0, height = 0;
     bool visible = false;
+    // A top-level window that the window manager leaves alone (a menu, a tooltip): no frame,
+    // raised above the other top-level windows whenever it is shown, never given the focus.
+    // Under x11 it is override-redirect.
+    bool popup = false;
 };
 
 // Owned by the calling thread. The procedure gets WM_CREATE before this returns.

@@ -224,13 +224,15 @@ public:
                            FocusChangeMask;
         attrs.background_pixmap = None; // we paint every pixel ourselves
         attrs.bit_gravity = NorthWestGravity;
+        // A popup keeps the window manager out: no frame, no focus, placed where we say.
+        attrs.override_redirect = w.popup ? True : False;
         const ::Window parent = ParentId(w);
-        const ::Window id = XCreateWindow(display_, parent, w.bounds.left, w.bounds.top,
-                                          static_cast<unsigned>(std::max(w.bounds.Width(), 1)),
-                                          static_cast<unsigned>(std::max(w.bounds.Height(), 1)), 0,
-                                          CopyFromParent, InputOutput, CopyFromParent,
-                                          CWEventMask | CWBackPixmap | CWBitGravity, &attrs);
-        if (parent == root_)
+        const ::Window id = XCreateWindow(
+            display_, parent, w.bounds.left, w.bounds.top,
+            static_cast<unsigned>(std::max(w.bounds.Width(), 1)),
+            static_cast<unsigned>(std::max(w.bounds.Height(), 1)), 0, CopyFromParent, InputOutput,
+            CopyFromParent, CWEventMask | CWBackPixmap | CWBitGravity | CWOverrideRedirect, &attrs);
+        if (parent == root_ && !w.popup)
             XSetWMProtocols(display_, id, &wmDelete_, 1);
         auto native = std::make_unique<X11Window>();
         native->id = id;
@@ -269,7 +271,12 @@ public:
 
     void WindowShownChanged(WindowData& w) override {
         if (const ::Window id = Id(w); id != 0) {
-            w.shown ? XMapWindow(display_, id) : XUnmapWindow(display_, id);
+            if (!w.shown)
+                XUnmapWindow(display_, id);
+            else if (w.popup)
+                XMapRaised(display_, id);
+            else
+                XMapWindow(display_, id);
             XFlush(display_);
         }
     }

@@ -1,16 +1,63 @@
 #include "plugin/NativeVarnelPlug.h"
 
+#include "controls/QuickWinControl.h"
 #include "dsp/SoundProcs.h"
+#include "editor/QuickPopupMenu.h"
 #include "framework/Control.h"
 #include "framework/TextConversion.h"
 #include "framework/WinControl.h"
+#include "graphics/DIB.h"
+#include "platform/Input.h"
 #include "platform/Window.h"
 #include "plugin/PlugHelper.h"
 #include "support/AnimationTimer.h"
 
+#include <algorithm>
 #include <string>
 
 namespace varnel {
+
+namespace {
+
+// The host's navigation codes for an open menu: the key sent for a positive and for a
+// negative amount (0: none).
+struct MenuNavigation {
+    std::int32_t index;
+    int forward;
+    int backward;
+};
+
+constexpr MenuNavigation kMenuNavigation[] = {
+    {0, platform::VK_DOWN, platform::VK_UP},
+    {1, platform::VK_DOWN, platform::VK_UP},
+    {3, platform::VK_DOWN, platform::VK_UP},
+    {7, platform::VK_DOWN, platform::VK_UP},
+    {10, platform::VK_RETURN, 0},
+    {11, platform::VK_ESCAPE, 0},
+    {13, platform::VK_UP, 0},
+    {40, platform::VK_UP, 0},
+    {14, platform::VK_DOWN, 0},
+    {41, platform::VK_DOWN, 0},
+    {42, platform::VK_LEFT, 0},
+    {43, platform::VK_RIGHT, 0},
+};
+
+// One key whatever the amount: a host that sends -3 means "up", not three times.
+std::intptr_t ForwardMenuKey(std::int32_t index, std::intptr_t amount) {
+    if (!TQuickPopupMenu::OpenMenu())
+        return 0;
+    for (const MenuNavigation& n : kMenuNavigation) {
+        if (n.index != index)
+            continue;
+        const int key = amount > 0 ? n.forward : amount < 0 ? n.backward : 0;
+        if (key != 0)
+            TQuickPopupMenu::PostKeyToOpenMenu(key);
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
 
 TNativeVarnelPlug::TNativeVarnelPlug(VarnelHost* host, std::intptr_t tag) : TVarnelPlug(host, tag) {
     TPlugHelper* helper = TPlugHelper::Module();
@@ -61,8 +108,10 @@ void TNativeVarnelPlug::RestoreProcessState() {
     application.OnGetMainFormHandle = std::move(before_.onGetMainFormHandle);
 }
 
-std::intptr_t TNativeVarnelPlug::HandleRequest(std::int32_t code, std::int32_t,
+std::intptr_t TNativeVarnelPlug::HandleRequest(std::int32_t code, std::int32_t index,
                                                std::intptr_t value) {
+    if (code == VARNEL_REQ_MENU_KEY)
+        return ForwardMenuKey(index, value);
     TPlugHelper* helper = TPlugHelper::Module();
     if (code == VARNEL_REQ_EDITOR && helper) {
         if (value != 0) {
@@ -72,8 +121,56 @@ std::intptr_t TNativeVarnelPlug::HandleRequest(std::int32_t code, std::int32_t,
             SetFrameHook(false);
             helper->HideEditor(this);
         }
+    } else if (code == VARNEL_REQ_PICTURE && value != 0) {
+        PaintPicture(*reinterpret_cast<VarnelPictureRequest*>(value));
     }
     return 0;
+}
+
+void TNativeVarnelPlug::PaintPicture(VarnelPictureRequest& picture) const {
+    const auto editor = static_cast<platform::WindowHandle>(EditorHandle());
+    if (editor == 0 || picture.WidthWritten != 0)
+        return;
+    TWinControl* owner = TWinControl::FindControl(editor);
+    if (!owner)
+        return;
+    auto* control = dynamic_cast<TQuickWinControl*>(owner);
+    for (auto it = owner->Controls().begin(); !control && it != owner->Controls().end(); ++it)
+        control = dynamic_cast<TQuickWinControl*>(*it);
+    if (!control)
+        return;
+    const int w = std::max(0, std::min(control->Width(), picture.MaxWidth));
+    const int h = std::max(0, std::min(control->Height(), picture.MaxHeight));
+    picture.WidthWritten = w;
+    picture.HeightWritten = h;
+    if (w == 0 || h == 0 || !picture.Pixels)
+        return;
+
+    TDIB& surface = AcquireTempDIB(w, h);
+    struct Release {
+        TDIB& dib;
+        ~Release() { ReleaseTempDIB(dib); }
+    } release{surface};
+    surface.FillRect({0, 0, w, h}, 0xFF000000u);
+    // A parked editor is not showing, so its paint list cannot be built; plain z order paints
+    // the same picture.
+    const bool parked = !control->Showing();
+    if (parked)
+        control->PaintList().Lock();
+    control->Compose(surface, Region(Rect{0, 0, w, h}));
+    if (parked)
+        control->PaintList().Unlock();
+
+    // 24-bit rows of exactly w x 3 bytes, bottom row first.
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* from = surface.ScanLine(y);
+        std::uint8_t* to = picture.Pixels + static_cast<std::size_t>(h - 1 - y) * w * 3;
+        for (int x = 0; x < w; ++x, from += 4, to += 3) {
+            to[0] = from[0];
+            to[1] = from[1];
+            to[2] = from[2];
+        }
+    }
 }
 
 platform::FrameCallback TNativeVarnelPlug::AnimationFrameCallback() {

@@ -49,6 +49,8 @@ protected:
     std::unique_ptr<TPluginSupportForm> EditorForm;
 
 private:
+    // Request 35: the editor's panel with all its controls as 24-bit rows, bottom-up.
+    void PaintPicture(VarnelPictureRequest& picture) const;
     platform::FrameCallback AnimationFrameCallback();
     void SetFrameHook(bool on);
 

@@ -135,6 +135,17 @@ TEST_F(Framework, TheHintOfTheControlUnderTheMouseReachesItsEditorsHost) {
     hover(400 + 120, 100 + 90); // B's cutoff knob: 113, 81 .. 153, 121
     EXPECT_EQ(texts(hostB), std::vector<std::string>{"^b^aFilter Cutoff"});
 
+    // A window of the module that is no editor's: its hint goes to the first shown editor.
+    TWinControl other;
+    other.SetBounds(800, 100, 50, 50);
+    other.SetHint(u"|elsewhere");
+    other.HandleNeeded();
+    hover(810, 110);
+    EXPECT_EQ(texts(hostA).back(), "elsewhere");
+    EXPECT_EQ(texts(hostB).size(), 1u);
+    hover(400 + 120, 100 + 90);
+    EXPECT_EQ(texts(hostB).size(), 2u);
+
     // While a drag holds the mouse the hint stays.
     platform::headless::PressButton(platform::MouseButton::Left);
     const platform::WindowHandle panelB =
@@ -143,7 +154,7 @@ TEST_F(Framework, TheHintOfTheControlUnderTheMouseReachesItsEditorsHost) {
     hover(400 + 75, 100 + 190); // B's amount knob
     platform::ReleaseCapture();
     platform::headless::ReleaseButton(platform::MouseButton::Left);
-    EXPECT_EQ(texts(hostB).size(), 1u);
+    EXPECT_EQ(texts(hostB).size(), 2u);
 
     a.reset();
     b.reset();

@@ -22,6 +22,14 @@ TEST_F(Requests, EveryCodeAnswersZeroAndUnknownCodesChangeNothing) {
     EXPECT_EQ(plug->Raw()->EditorHandle, 0) << "only code 0 creates the editor window";
 }
 
+TEST_F(Requests, MenuNavigationAnswersZeroWhileNoMenuIsOpen) {
+    TestHost host;
+    auto plug = Create(host);
+    for (std::int32_t index : {0, 7, 10, 11, 13, 41, 43})
+        for (std::intptr_t value : {-1, 1})
+            EXPECT_EQ(plug->Request(VARNEL_REQ_MENU_KEY, index, value), 0) << index;
+}
+
 TEST_F(Requests, ShowingAndHidingTheEditorMovesItsPanel) {
     TestHost host;
     auto plug = Create(host);
@@ -46,7 +54,7 @@ TEST_F(Requests, ShowingAndHidingTheEditorMovesItsPanel) {
     platform::DestroyWindow(hostWindow);
 }
 
-TEST_F(Requests, AnEditorPictureNeedsAnEditorWindow) {
+TEST_F(Requests, AnEditorPictureNeedsAnEditorWindowAndIsPaintedOnceShown) {
     TestHost host;
     auto plug = Create(host);
     std::uint8_t pixels[16] = {};
@@ -54,9 +62,22 @@ TEST_F(Requests, AnEditorPictureNeedsAnEditorWindow) {
     plug->Request(VARNEL_REQ_PICTURE, 0, reinterpret_cast<std::intptr_t>(&picture));
     EXPECT_EQ(picture.WidthWritten, 0);
     EXPECT_EQ(picture.HeightWritten, 0);
-    // A module that ignores request 35 passes the lines above as well; only the picture of a
-    // shown editor tells the two apart.
-    GTEST_SKIP() << "FIXME: the editor picture of a shown editor is not painted yet";
+
+    platform::WindowCreateInfo info;
+    info.width = 300;
+    info.height = 250;
+    const platform::WindowHandle hostWindow = platform::CreateWindow(info);
+    plug->Request(VARNEL_REQ_EDITOR, 0, static_cast<std::intptr_t>(hostWindow));
+    plug->Request(VARNEL_REQ_PICTURE, 0, reinterpret_cast<std::intptr_t>(&picture));
+    EXPECT_EQ(picture.WidthWritten, 2);
+    EXPECT_EQ(picture.HeightWritten, 2);
+    // Blue, green, red of the panel's colour, bottom row first.
+    EXPECT_EQ(pixels[0], 90);
+    EXPECT_EQ(pixels[1], 90);
+    EXPECT_EQ(pixels[2], 89);
+    EXPECT_EQ(pixels[12], 0) << "rows of exactly 2 x 3 bytes";
+    plug->Request(VARNEL_REQ_EDITOR, 0, 0);
+    platform::DestroyWindow(hostWindow);
 }
 
 } // namespace

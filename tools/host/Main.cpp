@@ -1,9 +1,11 @@
 // quillon: a command-line host for the Varnel plug-in module.
+#include "EditorCommand.h"
 #include "InfoCommand.h"
 #include "Interrupts.h"
 #include "Messages.h"
 #include "ModuleLoader.h"
 #include "RenderCommand.h"
+#include "SnapshotCommand.h"
 #include "StateCommand.h"
 #include "ValidateCommand.h"
 
@@ -107,6 +109,31 @@ int main(int argc, char** argv) {
     CLI::App* show = state->add_subcommand("show", "prints the parameters a state file holds");
     show->add_option("FILE", showPath, "the state file to read")->required();
 
+    SnapshotOptions snapshot;
+    bool snapshotNormalized = false;
+    bool snapshotAnyRange = false;
+    CLI::App* snapshotCommand = app.add_subcommand(
+        "snapshot", "writes the editor's picture as a PNG, as a host shows the editor");
+    snapshotCommand->add_option("-o,--output", snapshot.output, "the PNG file to write");
+    snapshotCommand->add_option("--ppi", snapshot.ppi, "the display's pixels per inch, 96..384")
+        ->capture_default_str();
+    snapshotCommand
+        ->add_option("--set", snapshot.settings,
+                     "NAME=VALUE, as for render: moves the control as host automation does")
+        ->allow_extra_args(false);
+    snapshotCommand->add_flag("--norm", snapshotNormalized, "--set values are normalised");
+    snapshotCommand->add_flag("--allow-out-of-range", snapshotAnyRange,
+                              "use --set values outside a control's range as given");
+    snapshotCommand->add_option("--state", snapshot.stateFile, "a state file saved by state save");
+
+    EditorOptions editor;
+    CLI::App* editorCommand = app.add_subcommand(
+        "editor", "opens the editor in an X11 window and prints what the host receives");
+    editorCommand->add_option("--state", editor.stateFile,
+                              "restored at the start when it exists, saved on exit");
+    editorCommand->add_option("--ppi", editor.ppi,
+                              "pixels per inch for the editor, 96..384 (default: the display's)");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::RuntimeError& result) {
@@ -167,6 +194,17 @@ int main(int argc, char** argv) {
             SaveStateFile(save, messages);
         } else if (show->parsed()) {
             ShowStateFile(modulePath, showPath, std::cout, messages);
+        } else if (snapshotCommand->parsed()) {
+            snapshot.modulePath = modulePath;
+            snapshot.scale = snapshotNormalized ? ValueScale::Normalized : ValueScale::Raw;
+            snapshot.range = snapshotAnyRange ? RangePolicy::Allow : RangePolicy::Refuse;
+            const PictureSize size = WriteSnapshot(snapshot, messages);
+            if (!quiet)
+                std::cout << "wrote " << snapshot.output << ": " << size.width << " x "
+                          << size.height << " pixels\n";
+        } else if (editorCommand->parsed()) {
+            editor.modulePath = modulePath;
+            RunEditor(editor, std::cout, messages);
         }
     } catch (const UsageError& error) {
         std::cerr << "quillon: " << error.what() << '\n';

@@ -108,10 +108,13 @@ void SaveStateFile(const SaveStateOptions& options, Messages& messages) {
     PluginInstance plug(module.Entry(), host, 1);
     const ParameterCatalog catalog(plug, host);
     ApplySettings(plug, catalog, options.settings, options.scale, options.range, messages);
+    SaveStateOf(plug, options.path, options.clobber);
+}
 
+void SaveStateOf(const PluginInstance& plug, const std::string& path, Clobber clobber) {
     MemoryStream stream;
     plug.Save(stream);
-    OutputTarget target(options.path, options.clobber);
+    OutputTarget target(path, clobber);
     target.WriteAll(stream.Bytes().data(), stream.Bytes().size());
     target.Commit();
 }

@@ -29,6 +29,9 @@ struct SaveStateOptions {
 // Writes the state of a fresh instance with the settings applied; a file appears only when
 // complete. Throws HostError.
 void SaveStateFile(const SaveStateOptions& options, Messages& messages);
+// Writes the instance's state; a file appears only when complete. Throws HostError.
+void SaveStateOf(const PluginInstance& plug, const std::string& path,
+                 Clobber clobber = Clobber::Allow);
 
 // Restores the file into a fresh instance and prints the parameter table. Throws HostError.
 void ShowStateFile(const std::string& modulePath, const std::string& path, std::ostream& out,

@@ -1,0 +1,112 @@
+// quillon snapshot and quillon editor as a user runs them.
+#include "CommandFixture.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace varnel::host {
+namespace {
+
+struct Png {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgb;
+
+    std::vector<int> At(int x, int y) const {
+        const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
+        return {rgb[i], rgb[i + 1], rgb[i + 2]};
+    }
+};
+
+Png ReadPng(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    Png result;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return result;
+    image.format = PNG_FORMAT_RGB;
+    result.rgb.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, result.rgb.data(), 0, nullptr))
+        return result;
+    result.width = static_cast<int>(image.width);
+    result.height = static_cast<int>(image.height);
+    return result;
+}
+
+// A user's own display settings ("Main PPI") must not change the pictures.
+class SnapshotCommand : public CommandTest {
+protected:
+    void SetUp() override {
+        CommandTest::SetUp();
+        setenv("XDG_CONFIG_HOME", Path("config").c_str(), 1);
+    }
+};
+
+TEST_F(SnapshotCommand, TheEditorGrowsWithThePixelsPerInch) {
+    struct Case {
+        const char* ppi;
+        int width, height;
+    };
+    for (const Case c : {Case{"96", 279, 220}, Case{"120", 349, 275}, Case{"144", 419, 330}}) {
+        SCOPED_TRACE(c.ppi);
+        const std::string out = OutPath(std::string("editor-") + c.ppi + ".png");
+        const CommandResult result = Run({"snapshot", "-o", out, "--ppi", c.ppi});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.out, "wrote " + out + ": " + std::to_string(c.width) + " x " +
+                                  std::to_string(c.height) + " pixels\n");
+        const Png png = ReadPng(out);
+        EXPECT_EQ(png.width, c.width);
+        EXPECT_EQ(png.height, c.height);
+        ASSERT_FALSE(png.rgb.empty());
+        EXPECT_EQ(png.At(1, 1), (std::vector<int>{89, 90, 90})) << "the panel's colour";
+        EXPECT_EQ(png.At(c.width - 1, c.height - 1), (std::vector<int>{89, 90, 90}));
+    }
+}
+
+TEST_F(SnapshotCommand, SettingsAndStatesMoveTheControlsBeforeThePicture) {
+    const CommandResult state =
+        Run({"state", "save", Path("post.state"), "--set", "Filter Position=post"});
+    ASSERT_EQ(state.exitCode, 0) << state.err;
+    const CommandResult result =
+        Run({"snapshot", "-o", OutPath("a.png"), "--state", Path("post.state"), "--set", "Gain=40",
+             "--set", "Filter Cutoff=0"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(ReadPng(OutPath("a.png")).width, 279);
+}
+
+TEST_F(SnapshotCommand, BadInputIsAClearErrorAndWritesNothing) {
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"snapshot"}, 2, "no output given"},
+        {{"snapshot", "-o", OutPath("a.png"), "--ppi", "50"}, 2, "--ppi 50 is outside 96..384"},
+        {{"snapshot", "-o", OutPath("a.png"), "--ppi", "many"}, 2, "--ppi"},
+        {{"snapshot", "-o", OutPath("a.png"), "--set", "Gain=1270"}, 2, "Gain"},
+        {{"snapshot", "-o", OutPath("a.png"), "--state", Path("missing.state")}, 1, "missing"},
+        {{"snapshot", "-o", Path("no/such/folder/a.png")}, 1, "cannot write"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        const CommandResult result = Run(c.arguments);
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    }
+    EXPECT_TRUE(OutEntries().empty());
+}
+
+TEST_F(SnapshotCommand, TheEditorNeedsADisplay) {
+    unsetenv("DISPLAY");
+    const CommandResult result = Run({"editor"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("no X display"), std::string::npos) << result.err;
+}
+
+} // namespace
+} // namespace varnel::host

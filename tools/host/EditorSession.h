@@ -1,0 +1,58 @@
+#pragma once
+
+#include "ModuleLoader.h"
+#include "ParameterCatalog.h"
+#include "ParameterSettings.h"
+#include "PluginInstance.h"
+#include "TestHost.h"
+#include "platform/Types.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace varnel::host {
+
+class Messages;
+
+// An instance whose editor a host shows: the module loaded, one instance, and its editor
+// embedded (request 0) into a top-level window of the runtime.
+class EditorSession {
+public:
+    // Call before anything touches the runtime: picks its backend ("headless" or "x11").
+    static void ChooseBackend(const char* name);
+
+    EditorSession(const std::string& modulePath, Messages& messages);
+    ~EditorSession();
+    EditorSession(const EditorSession&) = delete;
+    EditorSession& operator=(const EditorSession&) = delete;
+
+    TestHost& Host() { return host_; }
+    const PluginInstance& Plug() const { return plug_; }
+    const ParameterCatalog& Catalog() const { return catalog_; }
+    platform::WindowHandle Window() const { return window_; }
+
+    // Parsed all first, so that a bad one changes nothing; then the state, then the settings,
+    // as host automation moves them (store and update the control).
+    void Apply(const std::string& stateFile, const std::vector<std::string>& settings,
+               ValueScale scale, RangePolicy range);
+    // Shows the editor in a new top-level window of the runtime, sized to the editor.
+    void Show();
+    void Hide();
+    // Whether the user closed the host's window.
+    bool Closed() const { return closed_; }
+
+    // Request 35 for the whole editor: w x h, 24-bit rows bottom-up.
+    std::vector<std::uint8_t> Picture(int& width, int& height) const;
+
+private:
+    Messages& messages_;
+    ModuleLoader module_;
+    TestHost host_;
+    PluginInstance plug_;
+    ParameterCatalog catalog_;
+    platform::WindowHandle window_ = 0;
+    bool closed_ = false;
+};
+
+} // namespace varnel::host

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ParameterSettings.h"
+
+#include <string>
+#include <vector>
+
+namespace varnel::host {
+
+class Messages;
+
+struct SnapshotOptions {
+    std::string modulePath;
+    std::string output;
+    int ppi = 96;
+    std::string stateFile;
+    std::vector<std::string> settings;
+    ValueScale scale = ValueScale::Raw;
+    RangePolicy range = RangePolicy::Refuse;
+};
+
+inline constexpr int kMinPpi = 96;
+inline constexpr int kMaxPpi = 384;
+
+// Shows the editor in a window of the headless backend at the given pixels per inch, moves the
+// controls as host automation does, waits (on the virtual clock) until every animation has
+// settled and writes the editor's picture (request 35) as an RGB PNG; returns its size.
+// Throws HostError.
+struct PictureSize {
+    int width = 0;
+    int height = 0;
+};
+PictureSize WriteSnapshot(const SnapshotOptions& options, Messages& messages);
+
+} // namespace varnel::host
