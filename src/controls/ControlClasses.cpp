@@ -153,10 +153,33 @@ void RegisterSelectors() {
                                                {"VWP_None", "VWP_Dot", "VWP_GlowDot",
                                                 "VWP_ShortLine", "VWP_LongLine", "VWP_LongestLine",
                                                 "VWP_BevelledLine", "VWP_Hole", "VWP_LongLineAlt"})
+        .Enumeration<TVectorWheelPauseStyle>(
+            "PauseStepStyle", &TVectorWheel::SetPauseStepStyle,
+            {"VWPS_InRuler", "VWPS_None", "VWPS_Dot", "VWPS_Arc", "VWPS_Arrow", "VWPS_Ruler"})
+        .Enumeration<TVectorWheelCapStyle>(
+            "CapStyle", &TVectorWheel::SetCapStyle,
+            {"VWC_None",        "VWC_Nothing",     "VWC_SoftBump", "VWC_SoftBump2",
+             "VWC_GearBumpIn",  "VWC_GearBumpOut", "VWC_GearHole", "VWC_GearChrome",
+             "VWC_SofterBump",  "VWC_Bevelled",    "VWC_GearGlow", "VWC_GearGlass",
+             "VWC_GearOutline", "VWC_Chrome",      "VWC_Chrome2",  "VWC_Chrome3",
+             "VWC_Chrome4",     "VWC_Chrome5",     "VWC_Chrome6",  "VWC_ColorRing",
+             "VWC_LEDRing",     "VWC_BevelledAlt", "VWC_Flat"})
+        .Enumeration<TVectorWheelGearStyle>("GearStyle", &TVectorWheel::SetGearStyle,
+                                            {"VWG_None", "VWG_Smooth", "VWG_Cog", "VWG_Dented"})
+        .Enumeration<TVectorWheelGearTexture>(
+            "GearTexture", &TVectorWheel::SetGearTexture,
+            {"VWGT_Glossy", "VWGT_AltGlossy", "VWGT_BrightGlossy", "VWGT_HardGlossy",
+             "VWGT_SmoothGlossy", "VWGT_MidGlossy", "VWGT_LinearGlossy", "VWGT_UnderColor",
+             "VWGT_Glass", "VWGT_Glow", "VWGT_Plain", "VWGT_BevelledGlossy"})
         .Colour("FillColor", &TVectorWheel::SetFillColor)
         .Colour("FillPressedColor", &TVectorWheel::SetFillPressedColor)
         .Colour("GearColor", &TVectorWheel::SetGearColor)
         .Colour("CapColor", &TVectorWheel::SetCapColor)
+        .Colour("CapPressedColor", &TVectorWheel::SetCapPressedColor)
+        .Float("PointerDentSize", &TVectorWheel::SetPointerDentSize)
+        .Float("DentGap", &TVectorWheel::SetDentGap)
+        .Integer("DentCount", &TVectorWheel::SetDentCount)
+        .Boolean("PreciseHitTest", &TVectorWheel::SetPreciseHitTest)
         .Float("GearSize", &TVectorWheel::SetGearSize)
         .Float("CapSize", &TVectorWheel::SetCapSize)
         .Float("GearShadowSize", &TVectorWheel::SetGearShadowSize)
@@ -169,6 +192,19 @@ void RegisterSelectors() {
         .Colour("FillColor", &TVectorSlider::SetFillColor)
         .Colour("FillPressedColor", &TVectorSlider::SetFillPressedColor)
         .Colour("HandleColor", &TVectorSlider::SetHandleColor)
+        .Colour("HandlePressedColor", &TVectorSlider::SetHandlePressedColor)
+        .Float("HandlePinch", &TVectorSlider::SetHandlePinch)
+        .Float("HandleBorder", &TVectorSlider::SetHandleBorder)
+        .Float("HandleCornerSize", &TVectorSlider::SetHandleCornerSize)
+        .Float("RulerPan", &TVectorSlider::SetRulerPan)
+        .Enumeration<TVectorSliderPauseStyle>(
+            "PauseStepStyle", &TVectorSlider::SetPauseStepStyle,
+            {"VSPS_InRuler", "VSPS_None", "VSPS_Dot", "VSPS_Bar", "VSPS_Ruler", "VSPS_HorseShoe"})
+        .Enumeration<TVectorSliderPointerStyle>(
+            "PointerStyle", &TVectorSlider::SetPointerStyle,
+            {"VSP_None", "VSP_CarvedLine", "VSP_FullCarvedLine", "VSP_CarvedLine2", "VSP_Band",
+             "VSP_FullBand", "VSP_Opening", "VSP_Opening2", "VSP_SideDots", "VSP_Grid", "VSP_Holes",
+             "VSP_ColorLine", "VSP_ColorDots"})
         .Integer("RailSize", &TVectorSlider::SetRailSize)
         .Integer("RailPressedSize", &TVectorSlider::SetRailPressedSize)
         .Integer("HandleSize", &TVectorSlider::SetHandleSize)

@@ -23,12 +23,15 @@ public:
     std::int32_t Max() const { return max_; }
     std::int32_t Value() const { return value_; }
     std::int32_t DefaultValue() const { return defaultValue_; }
+    bool HasDefault() const { return defaultValue_ != kNoDefault; }
+    // 1 / (Max - Min); 0 for an empty range.
+    double InvRange() const { return invRange_; }
 
-    // Setting a bound never clamps the current value.
+    virtual void SetDefaultValue(std::int32_t v) { defaultValue_ = v; }
+    // Index 0 sets Min, 1 sets Max. Setting a bound never clamps the current value.
     virtual void SetRangeBound(int index, std::int32_t bound);
     void SetMin(std::int32_t v) { SetRangeBound(0, v); }
     void SetMax(std::int32_t v) { SetRangeBound(1, v); }
-    virtual void SetDefaultValue(std::int32_t v) { defaultValue_ = v; }
     // The property writer: never fires OnChange. While loading the value is kept as given,
     // whatever order the bounds arrive in, and clamped once loading is done.
     void SetValue(std::int32_t v);
@@ -53,6 +56,7 @@ private:
     std::int32_t min_ = 0;
     std::int32_t max_ = 65536;
     std::int32_t defaultValue_ = kNoDefault;
+    double invRange_ = 1.0 / 65536;
     THighVisibilityMode highVisibility_ = THighVisibilityMode::HV_OnDown;
 };
 

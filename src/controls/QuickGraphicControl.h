@@ -69,6 +69,8 @@ public:
 
 protected:
     void Loaded() override;
+    // For UpdateHotRect overrides that reach further.
+    void SetHotRect(const Rect& rect) { hotRect_ = rect; }
     // The control's own QuickFont changed; repaints.
     virtual void FontChanged();
 

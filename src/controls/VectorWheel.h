@@ -4,9 +4,19 @@
 #include "framework/Color.h"
 
 #include <cstdint>
+#include <functional>
 #include <numbers>
 
 namespace varnel {
+
+enum class TVectorWheelPauseStyle {
+    VWPS_InRuler,
+    VWPS_None,
+    VWPS_Dot,
+    VWPS_Arc,
+    VWPS_Arrow,
+    VWPS_Ruler
+};
 
 enum class TVectorWheelRailStyle {
     VWR_None,
@@ -22,6 +32,49 @@ enum class TVectorWheelRailStyle {
     VWR_RulerInAlt
 };
 
+enum class TVectorWheelCapStyle {
+    VWC_None,
+    VWC_Nothing,
+    VWC_SoftBump,
+    VWC_SoftBump2,
+    VWC_GearBumpIn,
+    VWC_GearBumpOut,
+    VWC_GearHole,
+    VWC_GearChrome,
+    VWC_SofterBump,
+    VWC_Bevelled,
+    VWC_GearGlow,
+    VWC_GearGlass,
+    VWC_GearOutline,
+    VWC_Chrome,
+    VWC_Chrome2,
+    VWC_Chrome3,
+    VWC_Chrome4,
+    VWC_Chrome5,
+    VWC_Chrome6,
+    VWC_ColorRing,
+    VWC_LEDRing,
+    VWC_BevelledAlt,
+    VWC_Flat
+};
+
+enum class TVectorWheelGearStyle { VWG_None, VWG_Smooth, VWG_Cog, VWG_Dented };
+
+enum class TVectorWheelGearTexture {
+    VWGT_Glossy,
+    VWGT_AltGlossy,
+    VWGT_BrightGlossy,
+    VWGT_HardGlossy,
+    VWGT_SmoothGlossy,
+    VWGT_MidGlossy,
+    VWGT_LinearGlossy,
+    VWGT_UnderColor,
+    VWGT_Glass,
+    VWGT_Glow,
+    VWGT_Plain,
+    VWGT_BevelledGlossy
+};
+
 enum class TVectorWheelPointerStyle {
     VWP_None,
     VWP_Dot,
@@ -34,58 +87,135 @@ enum class TVectorWheelPointerStyle {
     VWP_LongLineAlt
 };
 
-// A rotary knob drawn with vector shapes.
-// FIXME: no painting, geometry or hit testing yet (the knob issue).
+// What painting may change just before it draws.
+struct TParams_VectorWheel {
+    TColor fillColor = clWhite;
+};
+
+// A rotary knob drawn with vector shapes, sitting at the top of its client area. Angles are
+// mathematical (counter-clockwise, y up); the pointer turns clockwise from StartAngle through
+// the sweep to EndAngle, leaving the gap between them (at the bottom by default).
 class TVectorWheel : public TBaseVectorWheel {
 public:
+    using TAdjustParamsEvent = std::function<void(TComponent& sender, TParams_VectorWheel&)>;
+    using TGhostCircleEvent =
+        std::function<void(TComponent& sender, TColor& color, float& sa, float& ea, float& a)>;
+
     explicit TVectorWheel(TComponent* owner = nullptr);
 
-    // Radians, counter-clockwise from the right; the sweep runs clockwise from start to end.
     float StartAngle() const { return startAngle_; }
-    void SetStartAngle(float v) { startAngle_ = v; }
+    void SetStartAngle(float v);
     float EndAngle() const { return endAngle_; }
-    void SetEndAngle(float v) { endAngle_ = v; }
+    void SetEndAngle(float v);
 
+    TVectorWheelPauseStyle PauseStepStyle() const { return pauseStepStyle_; }
+    void SetPauseStepStyle(TVectorWheelPauseStyle v);
     TVectorWheelRailStyle RailStyle() const { return railStyle_; }
-    void SetRailStyle(TVectorWheelRailStyle v) { railStyle_ = v; }
+    void SetRailStyle(TVectorWheelRailStyle v);
+    TVectorWheelCapStyle CapStyle() const { return capStyle_; }
+    void SetCapStyle(TVectorWheelCapStyle v);
+    TVectorWheelGearStyle GearStyle() const { return gearStyle_; }
+    void SetGearStyle(TVectorWheelGearStyle v);
+    TVectorWheelGearTexture GearTexture() const { return gearTexture_; }
+    void SetGearTexture(TVectorWheelGearTexture v);
     TVectorWheelPointerStyle PointerStyle() const { return pointerStyle_; }
-    void SetPointerStyle(TVectorWheelPointerStyle v) { pointerStyle_ = v; }
+    void SetPointerStyle(TVectorWheelPointerStyle v);
 
     TColor FillColor() const { return fillColor_; }
-    void SetFillColor(TColor v) { fillColor_ = v; }
+    void SetFillColor(TColor v);
     TColor FillPressedColor() const { return fillPressedColor_; }
-    void SetFillPressedColor(TColor v) { fillPressedColor_ = v; }
+    void SetFillPressedColor(TColor v);
     TColor GearColor() const { return gearColor_; }
-    void SetGearColor(TColor v) { gearColor_ = v; }
+    void SetGearColor(TColor v);
     TColor CapColor() const { return capColor_; }
-    void SetCapColor(TColor v) { capColor_ = v; }
+    void SetCapColor(TColor v);
+    TColor CapPressedColor() const { return capPressedColor_; }
+    void SetCapPressedColor(TColor v);
+    // Rail, gear and cap at once.
+    void SetWheelColor(TColor v);
+    void SetRailColor(TColor v) override;
+    // Darken80(RailColor) unless vwAutoGearOutColor; the light one keeps its hue and
+    // saturation with 1.5 times the lightness.
+    TColor GearOutColor() const { return gearOutColor_; }
+    TColor LightGearColor() const { return lightGearColor_; }
 
     // Sizes relative to the knob's radius.
     float GearSize() const { return gearSize_; }
-    void SetGearSize(float v) { gearSize_ = v; }
+    void SetGearSize(float v);
     float CapSize() const { return capSize_; }
-    void SetCapSize(float v) { capSize_ = v; }
+    void SetCapSize(float v);
     float GearShadowSize() const { return gearShadowSize_; }
-    void SetGearShadowSize(float v) { gearShadowSize_ = v; }
+    void SetGearShadowSize(float v);
     float CapShadowSize() const { return capShadowSize_; }
-    void SetCapShadowSize(float v) { capShadowSize_ = v; }
+    void SetCapShadowSize(float v);
     float DentSize() const { return dentSize_; }
-    void SetDentSize(float v) { dentSize_ = v; }
+    void SetDentSize(float v);
+    float PointerDentSize() const { return pointerDentSize_; }
+    void SetPointerDentSize(float v);
+    float DentGap() const { return dentGap_; }
+    void SetDentGap(float v);
+    // 1..28.
+    std::int32_t DentCount() const { return dentCount_; }
+    void SetDentCount(std::int32_t v);
+
+    bool PreciseHitTest() const { return HasQuickFlag(qf::PreciseHitTest); }
+    void SetPreciseHitTest(bool on) { SetQuickFlag(qf::PreciseHitTest, on); }
+
+    // Geometry, in client pixels.
+    double Radius() const;
+    double CentreX() const;
+    double CentreY() const;
+    // Clockwise from StartAngle to EndAngle.
+    double Sweep() const;
+    double PointerAngle(double position) const;
+    // The radius the cap base starts from (before CapSize and pressing).
+    int GearRadius() const;
+    // The cap's radius, which sinks by up to a dent as the highlight rises.
+    double CapRadius() const;
+
+    int ValueAtPoint(int x, int y, std::int32_t& v) override;
+    std::int32_t IncZoneAt(int coord) override;
+    int PauseMarkMode() const override;
+    bool HitTest(Point p) const override;
+    void UpdateLayout() override;
+    Rect GetRect_Outside() const override;
+    void Paint() override;
+
+    TAdjustParamsEvent OnAdjustParams;
+    TGhostCircleEvent OnGhostVectorCircle;
 
 private:
+    void Changed();
+    void PaintPauseMarks(TDIB& target, TColor fill);
+    void PaintRail(TDIB& target, TColor fill);
+    void PaintGear(TDIB& target);
+    void PaintCap(TDIB& target);
+    void PaintPointer(TDIB& target, TColor fill);
+
     float startAngle_ = static_cast<float>((1.5 - 1.0 / 7.0) * std::numbers::pi);
     float endAngle_ = static_cast<float>((1.5 + 1.0 / 7.0) * std::numbers::pi);
+    TVectorWheelPauseStyle pauseStepStyle_ = TVectorWheelPauseStyle::VWPS_Dot;
     TVectorWheelRailStyle railStyle_ = TVectorWheelRailStyle::VWR_Gauge;
+    TVectorWheelCapStyle capStyle_ = TVectorWheelCapStyle::VWC_SoftBump;
+    TVectorWheelGearStyle gearStyle_ = TVectorWheelGearStyle::VWG_None;
+    TVectorWheelGearTexture gearTexture_ = TVectorWheelGearTexture::VWGT_Glossy;
     TVectorWheelPointerStyle pointerStyle_ = TVectorWheelPointerStyle::VWP_Dot;
     TColor fillColor_ = 3188991;
     TColor fillPressedColor_ = 3188991;
     TColor gearColor_ = 5064767;
     TColor capColor_ = 5064767;
+    TColor capPressedColor_ = clNone;
+    TColor gearOutColor_ = 0;
+    TColor lightGearColor_ = 0;
     float gearSize_ = 0.9f;
     float capSize_ = 1.0f;
     float gearShadowSize_ = 0.1f;
     float capShadowSize_ = 0.2f;
     float dentSize_ = 0.1f;
+    float pointerDentSize_ = 0.0f;
+    float dentGap_ = 0.0f;
+    std::int32_t dentCount_ = 7;
+    Rect outside_;
 };
 
 } // namespace varnel

@@ -4,6 +4,7 @@
 #include "framework/PopupMenu.h"
 #include "framework/WinControl.h"
 #include "platform/Cursor.h"
+#include "platform/Gesture.h"
 #include "platform/Input.h"
 #include "platform/Messages.h"
 #include "platform/Window.h"
@@ -361,6 +362,12 @@ void TControl::WndProc(TMessage& message) {
     case CM_MOUSELEAVE:
         MouseLeave();
         return;
+    case WM_GESTURE:
+        message.result = DoGesture(GestureFromWParam(message.wParam),
+                                   ScreenToClient(PointFromParam(message.lParam)))
+                             ? 1
+                             : 0;
+        return;
     default:
         if (message.msg >= WM_MOUSEFIRST && message.msg <= WM_MOUSELAST)
             WMMouse(message);
@@ -470,6 +477,10 @@ bool TControl::DoMouseWheel(TShiftState shift, int delta, Point mousePos) {
     if (OnMouseWheel)
         OnMouseWheel(*this, shift, delta, mousePos, handled);
     return handled;
+}
+
+bool TControl::DoGesture(const platform::GestureInfo&, Point) {
+    return false;
 }
 
 void TControl::Click() {

@@ -6,6 +6,7 @@
 #include "framework/ControlMessages.h"
 #include "framework/Events.h"
 #include "graphics/Rect.h"
+#include "platform/Gesture.h"
 #include "platform/Types.h"
 
 #include <cstdint>
@@ -149,6 +150,8 @@ protected:
     virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
     // True when the wheel was handled.
     virtual bool DoMouseWheel(TShiftState shift, int delta, Point mousePos);
+    // A touch gesture centred at mousePos (client coordinates); true when it was handled.
+    virtual bool DoGesture(const platform::GestureInfo& gesture, Point mousePos);
     virtual void Click();
     virtual void DblClick();
     virtual void MouseEnter();

@@ -16,8 +16,10 @@ bool IsMouseMessage(std::uint32_t message) {
     return message >= platform::WM_MOUSEFIRST && message <= platform::WM_MOUSELAST;
 }
 
+// Messages whose point is on the screen rather than in the client area.
 bool IsWheelMessage(std::uint32_t message) {
-    return message == platform::WM_MOUSEWHEEL || message == platform::WM_MOUSEHWHEEL;
+    return message == platform::WM_MOUSEWHEEL || message == platform::WM_MOUSEHWHEEL ||
+           message == platform::WM_GESTURE;
 }
 
 TShiftState KeyShift() {
@@ -197,7 +199,7 @@ std::intptr_t TWinControl::WindowProcThunk(void* context, platform::WindowHandle
 
 void TWinControl::WndProc(TMessage& message) {
     using namespace platform;
-    if (IsMouseMessage(message.msg)) {
+    if (IsMouseMessage(message.msg) || message.msg == WM_GESTURE) {
         RouteMouse(message);
         return;
     }

@@ -5,6 +5,7 @@
 
 #include "platform/Display.h"
 #include "platform/Export.h"
+#include "platform/Gesture.h"
 #include "platform/Messages.h"
 #include "platform/Types.h"
 
@@ -34,6 +35,9 @@ VARNEL_PLATFORM_API void TurnWheel(int delta, bool horizontal = false);
 VARNEL_PLATFORM_API void PressKey(int virtualKey);
 VARNEL_PLATFORM_API void ReleaseKey(int virtualKey);
 VARNEL_PLATFORM_API void TypeChar(char32_t ch);
+// A touch gesture centred on a screen point: WM_GESTURE to the window a mouse event there would
+// reach.
+VARNEL_PLATFORM_API void Gesture(const GestureInfo& gesture, Point screen);
 
 // Drops files at a screen point: the window there, or its nearest parent that accepts files,
 // gets WM_DROPFILES. False when no window there accepts files.

@@ -159,6 +159,17 @@ void DeliverWheel(int delta, bool horizontal, Point screen, WindowHandle under) 
             MakeMouseWParam(ModifiersLocked(rt), delta), MakePointParam(screen.x, screen.y)});
 }
 
+void DeliverGesture(const GestureInfo& gesture, Point screen, WindowHandle under) {
+    Runtime& rt = TheRuntime();
+    std::lock_guard lock(rt.mutex);
+    Point client;
+    const WindowHandle target = MouseTarget(rt, screen, client, under);
+    if (target != 0) {
+        PostTo(target, {target, WM_GESTURE, MakeGestureWParam(gesture),
+                        MakePointParam(screen.x, screen.y)});
+    }
+}
+
 void DeliverKey(int virtualKey, bool right, bool down) {
     Runtime& rt = TheRuntime();
     std::lock_guard lock(rt.mutex);
@@ -413,6 +424,11 @@ void PressKey(int virtualKey) {
 }
 void ReleaseKey(int virtualKey) {
     SendKey(virtualKey, false);
+}
+
+void Gesture(const GestureInfo& gesture, Point screen) {
+    if (Active())
+        DeliverGesture(gesture, screen);
 }
 
 void TypeChar(char32_t ch) {

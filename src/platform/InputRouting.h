@@ -3,6 +3,7 @@
 // How backends hand input to the runtime, which routes it as a window system does. Called
 // without the runtime's lock.
 
+#include "platform/Gesture.h"
 #include "platform/Types.h"
 
 namespace varnel::platform {
@@ -16,5 +17,7 @@ void DeliverWheel(int delta, bool horizontal, Point screen, WindowHandle under =
 // right: the right-hand one of a Ctrl, Shift or Alt pair.
 void DeliverKey(int virtualKey, bool right, bool down);
 void DeliverChar(char32_t ch);
+// Goes where a mouse event at the gesture's centre would go.
+void DeliverGesture(const GestureInfo& gesture, Point screen, WindowHandle under = 0);
 
 } // namespace varnel::platform

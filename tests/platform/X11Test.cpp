@@ -4,6 +4,7 @@
 // After gtest: Xlib's macros (None, Bool, ...) would break its templates.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 
 #include <atomic>
@@ -187,6 +188,77 @@ TEST_F(X11Test, WindowInAnotherClientsWindowShowsItsPixelsAndTakesAClick) {
     DestroyWindow(editor.handle);
     ForgetForeignWindow(hostHandle);
     XCloseDisplay(host);
+}
+
+// What a relative drag needs of the window system: the pointer moved, hidden, kept inside a
+// rectangle and held by one window, as another client sees it.
+TEST_F(X11Test, TheCursorIsWarpedHiddenClippedAndCaptured) {
+    ::Display* other = XOpenDisplay(display.c_str());
+    ASSERT_NE(other, nullptr);
+    const ::Window root = DefaultRootWindow(other);
+    const auto pointer = [&] {
+        ::Window r = 0, child = 0;
+        int x = 0, y = 0, wx = 0, wy = 0;
+        unsigned mask = 0;
+        XQueryPointer(other, root, &r, &child, &x, &y, &wx, &wy, &mask);
+        return Point{x, y};
+    };
+    const auto cursorVisible = [&] {
+        XFixesCursorImage* image = XFixesGetCursorImage(other);
+        if (image == nullptr)
+            return true;
+        bool any = false;
+        for (int i = 0; i < image->width * image->height; ++i)
+            any = any || (image->pixels[i] >> 24) != 0;
+        XFree(image);
+        return any;
+    };
+    int eventBase = 0, errorBase = 0;
+    ASSERT_TRUE(XFixesQueryExtension(other, &eventBase, &errorBase));
+
+    TestWindow w(0, {100, 100, 200, 150}, true);
+    const ::Window id = static_cast<::Window>(NativeWindowId(w.handle));
+    ASSERT_TRUE(PumpUntil([&] {
+        XWindowAttributes a{};
+        XGetWindowAttributes(other, id, &a);
+        return a.map_state == IsViewable;
+    }));
+
+    ASSERT_TRUE(SetCursorPos({150, 140}));
+    EXPECT_EQ(pointer(), (Point{150, 140}));
+    EXPECT_EQ(GetCursorPos(), (Point{150, 140}));
+
+    EXPECT_EQ(SetCapture(w.handle), 0u);
+    EXPECT_EQ(XGrabPointer(other, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None,
+                           None, CurrentTime),
+              AlreadyGrabbed)
+        << "the capture holds the pointer for our window";
+
+    EXPECT_TRUE(cursorVisible());
+    ShowCursor(false);
+    XSync(other, False);
+    EXPECT_TRUE(PumpUntil([&] { return !cursorVisible(); })) << "hidden";
+    ShowCursor(true);
+    EXPECT_TRUE(PumpUntil([&] { return cursorVisible(); })) << "shown again";
+
+    const Rect clip{120, 120, 180, 170};
+    ASSERT_TRUE(ClipCursor(&clip));
+    SetCursorPos({300, 300});
+    EXPECT_EQ(pointer(), (Point{179, 169})) << "a warp stays inside the clip";
+    // The user moves the pointer out: the next motion puts it back.
+    ASSERT_EQ(std::system("xdotool mousemove 400 50"), 0);
+    EXPECT_TRUE(PumpUntil([&] { return clip.Contains(pointer()); }))
+        << pointer().x << "," << pointer().y;
+    ClipCursor(nullptr);
+
+    EXPECT_TRUE(ReleaseCapture());
+    XSync(other, False);
+    EXPECT_EQ(XGrabPointer(other, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None,
+                           None, CurrentTime),
+              GrabSuccess)
+        << "released";
+    XUngrabPointer(other, CurrentTime);
+    XCloseDisplay(other);
 }
 
 TEST_F(X11Test, AParentThatIsNoWindowDoesNotEndTheProcess) {
