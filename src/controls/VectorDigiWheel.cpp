@@ -121,23 +121,23 @@ void TVectorDigiWheel::RefreshText() {
 }
 
 void TVectorDigiWheel::SetPressed(bool pressed) {
-    if (pressed == pressed_ || Options().Contains(TWheelOption::wwNoPress))
+    if (pressed == Pressed() || Options().Contains(TWheelOption::wwNoPress))
         return;
-    pressed_ = pressed;
     if (pressed)
         typed_.clear();
+    TCustomWheel::SetPressed(pressed);
     Invalidate();
 }
 
-void TVectorDigiWheel::StepBy(std::int32_t units) {
-    const std::int32_t magnitude = units < 0 ? -units : units;
-    const std::int32_t steps = magnitude < 8 ? 1 : magnitude / 8;
+void TVectorDigiWheel::StepBy(int units) {
+    const int magnitude = units < 0 ? -units : units;
+    const int steps = magnitude < 8 ? 1 : magnitude / 8;
     ChangeValue(Value() + (units < 0 ? -steps : steps), true);
 }
 
 void TVectorDigiWheel::DialogChar(TMessage& message) {
     const auto ch = static_cast<char16_t>(message.wParam);
-    if (!pressed_ || ch < u'0' || ch > u'9')
+    if (!Pressed() || ch < u'0' || ch > u'9')
         return;
     typed_ += ch;
     const std::string digits(typed_.begin(), typed_.end());
@@ -155,20 +155,6 @@ void TVectorDigiWheel::WndProc(TMessage& message) {
         return;
     }
     TCustomWheel::WndProc(message);
-}
-
-// The press as the left button gives it, so that typed digits work whatever else a press does;
-// SetPressed ignores a repeat.
-void TVectorDigiWheel::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-    TCustomWheel::MouseDown(button, shift, x, y);
-    if (button == TMouseButton::mbLeft)
-        SetPressed(true);
-}
-
-void TVectorDigiWheel::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-    TCustomWheel::MouseUp(button, shift, x, y);
-    if (button == TMouseButton::mbLeft)
-        SetPressed(false);
 }
 
 void TVectorDigiWheel::Loaded() {
@@ -203,7 +189,7 @@ void TVectorDigiWheel::ChangeScale(int m, int d) {
 
 TColor TVectorDigiWheel::Background() const {
     const TColor b = Color();
-    if (!pressed_)
+    if (!Pressed())
         return b;
     return Luma(FontColour(QuickFont())) < Luma(b) ? Shift(b, 20) : Shift(b, -16);
 }
@@ -216,7 +202,7 @@ Rect TVectorDigiWheel::FrameInner(TDIB* target) {
     look.corners = corners_;
     look.border = borderStyleEx_;
     look.color = Background();
-    look.level = style_ == TVectorDigiWheelStyle::VDWS_Simple ? 0.0 : HighlightLevel();
+    look.level = style_ == TVectorDigiWheelStyle::VDWS_Simple ? 0.0 : FXLevel();
     if (target)
         return PaintBtnFrame(*target, ClientRect(), look, DispMetrics());
     const int lw = DispMetrics().lw;
@@ -240,7 +226,7 @@ TRectD TVectorDigiWheel::TextRect() {
         r.left = inner.left + lw;
         r.right = textAlign_ == TA::ttaCenter ? column + s3 : column;
     }
-    const double level = HighlightLevel();
+    const double level = FXLevel();
     double shift = textOffset_;
     if (level > 0)
         shift += (textAlign_ == TA::ttaRight ? -0.4 : 0.4) * lw * level;
@@ -250,7 +236,7 @@ TRectD TVectorDigiWheel::TextRect() {
 }
 
 void TVectorDigiWheel::PaintArrows(TDIB& target, const Rect& column, TColor background) {
-    const double level = HighlightLevel();
+    const double level = FXLevel();
     const double h = column.Height();
     const double cx = (column.left + column.right) * 0.5;
     const double offset = Rnd(h / 3) - level * Rnd(0.15 * h);

@@ -67,15 +67,12 @@ public:
     // caption.
     void RefreshText();
 
-    // FIXME: SetPressed, StepBy and RepeatInterval become overrides of the value model's hooks
-    // once it declares them; until then the value model does not call them.
-    bool Pressed() const { return pressed_; }
     // A press clears the typed digits; with wwNoPress the pressed state does not change.
-    void SetPressed(bool pressed);
+    void SetPressed(bool pressed) override;
     // |units| below 8 is one step, else units div 8 steps; with OnChange.
-    void StepBy(std::int32_t units);
+    void StepBy(int units) override;
     // Milliseconds: 240 before the first repeat, 60 between the later ones.
-    int RepeatInterval(bool first) { return first ? 240 : 60; }
+    int RepeatInterval(bool first) const override { return first ? 240 : 60; }
 
     // The rectangle the text goes in, for the current size and settings.
     TRectD TextRect();
@@ -90,8 +87,6 @@ public:
 protected:
     void Loaded() override;
     void FontChanged() override;
-    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
-    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
 
 private:
     void SetCorner(int i, TBtnCornerStyle v);
@@ -99,8 +94,6 @@ private:
     void DialogChar(TMessage& message);
     // With wwAutoSize the box grows to hold a line of text in its frame.
     void AutoSize();
-    // FIXME: the value model's highlight level; 0 until it has one.
-    double HighlightLevel() const { return 0.0; }
     TColor Background() const;
     Rect FrameInner(TDIB* target);
     void PaintArrows(TDIB& target, const Rect& column, TColor background);
@@ -115,7 +108,6 @@ private:
     std::int32_t arrowGutter_ = 9;
     TVectorDigiWheelOptions vectorOptions_{TVectorDigiWheelOption::vdVCenterUpper};
     std::array<TBtnCornerStyle, 4> corners_{};
-    bool pressed_ = false;
     std::u16string typed_;
     double textOffset_ = 0;
 };

@@ -4,6 +4,7 @@
 
 #include "controls/VectorDigiWheel.h"
 #include "platform/Cursor.h"
+#include "platform/Input.h"
 
 namespace varnel::test {
 namespace {
@@ -130,6 +131,21 @@ TEST_F(VectorDigiWheelTest, DigitsTypedWhilePressedEnterAValue) {
     Press(30, 20);
     EXPECT_FALSE(wheel.Pressed()) << "wwNoPress";
     Release();
+}
+
+TEST_F(VectorDigiWheelTest, AWheelNotchStepsOnceAndWithShiftByTheMultiplier) {
+    TVectorDigiWheel& wheel = AddFilterType({10, 10, 97, 32});
+    Show();
+    MoveTo(30, 20);
+    platform::headless::TurnWheel(120);
+    platform::PumpMessages();
+    EXPECT_EQ(wheel.Value(), 1);
+    EXPECT_EQ(wheel.Caption(), u"HIGH PASS");
+    platform::headless::PressKey(platform::VK_SHIFT);
+    platform::headless::TurnWheel(120);
+    platform::PumpMessages();
+    platform::headless::ReleaseKey(platform::VK_SHIFT);
+    EXPECT_EQ(changes, (std::vector<std::int32_t>{1, 3}));
 }
 
 TEST_F(VectorDigiWheelTest, TheBoxShowsTheTextOrThreeDotsAtTheNullValue) {
