@@ -42,6 +42,15 @@ Names TextAlignNames() {
 Names CornerStyleNames() {
     return {"BC_Square", "BC_Rounded_Medium", "BC_Drop_In_H", "BC_SharpSkew_V"};
 }
+Names FrameStyleNames() {
+    return {"FS_Bitmap",     "FS_Plain",     "FS_VectorTransparent",
+            "FS_SoberPlain", "FS_DigiWheel", "FS_Pad2Color"};
+}
+Names BorderStyleNames() {
+    return {"bsxSingle",    "bsxDouble",  "bsxDoubleAlt", "bsxDoubleOutline", "bsxRoom",
+            "bsxOpaque",    "bsxColor",   "bsxMiter",     "bsxBlackFill",     "bsxGradient",
+            "bsxOldRaised", "bsxOldFlat", "bsxOldRounded"};
+}
 Names MouseButtonNames() {
     return {"mbLeft", "mbRight", "mbMiddle", "mbX1", "mbX2"};
 }
@@ -221,6 +230,26 @@ void RegisterSelectors() {
     RegisterComponentClass<TVectorDigiWheel, TCustomWheel>("TVectorDigiWheel")
         .String("Caption", &TVectorDigiWheel::SetCaption)
         .Enumeration<TTextAlign>("TextAlign", &TVectorDigiWheel::SetTextAlign, TextAlignNames())
+        .Integer("NumDigits", &TVectorDigiWheel::SetNumDigits)
+        .Integer("NullValue", &TVectorDigiWheel::SetNullValue)
+        .Enumeration<TVectorDigiWheelStyle>("Style", &TVectorDigiWheel::SetStyle,
+                                            {"VDWS_Default", "VDWS_Simple", "VDWS_Transparent"})
+        .Enumeration<TVectorDigiWheelArrowStyle>("ArrowStyle", &TVectorDigiWheel::SetArrowStyle,
+                                                 {"VDWA_None", "VDWA_Default", "VDWA_Hollow"})
+        .Set<TQuickBorderStyleEx>("BorderStyleEx", &TVectorDigiWheel::SetBorderStyleEx,
+                                  BorderStyleNames())
+        .Integer("ArrowGutter", &TVectorDigiWheel::SetArrowGutter)
+        .Set<TVectorDigiWheelOptions>("VectorOptions", &TVectorDigiWheel::SetVectorOptions,
+                                      {"vdVCenterUpper"})
+        .Enumeration<TBtnCornerStyle>("TopLeftCorner", &TVectorDigiWheel::SetTopLeftCorner,
+                                      CornerStyleNames())
+        .Enumeration<TBtnCornerStyle>("TopRightCorner", &TVectorDigiWheel::SetTopRightCorner,
+                                      CornerStyleNames())
+        .Enumeration<TBtnCornerStyle>("BottomRightCorner", &TVectorDigiWheel::SetBottomRightCorner,
+                                      CornerStyleNames())
+        .Enumeration<TBtnCornerStyle>("BottomLeftCorner", &TVectorDigiWheel::SetBottomLeftCorner,
+                                      CornerStyleNames())
+        .Event("OnPaint", &TVectorDigiWheel::OnPaint)
         .Record<TQuickFont>("QuickFont", &FontOf<TVectorDigiWheel>, DescribeQuickFont)
         .Event("OnGetText", &TVectorDigiWheel::OnGetText);
 
@@ -245,15 +274,20 @@ void RegisterButtons() {
         .Set<TTransBtnOptions>("Options", &TCustomQuickBtn::SetOptions, TransBtnOptionNames())
         .Set<TTransBtnOptions2>("Options2", &TCustomQuickBtn::SetOptions2,
                                 {"tbStayDown", "tbSorted", "tbNoTree", "tbKeepStateOnPopup"})
-        .Enumeration<TBtnFrameStyle>(
-            "Style", &TCustomQuickBtn::SetStyle,
-            {"FS_Bitmap", "FS_Plain", "FS_VectorTransparent", "FS_SoberPlain", "FS_DigiWheel"})
+        .Enumeration<TBtnFrameStyle>("Style", &TCustomQuickBtn::SetStyle, FrameStyleNames())
         .Integer("Spacing", &TCustomQuickBtn::SetSpacing)
         .Enumeration<TTextAlign>("TextAlign", &TCustomQuickBtn::SetTextAlign, TextAlignNames())
         .Integer("AccelKey", &TCustomQuickBtn::SetAccelKey)
         .Colour("ExtraColor", &TCustomQuickBtn::SetExtraColor)
+        .Set<TQuickBorderStyleEx>("BorderStyleEx", &TCustomQuickBtn::SetBorderStyleEx,
+                                  BorderStyleNames())
         .Enumeration<TFXType>("FXType", &TCustomQuickBtn::SetFXType,
                               {"FX_None", "FX_Blend", "FX_Color", "FX_HRasterBlend"})
+        .Enumeration<TFXWhen>("FXWhen", &TCustomQuickBtn::SetFXWhen, FXWhenNames())
+        .Enumeration<TFXBlink>("FXBlink", &TCustomQuickBtn::SetFXBlink, FXBlinkNames())
+        .Integer("FXAttack", &TCustomQuickBtn::SetFXAttack)
+        .Integer("FXRelease", &TCustomQuickBtn::SetFXRelease)
+        .Boolean("ShowDisabled", &TCustomQuickBtn::SetShowDisabled)
         .Enumeration<TBtnCornerStyle>("TopLeftCorner", &TCustomQuickBtn::SetTopLeftCorner,
                                       CornerStyleNames())
         .Enumeration<TBtnCornerStyle>("TopRightCorner", &TCustomQuickBtn::SetTopRightCorner,
@@ -268,7 +302,8 @@ void RegisterButtons() {
         .Enumeration<TMouseButton>("PopupButton", &TCustomQuickBtn::SetPopupButton,
                                    MouseButtonNames())
         .Record<TQuickFont>("QuickFont", &FontOf<TCustomQuickBtn>, DescribeQuickFont)
-        .Event<void(TComponent&)>("OnClick", &TCustomQuickBtn::OnClick);
+        .Event<void(TComponent&)>("OnClick", &TCustomQuickBtn::OnClick)
+        .Event<void(TComponent&)>("OnPaintCaption", &TCustomQuickBtn::OnPaintCaption);
 
     RegisterComponentClass<TQuickBtn, TCustomQuickBtn>("TQuickBtn")
         .Boolean("Down", &TQuickBtn::SetDown)

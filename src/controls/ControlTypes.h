@@ -28,9 +28,18 @@ enum class TTextAlign {
     ttaBitmapBottom
 };
 
+// Frame styles of the frame library (BtnFrame.h), in their relative order: the styles before
+// FS_VectorTransparent are the older bitmap-era looks, the ones after it vector frames.
+enum class TBtnFrameStyle {
+    FS_Bitmap,
+    FS_Plain,
+    FS_VectorTransparent,
+    FS_SoberPlain,
+    FS_DigiWheel,
+    FS_Pad2Color
+};
+
 // Corner shapes of the vector frames.
-// FIXME: the frame library has 38 corner styles; only those the editor names are here (the
-// buttons issue brings the rest, in the library's order).
 enum class TBtnCornerStyle { BC_Square, BC_Rounded_Medium, BC_Drop_In_H, BC_SharpSkew_V };
 
 enum class TQuickBorderStyleOption {

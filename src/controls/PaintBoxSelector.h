@@ -8,8 +8,8 @@
 
 namespace varnel {
 
-// A selector whose owner paints it: OnPaint for the background, then OnPaintCell for each cell.
-// FIXME: paints nothing and calls neither event yet (the paint-box selector issue).
+// A selector whose owner paints it: OnPaint for the background, then OnPaintCell for each cell,
+// the selected one last.
 class TPaintBoxSelector : public TNoPaintSelector {
 public:
     // cellValue is the cell's level, 0..1; r its rectangle in client coordinates.
@@ -18,9 +18,9 @@ public:
 
     explicit TPaintBoxSelector(TComponent* owner = nullptr);
 
-    TPaintCellEvent OnPaintCell;
+    void Paint() override;
 
-private:
+    TPaintCellEvent OnPaintCell;
 };
 
 } // namespace varnel

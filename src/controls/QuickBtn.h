@@ -10,7 +10,6 @@
 namespace varnel {
 
 // A push or toggle button.
-// FIXME: OnPaint and OnGetText are not called yet (the buttons issue).
 class TQuickBtn : public TCustomQuickBtn {
 public:
     using TGetTextEvent =
@@ -18,10 +17,16 @@ public:
 
     explicit TQuickBtn(TComponent* owner = nullptr);
 
+    // Also asks OnGetText for the caption of the new value.
+    void SetDown(bool down) override;
+
     // Called after the button's own painting.
     TNotifyEvent OnPaint;
     // Asked for the caption whenever the value changes.
     TGetTextEvent OnGetText;
+
+protected:
+    void PaintExtras() override;
 };
 
 } // namespace varnel

@@ -79,11 +79,14 @@ void TQuickGraphicControl::FontChanged() {
     Invalidate();
 }
 
-void TQuickGraphicControl::StartDisabledFade(bool towardsDisabled) {
+void TQuickGraphicControl::StartDisabledFade(bool towardsDisabled, FadeStart start) {
     if (!fade_.Start(towardsDisabled))
         return;
-    if (!support::RegisterFrameCallback({&TQuickGraphicControl::FadeFrame, this}, false)) {
-        // No animation service: show the end state at once.
+    if (start == FadeStart::Jump)
+        support::UnregisterFrameCallback({&TQuickGraphicControl::FadeFrame, this});
+    if (start == FadeStart::Jump ||
+        !support::RegisterFrameCallback({&TQuickGraphicControl::FadeFrame, this}, false)) {
+        // A jump, or no animation service: the end state at once.
         while (fade_.Step(0.0)) {
         }
         SetPaintAlpha(fade_.PaintAlpha());

@@ -50,7 +50,9 @@ public:
 
     // The disabled fade runs on the animation frames; each frame sets the paint alpha.
     float FadeLevel() const { return fade_.Level(); }
-    void StartDisabledFade(bool towardsDisabled);
+    // Jump shows the end of the fade at once (a control that is loaded disabled).
+    enum class FadeStart { Animate, Jump };
+    void StartDisabledFade(bool towardsDisabled, FadeStart start = FadeStart::Animate);
     virtual void FadeStep();
 
     void SetParent(TWinControl* parent) override;

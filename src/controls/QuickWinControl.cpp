@@ -222,9 +222,31 @@ void TQuickWinControl::WndProc(TMessage& message) {
         return;
     case CM_FONTCHANGED:
         return;
+    case platform::WM_CHAR:
+        TWinControl::WndProc(message);
+        if (message.result == 0)
+            OfferDialogChar(message);
+        return;
+    case CM_DIALOGCHAR:
+        OfferDialogChar(message);
+        return;
     default:
         TWinControl::WndProc(message);
         return;
+    }
+}
+
+void TQuickWinControl::OfferDialogChar(TMessage& message) {
+    // The windowless children take no keyboard focus: accelerators and typed digits reach them
+    // this way, top-most first.
+    const std::vector<TControl*> children = Controls();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        TMessage offer{CM_DIALOGCHAR, message.wParam, message.lParam, 0};
+        (*it)->WndProc(offer);
+        if (offer.result != 0) {
+            message.result = 1;
+            return;
+        }
     }
 }
 

@@ -69,6 +69,9 @@ protected:
     virtual void FontChanged();
 
 private:
+    // Offers a character to the children in turn; the message's result becomes 1 when one
+    // took it.
+    void OfferDialogChar(TMessage& message);
     void InheritParentFont();
     void PaintEntry(const TQuickPaintEntry& entry, TDIB& target);
 

@@ -19,14 +19,16 @@ enum class TVectorBevelStyle {
     VB_PlainRoundedGradient
 };
 
-// A background plate behind a group of controls, in Color.
-// FIXME: no painting yet, and clicks do not pass through it (the bevel issue).
+// A background plate behind a group of controls, in Color. Clicks pass through it to what lies
+// beneath; only VB_Plain covers its rectangle completely and is opaque.
 class TVectorBevel : public TQuickGraphicControl {
 public:
     explicit TVectorBevel(TComponent* owner = nullptr);
 
     TVectorBevelStyle Style() const { return style_; }
-    void SetStyle(TVectorBevelStyle v) { style_ = v; }
+    void SetStyle(TVectorBevelStyle v);
+
+    void Paint() override;
 
 private:
     TVectorBevelStyle style_ = TVectorBevelStyle::VB_OpaqueSingle;

@@ -18,30 +18,45 @@ enum class TVectorCheckBoxCheckStyle {
     VCS_RoundLed3
 };
 
-// A check box whose check is drawn with vector shapes, by default a glowing round lamp.
-// FIXME: no lamp or caption painting yet (the buttons issue).
+// A check box whose check is drawn with vector shapes, by default a glowing round lamp that
+// follows the FX level (it fades with FX_Blend).
 class TVectorCheckBox : public TQuickCheckBox {
 public:
     explicit TVectorCheckBox(TComponent* owner = nullptr);
 
     // Pixels; 0 sizes the check from the height and the font.
     std::int32_t CheckSize() const { return checkSize_; }
-    void SetCheckSize(std::int32_t v) { checkSize_ = v; }
+    void SetCheckSize(std::int32_t v);
     TVectorCheckBoxCheckStyle CheckStyle() const { return checkStyle_; }
-    void SetCheckStyle(TVectorCheckBoxCheckStyle v) { checkStyle_ = v; }
+    void SetCheckStyle(TVectorCheckBoxCheckStyle v);
     TColor CheckOffColor() const { return checkOffColor_; }
-    void SetCheckOffColor(TColor v) { checkOffColor_ = v; }
+    void SetCheckOffColor(TColor v);
     TColor CheckOnColor() const { return checkOnColor_; }
-    void SetCheckOnColor(TColor v) { checkOnColor_ = v; }
+    void SetCheckOnColor(TColor v);
     TColor CheckGlossColor() const { return checkGlossColor_; }
-    void SetCheckGlossColor(TColor v) { checkGlossColor_ = v; }
+    void SetCheckGlossColor(TColor v);
+
+    // The check's side in pixels, as painted.
+    int CheckPixels() const { return checkPixels_; }
+    // 0 (off) .. 256 (fully lit), from the FX level.
+    int LampAmount() const { return FXLevel() / 48; }
+
+    void ChangeScale(int m, int d) override;
+    void SetBounds(int left, int top, int width, int height) override;
+
+protected:
+    void PaintGlyph(const Rect& r) override;
+    void Loaded() override;
 
 private:
+    void UpdateCheckSize();
+
     std::int32_t checkSize_ = 0;
     TVectorCheckBoxCheckStyle checkStyle_ = TVectorCheckBoxCheckStyle::VCS_RoundLed;
     TColor checkOffColor_ = 4933697;
     TColor checkOnColor_ = 2642152;
     TColor checkGlossColor_ = 14745599;
+    int checkPixels_ = 0;
 };
 
 } // namespace varnel

@@ -2,6 +2,7 @@
 
 #include "FindEditorFormResource.h"
 #include "controls/PaintBoxSelector.h"
+#include "controls/RoundLed.h"
 #include "editor/EditorClasses.h"
 #include "editor/FilterPosLamp.h"
 #include "editor/InfoEmblem.h"
@@ -141,9 +142,10 @@ void TSynthEditorForm::FilterPosBtnPaintCell(TComponent& sender, std::int32_t ce
         return;
     const TFilterPosLamp lamp =
         TFilterPosLamp::For(r, cellValue, filterPosFade_, selector->DispMetrics());
-    // FIXME: the lamp, VCS_RoundLed at (lamp.centreX, lamp.centreY), lamp.diameter wide, lit
-    // by lamp.amount, in the check box's off, on and gloss colours without a ring, at the
-    // selector's line width: the check box's lamp routine is the buttons issue's.
+    // The check box's default lamp colours, without a ring.
+    PaintRoundLed(*target, static_cast<float>(lamp.centreX), static_cast<float>(lamp.centreY),
+                  static_cast<float>(lamp.diameter), lamp.amount, TRoundLedColours{},
+                  selector->DispMetrics().lw);
     TQuickFont& font = selector->QuickFont();
     Rect caption = lamp.caption;
     target->DrawTextRect(font, FilterTypeNames[static_cast<std::size_t>(5 + cellNum)], caption,

@@ -24,6 +24,12 @@ constexpr std::uint32_t CM_MOUSELEAVE = CM_BASE + 20;
 // The control's own font changed / its parent's font changed.
 constexpr std::uint32_t CM_FONTCHANGED = CM_BASE + 8;
 constexpr std::uint32_t CM_PARENTFONTCHANGED = CM_BASE + 9;
+// A character that no focused control took, offered to the controls of a window in turn
+// (wParam: the character, lParam: the key flags of WM_CHAR); a control that takes it sets
+// result to 1.
+constexpr std::uint32_t CM_DIALOGCHAR = CM_BASE + 6;
+// In the key flags: the key was already down (an auto-repeated character).
+constexpr std::intptr_t kKeyRepeatFlag = std::intptr_t{1} << 30;
 
 // Control style bits: what a control is, as opposed to what it is set to.
 namespace cs {

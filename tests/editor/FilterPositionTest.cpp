@@ -156,17 +156,22 @@ TEST_F(FilterPosition, TheCaptionIsWrittenInTheSelectorsFont) {
     Rect post{43, 0, 87, 27};
     selector->OnPaintCell(*selector, 1, 1.0f, post);
     selector->Canvas().SetTarget(nullptr);
-    int lit = 0, litBeforeCaption = 0;
+    // The caption from x = 63; the lamp, lit, in 47..59 around y = 13.5; nothing else.
+    int lit = 0, litLamp = 0, elsewhere = 0;
     for (int y = 0; y < 27; ++y) {
         for (int x = 0; x < 87; ++x) {
-            if ((PixelAt(dib, x, y) & 0xFF) > 128) {
-                ++lit;
-                litBeforeCaption += x < 63 ? 1 : 0;
-            }
+            const std::uint32_t pixel = PixelAt(dib, x, y);
+            if (x >= 63)
+                lit += (pixel & 0xFF) > 128 ? 1 : 0;
+            else if (x >= 47 && x < 59 && y >= 7 && y < 20)
+                litLamp += ((pixel >> 16) & 0xFF) > 200 ? 1 : 0;
+            else
+                elsewhere += pixel != 0 ? 1 : 0;
         }
     }
     EXPECT_GT(lit, 20) << "white text";
-    EXPECT_EQ(litBeforeCaption, 0) << "FIXME: the lamp comes with the check box's lamp routine";
+    EXPECT_GT(litLamp, 20) << "the lit lamp, in the check box's on colour and gloss";
+    EXPECT_EQ(elsewhere, 0);
 }
 
 TEST(InfoEmblem, TheEmblemFitsItsBoxAndScalesWithTheDisplay) {

@@ -12,10 +12,16 @@
 #include "editor/SynthResModule.h"
 #include "framework/ClassRegistry.h"
 #include "framework/GlobalComponents.h"
+#include "graphics/DIB.h"
+#include "graphics/PngWriter.h"
 #include "platform/Cursor.h"
+#include "platform/Paint.h"
+#include "platform/Window.h"
 #include "varnel/plugin.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include <memory>
 #include <string>
@@ -341,10 +347,11 @@ TEST_F(SynthFormTest, TheFilterControlsCarryTheirOwnSettings) {
     const auto& filterType = Child<TVectorDigiWheel>(form, "FilterTypeWheel");
     using WO = TWheelOption;
     EXPECT_EQ(filterType.Options(), (TWheelOptions{WO::wwAutoSize, WO::wwIncMode}));
+    EXPECT_EQ(filterType.Height(), 22) << "room enough: auto-sizing keeps the height";
     EXPECT_EQ(filterType.SlowMotionDiv(), 4);
     EXPECT_EQ(filterType.TextAlign(), TTextAlign::ttaCenter);
-    EXPECT_EQ(filterType.Caption(), u"0");
-    EXPECT_EQ(filterType.Cursor(), platform::cursor::SizeNS);
+    EXPECT_EQ(filterType.Caption(), u"LOW PASS") << "the loaded \"0\" gives way to the text";
+    EXPECT_EQ(filterType.Cursor(), TVectorDigiWheel::kDigitCursor) << "in place of crSizeNS";
     EXPECT_EQ(filterType.QuickFont().Name(), "Arial");
     EXPECT_EQ(filterType.QuickFont().Height(), 12.0f);
     EXPECT_EQ(filterType.QuickFont().Color(), clWhite);
@@ -459,6 +466,43 @@ TEST_F(SynthFormTest, ResetFromTheContextMenuRestoresTheDefaultLikeAUserChange) 
     resetFrom(position);
     EXPECT_EQ(position.Value(), 1) << "the position selector has no default";
     EXPECT_TRUE(plug.calls.empty());
+}
+
+// The panel on its own window, painted: the plates, labels, caption buttons, the filter switch,
+// the position selector and the type wheel as the resource sets them up.
+TEST_F(SynthFormTest, ThePanelPaintsItsPlatesCaptionsAndSwitches) {
+    TSynthEditorForm& form = NewForm();
+    TWPControlForm& panel = form.SynthPanel();
+    panel.SetParent(nullptr);
+    panel.SetBounds(40, 40, 279, 220);
+    panel.HandleNeeded();
+    panel.SetVisible(true);
+    platform::UpdateWindow(panel.Handle());
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels = platform::ReadWindowPixels(panel.Handle(), width, height);
+    ASSERT_EQ(width, 279);
+    ASSERT_EQ(height, 220);
+    const auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; };
+    {
+        TDIB dib(width, height, 32, DIBMemory::MemoryOnly);
+        dib.UseExternalBits(reinterpret_cast<std::uint8_t*>(pixels.data()));
+        const std::filesystem::path dir = VARNEL_TEST_OUTPUT_DIR;
+        std::filesystem::create_directories(dir);
+        EXPECT_EQ(WritePng(dib, (dir / "editor-panel.png").string()), "");
+        dib.UseExternalBits(nullptr);
+    }
+    const std::uint32_t panelGrey = ColorToPixel(5921369);
+    const std::uint32_t plate = ColorToPixel(7894902);
+    EXPECT_EQ(at(5, 5), plate) << "a plate's corner";
+    EXPECT_EQ(at(102, 54), plate);
+    EXPECT_NE(at(103, 55), plate) << "the plate ends";
+    // The caption button of the relation knob: grey with a rounded corner on the plate.
+    EXPECT_EQ(at(9 + 2, 153 + 12), panelGrey);
+    EXPECT_EQ(at(9, 153), plate);
+    // The filter switch's lamp (off) sits at 56..68 of its 71 x 17.
+    EXPECT_NE(at(113 + 62, 7 + 8), plate);
+    EXPECT_EQ(at(113 + 69, 7 + 8), plate);
 }
 
 } // namespace
