@@ -267,11 +267,11 @@ std::unique_ptr<TQuickFont> MakeStyle(const char* name, const char* file, float 
 std::vector<std::unique_ptr<TQuickFont>>& Registry() {
     static std::vector<std::unique_ptr<TQuickFont>> registry = [] {
         std::vector<std::unique_ptr<TQuickFont>> styles;
-        styles.push_back(MakeStyle("P_Small", "arial", 12, 0));
-        styles.push_back(MakeStyle("P_SmallBold", "arial", 12, 0.4f));
-        styles.push_back(MakeStyle("P_Normal", "arial", 14, 0));
-        styles.push_back(MakeStyle("P_NormalBold", "arial", 14, 0.4f));
-        styles.push_back(MakeStyle("P_NormalLight", "arial", 14, -0.12f));
+        styles.push_back(MakeStyle("P_Small", "arial", 10, 0));
+        styles.push_back(MakeStyle("P_SmallBold", "arial", 8, 0.4f));
+        styles.push_back(MakeStyle("P_Normal", "arial", 12, 0));
+        styles.push_back(MakeStyle("P_NormalBold", "arial", 12, 0.4f));
+        styles.push_back(MakeStyle("P_NormalLight", "arial", 12, -0.12f));
         styles.push_back(MakeStyle("P_Glyphs", "DejaVu Sans", 14, 0));
         return styles;
     }();

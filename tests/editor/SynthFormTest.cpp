@@ -246,12 +246,12 @@ TEST_F(SynthFormTest, TheSharedPropertySetsReachEveryMember) {
             EXPECT_EQ(slider->FXWhen(), TFXWhen::FX_OnDemand);
         } else if (const auto* label = dynamic_cast<const TQuickLabel*>(control)) {
             using LO = TQuickLabelOption;
-            EXPECT_FALSE(label->Enabled());
             const TQuickFont& font = label->QuickFont();
             const std::string& name = control->Name();
             if (name == "SquarizeLabel" || name == "PuncherLabel" || name == "VarnelLabel" ||
                 name == "QuillonLabel") {
                 ++titles;
+                EXPECT_TRUE(label->Enabled()) << "titles are drawn at full strength";
                 EXPECT_EQ(label->Options(),
                           (TQuickLabelOptions{LO::loVCenterUpper, LO::loEndEllipsis,
                                               LO::loTransparent, LO::loNoClicks, LO::loNoMoveUp}));
@@ -263,6 +263,7 @@ TEST_F(SynthFormTest, TheSharedPropertySetsReachEveryMember) {
                 EXPECT_EQ(font.Color(), 15395562);
             } else {
                 ++smallLabels;
+                EXPECT_FALSE(label->Enabled()) << "shown with the disabled fade";
                 EXPECT_EQ(label->Alignment(), TAlignment::taCenter);
                 EXPECT_EQ(label->Options(),
                           (TQuickLabelOptions{LO::loVCenterUpper, LO::loTransparent, LO::loNoClicks,

@@ -40,7 +40,11 @@ TRectD Measure(TQuickFont& font, std::u16string_view text, TRectD rect, uint32_t
 
 class TextTest : public ::testing::Test {
 protected:
-    void SetUp() override { font.SetName("P_SmallBold"); }
+    // The toolkit's small bold style at a size of its own, so that the glyphs have solid cores.
+    void SetUp() override {
+        font.SetName("P_SmallBold");
+        font.SetHeight(12);
+    }
     TQuickFont font;
 };
 

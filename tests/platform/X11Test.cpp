@@ -224,8 +224,13 @@ TEST_F(X11Test, TheCursorIsWarpedHiddenClippedAndCaptured) {
         return a.map_state == IsViewable;
     }));
 
+    // The server moves the pointer when it gets to the request, which another client may ask
+    // about a moment earlier.
     ASSERT_TRUE(SetCursorPos({150, 140}));
-    EXPECT_EQ(pointer(), (Point{150, 140}));
+    EXPECT_TRUE(PumpUntil([&] {
+        return pointer() == Point{150, 140};
+    })) << pointer().x
+        << "," << pointer().y;
     EXPECT_EQ(GetCursorPos(), (Point{150, 140}));
 
     EXPECT_EQ(SetCapture(w.handle), 0u);
@@ -244,7 +249,10 @@ TEST_F(X11Test, TheCursorIsWarpedHiddenClippedAndCaptured) {
     const Rect clip{120, 120, 180, 170};
     ASSERT_TRUE(ClipCursor(&clip));
     SetCursorPos({300, 300});
-    EXPECT_EQ(pointer(), (Point{179, 169})) << "a warp stays inside the clip";
+    EXPECT_TRUE(PumpUntil([&] {
+        return pointer() == Point{179, 169};
+    })) << "a warp stays inside the clip: "
+        << pointer().x << "," << pointer().y;
     // The user moves the pointer out: the next motion puts it back.
     ASSERT_EQ(std::system("xdotool mousemove 400 50"), 0);
     EXPECT_TRUE(PumpUntil([&] { return clip.Contains(pointer()); }))

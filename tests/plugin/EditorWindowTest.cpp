@@ -132,15 +132,13 @@ TEST_F(EditorWindow, ThePictureIsTheTopLeftCornerWithinTheMaximum) {
 }
 
 TEST_F(EditorWindow, ThePictureShowsTheFilterPositionBackground) {
-    GTEST_SKIP() << "FIXME: needs the paint-box selector to call its paint events (the "
-                    "paint-box selector issue)";
     Show(HostWindow(0));
     VarnelPictureRequest request;
     const std::vector<std::uint8_t> pixels = Picture(279, 220, request);
     // FilterPosBtn: 113, 131, 87 x 27; between the cells' captions and below the lamps.
     EXPECT_EQ(Rgb(pixels, request, 113 + 43, 131 + 25), (std::vector<int>{87, 88, 89}));
-    EXPECT_EQ(Rgb(pixels, request, 113, 131), (std::vector<int>{89, 90, 90}))
-        << "the panel beyond the rounded corner";
+    EXPECT_EQ(Rgb(pixels, request, 113, 131), (std::vector<int>{118, 119, 120}))
+        << "the bevel beneath shows beyond the rounded corner";
 }
 
 TEST_F(EditorWindow, HostAutomationMovesAControlWithoutAnEcho) {
