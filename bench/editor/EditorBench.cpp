@@ -72,19 +72,27 @@ void BM_FullPaint192(benchmark::State& state) {
 }
 BENCHMARK(BM_FullPaint192);
 
-// What one step of a drag of the cutoff knob costs besides the mouse handling: the change
-// handler (host first, then the engine with its coefficients) and the knob's repaint.
+// One step of a real drag of the cutoff knob: the mouse moves a pixel, the knob turns its value,
+// the host is told and the engine set, and the knob's part of the panel is repainted.
 void BM_KnobDragStep(benchmark::State& state) {
     ShownEditor editor(96);
-    TCustomSelector& knob = *editor.plug->Editor().ControlByTag(6);
-    std::int32_t value = 30000;
+    const Point centre{113 + 20, 81 + 20}; // the knob's middle; the panel sits at 0, 0
+    platform::headless::MoveMouse(centre);
+    platform::headless::PressButton(platform::MouseButton::Left);
+    platform::PumpMessages();
+    int y = centre.y;
     for (auto _ : state) {
-        value = value == 30000 ? 30100 : 30000;
-        knob.ChangeValue(value, true);
+        y = y == centre.y ? centre.y - 1 : centre.y;
+        platform::headless::MoveMouse({centre.x, y});
+        platform::PumpMessages();
         platform::UpdateWindow(editor.panel);
         if (editor.host.Edits().size() > 4096)
             editor.host.ClearRecords();
     }
+    platform::headless::ReleaseButton(platform::MouseButton::Left);
+    platform::PumpMessages();
+    if (editor.host.Edits().empty())
+        state.SkipWithError("the drag changed nothing");
 }
 BENCHMARK(BM_KnobDragStep);
 
