@@ -89,8 +89,10 @@ private:
         else
             std::snprintf(text, sizeof text, "\rrendering %.1f s",
                           static_cast<double>(done) / sampleRate_);
-        out_ << text << std::flush;
+        // Open before the text goes out: an interrupt that arrives as soon as it is shown must
+        // still end the line.
         SetLineOpen(true);
+        out_ << text << std::flush;
         drawn_ = Clock::now();
     }
 
