@@ -5,6 +5,8 @@
 #include "controls/QuickControlClasses.h"
 #include "editor/CustomWPForm.h"
 #include "editor/PluginSupportForm.h"
+#include "editor/QuickMenuItem.h"
+#include "editor/QuickPopupMenu.h"
 #include "editor/SynthForm.h"
 #include "editor/SynthResModule.h"
 #include "editor/WPControl.h"
@@ -20,6 +22,16 @@ void RegisterEditorClasses() {
     std::call_once(once, [] {
         RegisterControlClasses();
         RegisterQuickControlClasses();
+        RegisterComponentClass<TQuickPopupMenu, TPopupMenu>("TQuickPopupMenu")
+            .Set<TQuickPopupOptions>("Options", &TQuickPopupMenu::SetOptions,
+                                     {"poHideGutter", "poHideSubArrows", "poMultiAlphaBlend",
+                                      "poSingleColumn", "poScrollOnMouseWheel", "poClickAnyOutside",
+                                      "poEatClicks"});
+        RegisterComponentClass<TQuickMenuItem, TMenuItem>("TQuickMenuItem")
+            .Set<TQuickMenuItemFlags>("Flags", &TQuickMenuItem::SetFlags,
+                                      {"qmfNormalCaption", "qmfStartEllipsis", "qmfEndEllipsis",
+                                       "qmfClickIfInvisible", "qmfNoAnim", "qmfHideIfChild",
+                                       "qmfDraggable", "qmfNoClick", "qmfNoClose"});
         RegisterComponentClass<TWPControl, TExtraQuickCustomControl>("TWPControl")
             .Set<TWPControlOptions>("Options", &TWPControl::SetOptions,
                                     {"wpPlainBackground", "wpNoFlickerSizing", "wpWheelOnCapture",

@@ -3,9 +3,13 @@
 #include "FindEditorFormResource.h"
 #include "controls/CustomSelector.h"
 #include "editor/EditorClasses.h"
+#include "editor/QuickMenuProp.h"
+#include "editor/SynthForm.h"
 #include "framework/FormResourceLoader.h"
 #include "framework/GlobalComponents.h"
 #include "framework/MenuItem.h"
+#include "framework/TextConversion.h"
+#include "varnel/plugin.h"
 
 #include <memory>
 #include <stdexcept>
@@ -22,6 +26,10 @@ std::unique_ptr<TSynthResModule>& SharedSlot() {
     return module;
 }
 
+// Bits of a host entry's flags.
+constexpr std::int32_t kEntryDisabled = 1;
+constexpr std::int32_t kEntryChecked = 2;
+
 } // namespace
 
 TSynthResModule::TSynthResModule(TComponent* owner) : TDataModule(owner) {
@@ -31,7 +39,7 @@ TSynthResModule::TSynthResModule(TComponent* owner) : TDataModule(owner) {
     if (!text)
         throw std::logic_error("form resource SynthRes.qfr is not compiled in");
     LoadFormResource(*this, *text, kResource);
-    wheelMenu_ = dynamic_cast<TPopupMenu*>(FindComponent("WheelMenu"));
+    wheelMenu_ = dynamic_cast<TQuickPopupMenu*>(FindComponent("WheelMenu"));
     if (!wheelMenu_)
         throw std::logic_error("SynthRes.qfr has no WheelMenu");
 }
@@ -53,21 +61,43 @@ void TSynthResModule::FreeShared() {
 }
 
 void TSynthResModule::SynthResModuleCreate(TComponent&) {
-    // FIXME: tints the process-wide popup-menu colours with 7894902 (the popup menu window
-    // issue); the framework's menu has no colours yet.
+    TQuickMenuProp::Shared().SetTint(kMenuTint);
+}
+
+TEditorPlug* TSynthResModule::PopupPlug() const {
+    TComponent* control = wheelMenu_->PopupComponent();
+    auto* form = control ? dynamic_cast<TSynthEditorForm*>(control->Owner()) : nullptr;
+    return form ? form->Plug : nullptr;
 }
 
 void TSynthResModule::WheelMenuPopup(TComponent&) {
     TMenuItem& items = wheelMenu_->Items();
-    if (TComponent* control = wheelMenu_->PopupComponent())
+    TComponent* control = wheelMenu_->PopupComponent();
+    if (control)
         items.SetTag(control->Tag());
-    // The separator shows only between the menu's own items and the host's.
+    // "Reset" is followed directly by the host's entries; the separator stays hidden.
     if (items.Count() >= kOwnItems && items.Items(kOwnItems - 1).IsLine())
         items.Items(kOwnItems - 1).SetVisible(false);
+    // The previous popup's entries may be another parameter's or another instance's.
     while (items.Count() > kOwnItems)
         items.Delete(items.Count() - 1);
-    // FIXME: appends the host's entries for the parameter (host request 18), each clicking
-    // EditEventsMenuClick (the context menu issue).
+    TEditorPlug* plug = PopupPlug();
+    if (!plug)
+        return;
+    const std::intptr_t index = control->Tag();
+    for (std::intptr_t n = 0;; ++n) {
+        const auto* entry = reinterpret_cast<const VarnelMenuEntry*>(
+            plug->HostRequest(VARNEL_HOST_MENU_ENTRY, index, n));
+        if (!entry)
+            break;
+        auto& item = TComponent::Create<TMenuItem>(items);
+        item.SetCaption(Utf8ToUtf16(entry->Caption ? entry->Caption : ""));
+        item.SetTag(static_cast<std::int32_t>(n));
+        item.SetChecked((entry->Flags & kEntryChecked) != 0);
+        item.SetEnabled((entry->Flags & kEntryDisabled) == 0);
+        item.OnClick = [this](TComponent& sender) { EditEventsMenuClick(sender); };
+        items.Add(item);
+    }
 }
 
 void TSynthResModule::ResetMenuClick(TComponent&) {
@@ -75,9 +105,15 @@ void TSynthResModule::ResetMenuClick(TComponent&) {
         control->ResetToDefault();
 }
 
-void TSynthResModule::EditEventsMenuClick(TComponent&) {
-    // FIXME: runs the host's entry (host request 0) for the popup control's instance (the
-    // context menu issue); no host entry is listed yet, so nothing calls this.
+void TSynthResModule::EditEventsMenuClick(TComponent& sender) {
+    // The chosen entry's own menu names the control, and so the instance: one menu serves
+    // every editor of the process.
+    auto* item = dynamic_cast<TMenuItem*>(&sender);
+    TPopupMenu* menu = item ? item->ParentMenu() : nullptr;
+    TComponent* control = menu ? menu->PopupComponent() : nullptr;
+    auto* form = control ? dynamic_cast<TSynthEditorForm*>(control->Owner()) : nullptr;
+    if (form && form->Plug)
+        form->Plug->HostRequest(VARNEL_REQ_EDITOR, control->Tag(), item->Tag());
 }
 
 } // namespace varnel

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "editor/EditorPlug.h"
+#include "editor/QuickPopupMenu.h"
+#include "framework/Color.h"
 #include "framework/DataModule.h"
-#include "framework/PopupMenu.h"
 
 namespace varnel {
 
@@ -18,7 +20,10 @@ public:
     static TSynthResModule* SharedIfCreated();
     static void FreeShared();
 
-    TPopupMenu& WheelMenu() const { return *wheelMenu_; }
+    TQuickPopupMenu& WheelMenu() const { return *wheelMenu_; }
+
+    // The colour that the editor's menus and bevels are tinted with: RGB 118, 119, 120.
+    static constexpr TColor kMenuTint = 7894902;
 
     // Handlers bound by name from the resource.
     void SynthResModuleCreate(TComponent& sender);
@@ -30,7 +35,10 @@ private:
     // The menu's own items; the host's entries follow them.
     static constexpr int kOwnItems = 2;
 
-    TPopupMenu* wheelMenu_ = nullptr;
+    // The instance whose editor holds the control that opened the menu; null when none.
+    TEditorPlug* PopupPlug() const;
+
+    TQuickPopupMenu* wheelMenu_ = nullptr;
 };
 
 } // namespace varnel

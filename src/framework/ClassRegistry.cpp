@@ -125,6 +125,10 @@ void RegisterFrameworkClasses() {
             .Event("OnCreate", &TForm::OnCreate);
         RegisterComponentClass<TPopupMenu, TComponent>("TPopupMenu")
             .Boolean("AutoPopup", &TPopupMenu::SetAutoPopup)
+            .Enumeration<TMenuAutoFlag>("AutoHotkeys", &TPopupMenu::SetAutoHotkeys,
+                                        {"maAutomatic", "maManual", "maParent"})
+            .Enumeration<TMenuAutoFlag>("AutoLineReduction", &TPopupMenu::SetAutoLineReduction,
+                                        {"maAutomatic", "maManual", "maParent"})
             .Event("OnPopup", &TPopupMenu::OnPopup);
         RegisterComponentClass<TMenuItem, TComponent>("TMenuItem")
             .String("Caption", &TMenuItem::SetCaption)

@@ -6,6 +6,9 @@
 
 namespace varnel {
 
+// Whether a menu gives its items accelerators, or drops redundant separator lines, by itself.
+enum class TMenuAutoFlag { maAutomatic, maManual, maParent };
+
 // A menu that opens over a control. This model keeps the items and the control that opened
 // the menu; a menu window subclass shows the items from Popup.
 class TPopupMenu : public TComponent {
@@ -21,6 +24,13 @@ public:
 
     bool AutoPopup() const { return autoPopup_; }
     void SetAutoPopup(bool on) { autoPopup_ = on; }
+
+    // FIXME: no menu assigns accelerators or drops lines by itself yet, whatever these say;
+    // every menu behaves as maManual, which is what the editor's menu asks for.
+    TMenuAutoFlag AutoHotkeys() const { return autoHotkeys_; }
+    void SetAutoHotkeys(TMenuAutoFlag flag) { autoHotkeys_ = flag; }
+    TMenuAutoFlag AutoLineReduction() const { return autoLineReduction_; }
+    void SetAutoLineReduction(TMenuAutoFlag flag) { autoLineReduction_ = flag; }
 
     // Where the menu was last asked to open, in screen coordinates.
     Point PopupPoint() const { return popupPoint_; }
@@ -41,6 +51,8 @@ private:
     TMenuItem* items_ = nullptr; // owned as a component
     TComponent* popupComponent_ = nullptr;
     bool autoPopup_ = true;
+    TMenuAutoFlag autoHotkeys_ = TMenuAutoFlag::maAutomatic;
+    TMenuAutoFlag autoLineReduction_ = TMenuAutoFlag::maAutomatic;
     Point popupPoint_;
 };
 

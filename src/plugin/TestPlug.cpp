@@ -223,6 +223,10 @@ std::int32_t TTestPlug::ParamValue(std::int32_t index) const {
     return paramValues_[index].load(std::memory_order_relaxed);
 }
 
+std::intptr_t TTestPlug::HostRequest(std::int32_t code, std::intptr_t index, std::intptr_t value) {
+    return Request(code, index, value);
+}
+
 void TTestPlug::NotifyParamEdited(std::int32_t index, std::int32_t value) {
     VarnelHost* host = Host();
     host->Ops->ParamEdited(host, HostTag(), index, value);

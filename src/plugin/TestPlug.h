@@ -42,6 +42,7 @@ public:
     // TEditorPlug
     void NotifyParamEdited(std::int32_t index, std::int32_t value) override;
     std::int32_t ParamValue(std::int32_t index) const override;
+    std::intptr_t HostRequest(std::int32_t code, std::intptr_t index, std::intptr_t value) override;
 
     TSynthEditorForm& Editor() const { return *editor_; }
     std::int32_t ScratchCapacity() const { return scratchCapacity_; }

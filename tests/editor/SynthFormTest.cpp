@@ -74,6 +74,7 @@ public:
         return value;
     }
     std::int32_t ParamValue(std::int32_t) const override { return 0; }
+    std::intptr_t HostRequest(std::int32_t, std::intptr_t, std::intptr_t) override { return 0; }
 
     std::vector<Call> calls;
 };
@@ -430,43 +431,6 @@ TEST_F(SynthFormTest, ValueControlsReportChangesToTheHostThenTheEngine) {
                                                             {"handle", 3, 1, kUserFlags},
                                                             {"edited", 7, 1, 0},
                                                             {"handle", 7, 1, kUserFlags}}));
-}
-
-TEST_F(SynthFormTest, ResetFromTheContextMenuRestoresTheDefaultLikeAUserChange) {
-    TSynthEditorForm& form = NewForm();
-    RecordingPlug plug;
-    form.Plug = &plug;
-    TPopupMenu& menu = TSynthResModule::Shared().WheelMenu();
-    TMenuItem& reset = menu.Items().Items(0);
-    const auto resetFrom = [&](TCustomSelector& control) {
-        plug.calls.clear();
-        menu.SetPopupComponent(&control);
-        menu.Popup(0, 0);
-        reset.Click();
-    };
-
-    TCustomSelector& gain = *form.ControlByTag(0);
-    gain.ChangeValue(40, false);
-    resetFrom(gain);
-    EXPECT_EQ(menu.Items().Tag(), 0) << "the menu knows its parameter";
-    EXPECT_FALSE(menu.Items().Items(1).Visible()) << "no host entries follow the separator";
-    EXPECT_EQ(gain.Value(), 127);
-    ASSERT_EQ(plug.calls.size(), 2u);
-    EXPECT_EQ(plug.calls[0], (RecordingPlug::Call{"edited", 0, 127, 0}));
-
-    TCustomSelector& filter = *form.ControlByTag(3);
-    filter.ChangeValue(1, false);
-    resetFrom(filter);
-    EXPECT_EQ(menu.Items().Tag(), 3);
-    EXPECT_EQ(filter.Value(), 0);
-    ASSERT_EQ(plug.calls.size(), 2u) << "the switch reports through its click";
-    EXPECT_EQ(plug.calls[0], (RecordingPlug::Call{"edited", 3, 0, 0}));
-
-    TCustomSelector& position = *form.ControlByTag(7);
-    position.ChangeValue(1, false);
-    resetFrom(position);
-    EXPECT_EQ(position.Value(), 1) << "the position selector has no default";
-    EXPECT_TRUE(plug.calls.empty());
 }
 
 // The panel on its own window, painted: the plates, labels, caption buttons, the filter switch,

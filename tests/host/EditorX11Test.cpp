@@ -3,6 +3,7 @@
 #include "ModuleLoader.h"
 #include "PluginInstance.h"
 #include "TestHost.h"
+#include "platform/Messages.h"
 #include "platform/Runtime.h"
 #include "platform/Window.h"
 
@@ -142,15 +143,101 @@ TEST_F(EditorX11, ThePictureIsTheHeadlessOne) {
         EXPECT_EQ(bgr(x, y), (std::vector<int>{90, 90, 89})) << x << ", " << y;
 }
 
-TEST_F(EditorX11, ARealRightClickOnAKnobOpensNothingHarmful) {
+// Inside the menu's own loop: waits for the menu's window to appear on the screen, then clicks
+// its first item. Escape (host request 23) closes a menu that is still open after a while, so
+// that the test never hangs.
+class ClickFirstItem {
+public:
+    ClickFirstItem(::Display* client, const PluginInstance& plug) : client_(client), plug_(&plug) {
+        platform::AddIdleHandler(&Idle, this);
+    }
+    ~ClickFirstItem() { platform::RemoveIdleHandler(&Idle, this); }
+    ClickFirstItem(const ClickFirstItem&) = delete;
+    ClickFirstItem& operator=(const ClickFirstItem&) = delete;
+
+    // The menu's window as the X server showed it; 0 when it never showed.
+    ::Window menu = 0;
+    XWindowAttributes shown{};
+
+private:
+    static constexpr auto kGiveUp = std::chrono::seconds(5);
+
+    static void Idle(void* context) { static_cast<ClickFirstItem*>(context)->Step(); }
+
+    void Step() {
+        if (std::chrono::steady_clock::now() - start_ > kGiveUp) {
+            plug_->Request(VARNEL_REQ_MENU_KEY, 11, 1);
+            return;
+        }
+        if (menu) {
+            usleep(5000); // the loop waits for the click's events after this
+            return;
+        }
+        menu = FindMenu();
+        if (!menu) {
+            usleep(5000);
+            return;
+        }
+        // "Reset", the first row, below the border and the margin.
+        const int x = shown.x + shown.width / 2;
+        const int y = shown.y + 10;
+        const std::string command =
+            "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    }
+
+    // A mapped override-redirect child of the root: a top-level window that no window manager
+    // frames, as a menu is.
+    ::Window FindMenu() {
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(client_, DefaultRootWindow(client_), &root, &parent, &children, &count))
+            return 0;
+        ::Window found = 0;
+        for (unsigned int i = 0; i < count && !found; ++i) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(client_, children[i], &a) && a.override_redirect &&
+                a.map_state == IsViewable) {
+                found = children[i];
+                shown = a;
+            }
+        }
+        if (children)
+            XFree(children);
+        return found;
+    }
+
+    ::Display* client_;
+    const PluginInstance* plug_;
+    const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+TEST_F(EditorX11, ARealRightClickOpensTheMenuAndARealClickOnResetResetsTheKnob) {
     if (!OnPath("xdotool"))
         GTEST_SKIP() << "xdotool is not installed (scripts/setup.sh installs it)";
-    // The cutoff knob: 113, 81 .. 153, 121 on the panel, at 100, 80 on the screen.
-    Xdotool("mousemove 233 181 click 3");
-    Pump(300);
-    EXPECT_TRUE(platform::IsWindow(static_cast<platform::WindowHandle>(plug->Raw()->EditorHandle)));
-    EXPECT_TRUE(host.Edits().empty()) << "a right click changes no value";
-    // FIXME: the menu itself opens once the popup menu window lands (the menu issue).
+    host.SetMenuEntries({{"Show automation", 0}, {"MIDI learn", 2}});
+    plug->Parameter(6, 1000, VARNEL_PF_STORE | VARNEL_PF_UPDATE_CONTROL);
+    Pump(100);
+    host.ClearRecords();
+    {
+        const ClickFirstItem script(client, *plug);
+        // The cutoff knob: 113, 81 .. 153, 121 on the panel, at 100, 80 on the screen.
+        Xdotool("mousemove 233 181 click 3");
+        Pump(500);
+        ASSERT_NE(script.menu, 0u) << "no menu window showed";
+        EXPECT_EQ(script.shown.x, 233) << "the menu opens at the pointer";
+        EXPECT_EQ(script.shown.y, 181);
+        EXPECT_GT(script.shown.height, 3 * 16) << "Reset and two host entries";
+    }
+    const auto edits = host.Edits();
+    ASSERT_EQ(edits.size(), 1u);
+    EXPECT_EQ(edits[0].index, 6);
+    EXPECT_EQ(edits[0].value, 32768) << "the knob's default";
+    EXPECT_EQ(plug->ReadParameter(6), 32768);
+    int asked = 0;
+    for (const RequestRecord& r : host.Requests())
+        asked += r.code == VARNEL_HOST_MENU_ENTRY && r.index == 6;
+    EXPECT_EQ(asked, 3) << "two entries, then none";
 }
 
 TEST_F(EditorX11, ARealDragOnAKnobReachesTheHost) {

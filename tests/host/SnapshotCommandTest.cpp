@@ -78,6 +78,43 @@ TEST_F(SnapshotCommand, SettingsAndStatesMoveTheControlsBeforeThePicture) {
     EXPECT_EQ(ReadPng(OutPath("a.png")).width, 279);
 }
 
+// The menu opens with its corner where the right click was, the control's centre, and the
+// picture grows when the menu reaches beyond the editor.
+TEST_F(SnapshotCommand, TheContextMenuShowsOverTheEditorWhereItOpened) {
+    struct Case {
+        const char* tag;
+        const char* ppi;
+        int x, y; // the control's centre on the editor
+        bool beyondTheEditor;
+    };
+    const Case cases[] = {
+        {"9", "96", 84, 132, false}, {"6", "144", 200, 152, true}, {"0", "96", 256, 79, true}};
+    const std::vector<int> border{23, 24, 25}, background{191, 192, 193};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tag) + " at " + c.ppi);
+        const std::string out = OutPath(std::string("menu-") + c.tag + "-" + c.ppi + ".png");
+        const CommandResult result = Run({"snapshot", "-o", out, "--ppi", c.ppi, "--menu", c.tag});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        const Png png = ReadPng(out);
+        ASSERT_FALSE(png.rgb.empty());
+        const int editorWidth = std::string(c.ppi) == "96" ? 279 : 419;
+        EXPECT_EQ(png.width > editorWidth, c.beyondTheEditor) << png.width;
+        EXPECT_EQ(png.At(1, 1), (std::vector<int>{89, 90, 90})) << "the editor";
+        EXPECT_EQ(png.At(c.x, c.y), border);
+        EXPECT_EQ(png.At(c.x + 1, c.y + 1), border) << "two pixels wide";
+        EXPECT_EQ(png.At(c.x + 2, c.y + 2), background) << "tinted neutral grey";
+        // The host's entries below "Reset": dark text in the rows, pale for the disabled one.
+        int dark = 0;
+        for (int y = c.y; y < png.height; ++y)
+            for (int x = c.x; x < png.width; ++x)
+                dark += png.At(x, y)[0] < 60 && png.At(x, y) != border;
+        EXPECT_GT(dark, 200) << "the captions";
+        if (c.beyondTheEditor) {
+            EXPECT_EQ(png.At(png.width - 1, 0), (std::vector<int>{48, 48, 48})) << "the backdrop";
+        }
+    }
+}
+
 TEST_F(SnapshotCommand, BadInputIsAClearErrorAndWritesNothing) {
     struct Case {
         std::vector<std::string> arguments;
@@ -91,6 +128,11 @@ TEST_F(SnapshotCommand, BadInputIsAClearErrorAndWritesNothing) {
         {{"snapshot", "-o", OutPath("a.png"), "--set", "Gain=1270"}, 2, "Gain"},
         {{"snapshot", "-o", OutPath("a.png"), "--state", Path("missing.state")}, 1, "missing"},
         {{"snapshot", "-o", Path("no/such/folder/a.png")}, 1, "cannot write"},
+        {{"snapshot", "-o", OutPath("a.png"), "--menu", "12"}, 2, "no control's tag: 0..11"},
+        // Relation derives Impact, whose knob is then disabled and opens no menu.
+        {{"snapshot", "-o", OutPath("a.png"), "--set", "Relation=1", "--menu", "9"},
+         1,
+         "no context menu opened on the control with tag 9"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.back());

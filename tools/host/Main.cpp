@@ -125,6 +125,9 @@ int main(int argc, char** argv) {
     snapshotCommand->add_flag("--allow-out-of-range", snapshotAnyRange,
                               "use --set values outside a control's range as given");
     snapshotCommand->add_option("--state", snapshot.stateFile, "a state file saved by state save");
+    snapshotCommand->add_option("--menu", snapshot.menuTag,
+                                "TAG: shows the context menu of the control with this tag "
+                                "(a parameter's index), opened by a right click");
 
     EditorOptions editor;
     CLI::App* editorCommand = app.add_subcommand(

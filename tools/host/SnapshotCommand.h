@@ -2,6 +2,7 @@
 
 #include "ParameterSettings.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ struct SnapshotOptions {
     std::vector<std::string> settings;
     ValueScale scale = ValueScale::Raw;
     RangePolicy range = RangePolicy::Refuse;
+    // The tag of the value control whose context menu shows in the picture.
+    std::optional<int> menuTag;
 };
 
 inline constexpr int kMinPpi = 96;
@@ -24,7 +27,9 @@ inline constexpr int kMaxPpi = 384;
 
 // Shows the editor in a window of the headless backend at the given pixels per inch, moves the
 // controls as host automation does, waits (on the virtual clock) until every animation has
-// settled and writes the editor's picture (request 35) as an RGB PNG; returns its size.
+// settled and writes the editor's picture (request 35) as an RGB PNG; returns its size. With a
+// menu tag, the control's context menu is opened by a right click, with the entries a
+// workstation adds, and the picture shows the menu's window over the editor where it opened.
 // Throws HostError.
 struct PictureSize {
     int width = 0;
