@@ -67,8 +67,7 @@ CheckResult CheckEditorCycles(const CheckContext& context) {
                 break;
         }
         HideEditor(*rig->plug);
-        const std::string when =
-            Format("after hiding (cycle %lld)", static_cast<long long>(cycle));
+        const std::string when = Format("after hiding (cycle %lld)", static_cast<long long>(cycle));
         if (!NothingLeftIn(result, first, when.c_str()) ||
             !NothingLeftIn(result, second, when.c_str()))
             break;

@@ -65,8 +65,7 @@ CheckResult CheckEditorHints(const CheckContext& context) {
                 }
                 if (hint.tag != rigs[target]->plug->Raw()->HostTag) {
                     result.Fail(Format("moving over editor %zu sent \"%s\" with tag %#lx",
-                                       target + 1, hint.text.c_str(),
-                                       static_cast<long>(hint.tag)));
+                                       target + 1, hint.text.c_str(), static_cast<long>(hint.tag)));
                     break;
                 }
             }

@@ -13,8 +13,8 @@
 #include "platform/Messages.h"
 #include "platform/Window.h"
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <map>
 #include <thread>
 
@@ -24,11 +24,20 @@ namespace {
 
 using platform::MouseButton;
 
-constexpr std::array<int, 14> kKeys = {
-    platform::VK_UP,     platform::VK_DOWN,  platform::VK_LEFT,  platform::VK_RIGHT,
-    platform::VK_RETURN, platform::VK_ESCAPE, platform::VK_SPACE, platform::VK_TAB,
-    platform::VK_SHIFT,  platform::VK_CONTROL, platform::VK_HOME, platform::VK_END,
-    'R',                 platform::VK_DELETE};
+constexpr std::array<int, 14> kKeys = {platform::VK_UP,
+                                       platform::VK_DOWN,
+                                       platform::VK_LEFT,
+                                       platform::VK_RIGHT,
+                                       platform::VK_RETURN,
+                                       platform::VK_ESCAPE,
+                                       platform::VK_SPACE,
+                                       platform::VK_TAB,
+                                       platform::VK_SHIFT,
+                                       platform::VK_CONTROL,
+                                       platform::VK_HOME,
+                                       platform::VK_END,
+                                       'R',
+                                       platform::VK_DELETE};
 // The host's menu keys (request 23): down, enter, escape, up.
 constexpr std::array<int, 5> kMenuKeyCodes = {0, 10, 11, 13, 14};
 // Idle turns the end of the input waits for open menus to close.
@@ -39,12 +48,12 @@ public:
     InputDriver(CheckResult& result, const host::PluginInstance& plug, host::TestHost& host,
                 const ParameterSpace& space, std::uint64_t seed, std::int64_t events,
                 std::vector<platform::WindowHandle> ownWindows)
-        : result_(result), plug_(plug), host_(host), space_(space), random_(seed),
-          events_(events), ownWindows_(std::move(ownWindows)), ui_(std::this_thread::get_id()) {
-        wake_ = platform::CreateMessageWindow(
-            [](void*, platform::WindowHandle, std::uint32_t, std::uintptr_t,
-               std::intptr_t) -> std::intptr_t { return 0; },
-            nullptr);
+        : result_(result), plug_(plug), host_(host), space_(space), random_(seed), events_(events),
+          ownWindows_(std::move(ownWindows)), ui_(std::this_thread::get_id()) {
+        wake_ = platform::CreateMessageWindow([](void*, platform::WindowHandle, std::uint32_t,
+                                                 std::uintptr_t,
+                                                 std::intptr_t) -> std::intptr_t { return 0; },
+                                              nullptr);
         ownWindows_.push_back(wake_);
         editor_ = EditorScreenRect(plug);
     }
@@ -109,7 +118,8 @@ private:
             platform::headless::PressKey(platform::VK_ESCAPE);
             platform::headless::ReleaseKey(platform::VK_ESCAPE);
         } else {
-            platform::headless::Click(MouseButton::Left, {editor_.right + 300, editor_.bottom + 300});
+            platform::headless::Click(MouseButton::Left,
+                                      {editor_.right + 300, editor_.bottom + 300});
         }
         return true;
     }
@@ -150,7 +160,8 @@ private:
         if (roll < 35) {
             platform::headless::MoveMouse(Anywhere());
         } else if (roll < 50) {
-            const MouseButton button = random_.Chance(0.7) ? MouseButton::Left : MouseButton::Middle;
+            const MouseButton button =
+                random_.Chance(0.7) ? MouseButton::Left : MouseButton::Middle;
             Press(button, !buttons_[button]);
         } else if (roll < 58) {
             // A right click: the context menu, where the editor has one.
@@ -159,7 +170,7 @@ private:
             Press(MouseButton::Right, false);
         } else if (roll < 68) {
             platform::headless::TurnWheel(random_.Chance(0.5) ? platform::WHEEL_DELTA
-                                                             : -platform::WHEEL_DELTA);
+                                                              : -platform::WHEEL_DELTA);
         } else if (roll < 80) {
             const int key = kKeys[static_cast<std::size_t>(random_.Between(0, kKeys.size() - 1))];
             platform::headless::PressKey(key);
@@ -193,8 +204,8 @@ private:
                 continue;
             }
             if (edit.index < 0 || edit.index >= space_.Count()) {
-                result_.Fail(Format("ParamEdited for parameter %d, which does not exist",
-                                    edit.index));
+                result_.Fail(
+                    Format("ParamEdited for parameter %d, which does not exist", edit.index));
                 continue;
             }
             const ParameterSpace::Range range = space_.ranges[static_cast<std::size_t>(edit.index)];
@@ -250,8 +261,7 @@ CheckResult CheckEditorInput(const CheckContext& context) {
     platform::SetFocus(EditorWindow(*rig.plug));
     rig.host.ClearRecords();
 
-    InputDriver driver(result, *rig.plug, rig.host, space, context.seed, events,
-                       {window.Handle()});
+    InputDriver driver(result, *rig.plug, rig.host, space, context.seed, events, {window.Handle()});
     driver.Run();
     HideEditor(*rig.plug);
     result.Figure(Format("%ld input events, %ld edits reported, %ld menus opened", driver.Sent(),

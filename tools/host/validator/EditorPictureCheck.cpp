@@ -110,8 +110,7 @@ void Request(CheckResult& result, const host::PluginInstance& plug, Stage stage,
     if (std::memcmp(&answered, &copy, sizeof copy) != 0)
         result.Fail(what + " with the width-written field set changed the record");
     else if (again.FirstTouched(0, at))
-        result.Fail(Format("%s with the width-written field set wrote byte %td", what.c_str(),
-                           at));
+        result.Fail(Format("%s with the width-written field set wrote byte %td", what.c_str(), at));
 }
 
 } // namespace
