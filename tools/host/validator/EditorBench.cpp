@@ -42,15 +42,28 @@ bool HostWindow::HasChildren() const {
     return !platform::GetChildren(window_).empty();
 }
 
+void Pump() {
+    constexpr int kMessagesPerTurn = 20000;
+    platform::Message msg;
+    for (int i = 0; i < kMessagesPerTurn && platform::PeekMessage(msg, platform::PeekRemove::Yes);
+         ++i) {
+        if (msg.message == platform::WM_QUIT) {
+            platform::PostQuitMessage(static_cast<int>(msg.wParam));
+            return;
+        }
+        platform::DispatchMessage(msg);
+    }
+}
+
 bool ShowEditor(const host::PluginInstance& plug, platform::WindowHandle window) {
     plug.Request(VARNEL_REQ_EDITOR, 0, static_cast<std::intptr_t>(window));
-    platform::PumpMessages();
+    Pump();
     return platform::IsWindow(EditorWindow(plug));
 }
 
 void HideEditor(const host::PluginInstance& plug) {
     plug.Request(VARNEL_REQ_EDITOR, 0, 0);
-    platform::PumpMessages();
+    Pump();
 }
 
 platform::WindowHandle EditorWindow(const host::PluginInstance& plug) {
@@ -66,15 +79,15 @@ platform::Rect EditorScreenRect(const host::PluginInstance& plug) {
 
 void RunFrames(int count) {
     for (int i = 0; i < count; ++i) {
-        platform::PumpMessages();
+        Pump();
         platform::headless::AdvanceClock(kFrameMs);
-        platform::PumpMessages();
+        Pump();
     }
 }
 
 bool Settle(int idleCallbacks, int limitMs) {
     for (int elapsed = 0; elapsed <= limitMs; elapsed += kFrameMs) {
-        platform::PumpMessages();
+        Pump();
         if (platform::FrameCallbackCount() <= idleCallbacks)
             return true;
         RunFrames(1);

@@ -39,6 +39,10 @@ platform::WindowHandle EditorWindow(const host::PluginInstance& plug);
 // The editor's window in screen coordinates.
 platform::Rect EditorScreenRect(const host::PluginInstance& plug);
 
+// Dispatches what is queued, as a host's loop does in one turn: at most a bounded number of
+// messages, so that a module posting faster than its editor handles cannot hold the host here.
+void Pump();
+
 constexpr int kFrameMs = 16;
 // Pumps, moves the virtual clock one frame on and pumps again, `count` times.
 void RunFrames(int count);
