@@ -177,6 +177,10 @@ int FrameClock::CallbackCount() const {
     return State().LiveCount();
 }
 
+int FrameCallbackCount() {
+    return State().LiveCount();
+}
+
 FrameClock* AcquireFrameClock() {
     FrameClockState& s = State();
     if (s.window == 0 || !IsWindow(s.window))

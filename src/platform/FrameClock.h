@@ -39,6 +39,9 @@ public:
     int CallbackCount() const;
 };
 
+// The clock's callbacks, without taking a reference (which would create the clock).
+VARNEL_PLATFORM_API int FrameCallbackCount();
+
 // Takes a reference to the process's frame clock (created on first use).
 VARNEL_PLATFORM_API FrameClock* AcquireFrameClock();
 

@@ -48,6 +48,11 @@ bool TimerQueue::Delete(TimerQueueHandle timer) {
     return true;
 }
 
+int TimerQueue::Count() {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(timers_.size());
+}
+
 bool TimerQueue::EarliestDue(std::int64_t& due) const {
     bool any = false;
     for (const auto& [handle, t] : timers_) {

@@ -23,6 +23,7 @@ public:
     TimerQueueHandle Create(TimerQueueCallback callback, void* context, int dueMs, int periodMs);
     bool Change(TimerQueueHandle timer, int dueMs, int periodMs);
     bool Delete(TimerQueueHandle timer);
+    int Count();
     // Virtual clock: runs every callback due up to `target`, in due order, then leaves the
     // clock at `target`.
     void AdvanceTo(std::int64_t target);

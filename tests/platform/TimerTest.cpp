@@ -1,5 +1,7 @@
 #include "TestWindow.h"
 
+#include "platform/Census.h"
+#include "platform/FrameClock.h"
 #include "platform/Headless.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +140,36 @@ TEST(TimerQueueTimers, ACallbackCanDeleteItself) {
         &self, 1, 1);
     headless::AdvanceClock(10);
     EXPECT_EQ(self.calls, 1);
+}
+
+// The census counts what a module may leave behind: windows, both kinds of timers, frame
+// callbacks; each goes back when it is given back.
+TEST(Census, CountsWindowsTimersAndFrameCallbacks) {
+    const Census before = TakeCensus();
+    {
+        TestWindow w;
+        EXPECT_EQ(TakeCensus().windows, before.windows + 1);
+        ASSERT_TRUE(SetTimer(w.handle, 1, 10));
+        EXPECT_EQ(TakeCensus().threadTimers, before.threadTimers + 1);
+        const TimerQueueHandle queued = CreateTimerQueueTimer([](void*) {}, nullptr, 1000, 1000);
+        FrameClock* clock = AcquireFrameClock();
+        const Census acquired = TakeCensus();
+        const FrameCallback callback{[](void*, std::uintptr_t, std::uintptr_t, std::uintptr_t) {},
+                                     &w};
+        ASSERT_EQ(clock->RegisterCallback(callback), 1);
+        const Census during = TakeCensus();
+        EXPECT_EQ(during.queueTimers, before.queueTimers + 1);
+        EXPECT_EQ(during.frameCallbacks, acquired.frameCallbacks + 1);
+        clock->UnregisterCallback(callback);
+        clock->ReleaseService();
+        DeleteTimerQueueTimer(queued);
+        KillTimer(w.handle, 1);
+    }
+    const Census after = TakeCensus();
+    EXPECT_EQ(after.threadTimers, before.threadTimers) << "the clock's timer stops with it";
+    EXPECT_EQ(after.queueTimers, before.queueTimers);
+    EXPECT_EQ(after.frameCallbacks, before.frameCallbacks);
+    EXPECT_LE(after.windows, before.windows + 1) << "at most the frame clock's own window";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The validator as a user runs it: each check against a fixture module with the one fault it
-// exists to catch, a clean fixture through every check, and the real module.
+// exists to catch, a clean fixture through every check, and the real module. The fixtures'
+// editors are windows of the runtime, so the editor checks see their faults as a host would.
 #include "Check.h"
 #include "Workbench.h"
 
@@ -96,7 +97,19 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"stuck", "recovery", "still not finite"},
         FaultCase{"state", "state", "round trip 0 differs"},
         FaultCase{"locale", "locale", "becomes"},
-        FaultCase{"callback", "host-callbacks", "request 59 came from the render thread"}));
+        FaultCase{"callback", "host-callbacks", "request 59 came from the render thread"},
+        FaultCase{"editor_leak", "editor-cycles", "resident memory grew", Needs::LeakDetection, 120,
+                  "byte(s) leaked in"},
+        FaultCase{"window_left", "editor-cycles",
+                  "after hiding (cycle 0) a window of the module stays in the host's window"},
+        FaultCase{"control_race", "editor-threads", "ThreadSanitizer", Needs::ThreadSanitizer},
+        FaultCase{"stale_picture", "editor-automation",
+                  "the automated editor's picture is not the restored one's"},
+        FaultCase{"picture_row", "editor-picture",
+                  "request 35 at 1 x 1 (shown) wrote byte 3, past the 1 x 1 x 3 = 3 it reported"},
+        FaultCase{"edit_thread", "editor-input",
+                  "came from another thread than the user-interface thread"},
+        FaultCase{"hint_route", "editor-hints", "sent \"Gain\" to the host of instance 3"}));
 
 // Beyond allocations: each kind of blocking call is counted on its own.
 TEST(Validator, RealtimeCountsLocksSleepsAndFileCalls) {
@@ -114,8 +127,8 @@ TEST(Validator, CleanFixturePassesEveryCheck) {
     const RunResult run = Validate("--module " + Fixture("none") + " --seed 5");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("FAIL"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find(kSanitizerBuild ? "\n1 skipped\n11 passed, 0 failed\n"
-                                              : "\n12 passed, 0 failed\n"),
+    EXPECT_NE(run.output.find(kSanitizerBuild ? "\n1 skipped\n17 passed, 0 failed\n"
+                                              : "\n18 passed, 0 failed\n"),
               std::string::npos)
         << run.output;
 }
@@ -123,8 +136,8 @@ TEST(Validator, CleanFixturePassesEveryCheck) {
 TEST(Validator, RealModulePasses) {
     const RunResult run = Validate(std::string("--module ") + VALIDATE_MODULE + " --seed 11");
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find(kSanitizerBuild ? "\n1 skipped\n11 passed, 0 failed\n"
-                                              : "\n12 passed, 0 failed\n"),
+    EXPECT_NE(run.output.find(kSanitizerBuild ? "\n1 skipped\n17 passed, 0 failed\n"
+                                              : "\n18 passed, 0 failed\n"),
               std::string::npos)
         << run.output;
 }

@@ -24,6 +24,18 @@ const std::vector<CheckInfo>& AllChecks() {
         {"locale", "texts and results under a comma-decimal locale", 60, CheckLocale},
         {"host-callbacks", "host calls carry the tag and come from the right thread", 30,
          CheckHostCallbacks},
+        {"editor-cycles", "editor shown and hidden, moved, several at once; nothing left behind",
+         60, CheckEditorCycles},
+        {"editor-threads", "editor shown and hidden while render and automation threads run", 60,
+         CheckEditorThreads},
+        {"editor-automation", "host-moved controls paint as a restored instance does", 60,
+         CheckEditorAutomation},
+        {"editor-picture", "request 35 at odd and extreme sizes within guard bytes", 30,
+         CheckEditorPicture},
+        {"editor-input", "random mouse, wheel, key and menu input: edits from the right thread", 60,
+         CheckEditorInput},
+        {"editor-hints", "hint texts of three shown editors reach their own hosts", 60,
+         CheckEditorHints},
     };
     return checks;
 }

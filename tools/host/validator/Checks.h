@@ -17,5 +17,11 @@ CheckResult CheckRecovery(const CheckContext& context);
 CheckResult CheckState(const CheckContext& context);
 CheckResult CheckLocale(const CheckContext& context);
 CheckResult CheckHostCallbacks(const CheckContext& context);
+CheckResult CheckEditorCycles(const CheckContext& context);
+CheckResult CheckEditorThreads(const CheckContext& context);
+CheckResult CheckEditorAutomation(const CheckContext& context);
+CheckResult CheckEditorPicture(const CheckContext& context);
+CheckResult CheckEditorInput(const CheckContext& context);
+CheckResult CheckEditorHints(const CheckContext& context);
 
 } // namespace varnel::validate

@@ -1,0 +1,49 @@
+#include "FixtureWindow.h"
+
+#include "platform/Input.h"
+#include "platform/Messages.h"
+#include "platform/Window.h"
+
+using namespace varnel::platform;
+
+extern "C" {
+
+uintptr_t FixtureCreateWindow(FixtureWindowProc proc, void* context, uintptr_t parent, int width,
+                              int height) {
+    WindowCreateInfo info;
+    info.proc = proc;
+    info.context = context;
+    info.parent = parent;
+    info.width = width;
+    info.height = height;
+    info.visible = true;
+    return CreateWindow(info);
+}
+
+void FixtureDestroyWindow(uintptr_t window) {
+    DestroyWindow(window);
+}
+
+void FixtureEmbed(uintptr_t window, uintptr_t parent) {
+    if (parent == 0)
+        ShowWindow(window, false);
+    SetParent(window, parent);
+    if (parent != 0)
+        ShowWindow(window, true);
+}
+
+void FixtureHide(uintptr_t window) {
+    ShowWindow(window, false);
+}
+
+void FixtureCapture(uintptr_t window, int capture) {
+    if (capture)
+        SetCapture(window);
+    else if (GetCapture() == window)
+        ReleaseCapture();
+}
+
+int FixturePost(uintptr_t window, uint32_t message) {
+    return PostMessage(window, message, 0, 0) ? 1 : 0;
+}
+}
