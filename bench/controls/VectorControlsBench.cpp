@@ -68,6 +68,28 @@ void BM_PaintKnob(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintKnob)->Arg(96)->Arg(192);
 
+// The same paint when the gear and the cap cannot be reused: their colour alternates, as a
+// first paint or a highlight fade would change them.
+void BM_PaintKnobNewLook(benchmark::State& state) {
+    const int ppi = static_cast<int>(state.range(0));
+    const int s = ppi / 96;
+    TVectorWheel knob;
+    knob.QuickCanvas().SetDispMetrics(MetricsFor(ppi));
+    EditorKnob(knob);
+    knob.SetBounds(0, 0, 40 * s, 40 * s);
+    const Rect outside = knob.GetRect_Outside();
+    TDIB dib(outside.right, outside.bottom, 32, DIBMemory::MemoryOnly);
+    bool other = false;
+    for (auto _ : state) {
+        knob.SetCapColor(other ? 5921369 : 5921370);
+        other = !other;
+        dib.FillRect({0, 0, dib.Width(), dib.Height()}, ColorToPixel(kPanel));
+        knob.PaintInto(dib);
+        benchmark::DoNotOptimize(dib.Bits());
+    }
+}
+BENCHMARK(BM_PaintKnobNewLook)->Arg(96)->Arg(192);
+
 void BM_PaintSlider(benchmark::State& state) {
     const int ppi = static_cast<int>(state.range(0));
     TVectorSlider slider;

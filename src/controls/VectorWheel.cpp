@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace varnel {
 
@@ -257,8 +258,7 @@ void TVectorWheel::Paint() {
     if (PauseMarkMode() > 0)
         PaintPauseMarks(*target, fill);
     PaintRail(*target, fill);
-    PaintGear(*target);
-    PaintCap(*target);
+    PaintBody(*target);
     PaintPointer(*target, fill);
 }
 
@@ -305,43 +305,107 @@ void TVectorWheel::PaintRail(TDIB& target, TColor fill) {
         vc.Arc(CentreX(), CentreY(), at, at, -PointerAngle(from), (to - from) * Sweep());
 }
 
-void TVectorWheel::PaintGear(TDIB& target) {
-    if (gearStyle_ == TVectorWheelGearStyle::VWG_None)
-        return;
-    // Every gear: a disc in the gear colour with a light rim and a darker edge.
-    const auto cx = static_cast<float>(CentreX());
-    const auto cy = static_cast<float>(CentreY());
-    const auto g = static_cast<float>(GearRadius());
-    const float lw = static_cast<float>(DispMetrics().lw);
-    if (gearShadowSize_ > 0)
-        target.Ring(cx, cy + g * gearShadowSize_ * 0.5f, 0, g + 0.5f, 0x48000000u);
-    target.Ring(cx, cy, 0, g + 0.5f, ColorToPixel(gearOutColor_));
-    target.Ring(cx, cy, 0, g + 0.5f - lw, ColorToPixel(gearColor_));
-    target.Ring(cx, cy, g - 1.5f * lw, g + 0.5f - lw, ColorToPixel(lightGearColor_), 0.5f);
+TVectorWheel::BodyLook TVectorWheel::CurrentBodyLook() const {
+    BodyLook look;
+    look.outside = GetRect_Outside();
+    look.cx = CentreX();
+    look.cy = CentreY();
+    look.lw = DispMetrics().lw;
+    look.gearRadius = GearRadius();
+    look.capRadius = CapRadius();
+    look.gearStyle = gearStyle_;
+    look.capStyle = capStyle_;
+    look.gearShadowSize = gearShadowSize_;
+    look.capShadowSize = capShadowSize_;
+    look.gearColor = gearColor_;
+    look.gearOutColor = gearOutColor_;
+    look.lightGearColor = lightGearColor_;
+    look.capColor = capPressedColor_ == clNone
+                        ? capColor_
+                        : Blend(capPressedColor_, capColor_, Rnd(FXLevel() * 256));
+    return look;
 }
 
-void TVectorWheel::PaintCap(TDIB& target) {
-    using C = TVectorWheelCapStyle;
-    if (capStyle_ == C::VWC_Nothing)
+bool TVectorWheel::BodyFits(const TDIB& target, const BodyLook& look, const Rect& area) const {
+    if (!(look == bodyLook_) || body_.Empty())
+        return false;
+    const auto bytes = static_cast<std::size_t>(area.Width()) * 4;
+    for (int y = area.top; y < area.bottom; ++y) {
+        if (std::memcmp(target.PixelAddress(area.left, y), bodyUnder_.PixelAddress(area.left, y),
+                        bytes) != 0)
+            return false;
+    }
+    return true;
+}
+
+void TVectorWheel::PaintBody(TDIB& target) {
+    const BodyLook look = CurrentBodyLook();
+    if (target.BitCount() != 32 || target.GetPixelMode() != PixelMode::Normal) {
+        PaintGear(target, look);
+        PaintCap(target, look);
         return;
-    const double lw = DispMetrics().lw;
-    const double cx = CentreX();
-    const double cy = CentreY();
-    const double cr = CapRadius();
+    }
+    // The outside rectangle starts at the client's corner and only grows downwards.
+    const Rect whole{0, 0, look.outside.right, look.outside.bottom};
+    const Rect area = Intersect(whole, target.GetClipRect());
+    if (area.Empty())
+        return;
+    // Each pixel the body covers is a function of the look and of the pixel beneath alone, so
+    // the picture kept for this look stays right wherever the pixels beneath are unchanged, as
+    // they are from one drag step to the next. Kept bit for bit, blending an image of the body
+    // over the background instead would round its anti-aliased edges differently.
+    if (!BodyFits(target, look, area)) {
+        if (body_.Width() != whole.right || body_.Height() != whole.bottom) {
+            body_.Reallocate(whole.right, whole.bottom, 32, DIBMemory::MemoryOnly);
+            bodyUnder_.Reallocate(whole.right, whole.bottom, 32, DIBMemory::MemoryOnly);
+        }
+        // Beyond the area, what lies beneath is stale, but the body is drawn over that as well,
+        // so every kept pixel matches the one kept beneath it.
+        target.CopyRect(bodyUnder_, area.left, area.top, area);
+        bodyUnder_.CopyRect(body_, 0, 0, whole);
+        PrepareVectorContext(body_, PixelModel::Centres);
+        PaintGear(body_, look);
+        PaintCap(body_, look);
+        bodyLook_ = look;
+    }
+    body_.CopyRect(target, area.left, area.top, area);
+}
+
+void TVectorWheel::PaintGear(TDIB& target, const BodyLook& look) {
+    if (look.gearStyle == TVectorWheelGearStyle::VWG_None)
+        return;
+    // Every gear: a disc in the gear colour with a light rim and a darker edge.
+    const auto cx = static_cast<float>(look.cx);
+    const auto cy = static_cast<float>(look.cy);
+    const auto g = static_cast<float>(look.gearRadius);
+    const auto lw = static_cast<float>(look.lw);
+    if (look.gearShadowSize > 0)
+        target.Ring(cx, cy + g * look.gearShadowSize * 0.5f, 0, g + 0.5f, 0x48000000u);
+    target.Ring(cx, cy, 0, g + 0.5f, ColorToPixel(look.gearOutColor));
+    target.Ring(cx, cy, 0, g + 0.5f - lw, ColorToPixel(look.gearColor));
+    target.Ring(cx, cy, g - 1.5f * lw, g + 0.5f - lw, ColorToPixel(look.lightGearColor), 0.5f);
+}
+
+void TVectorWheel::PaintCap(TDIB& target, const BodyLook& look) {
+    using C = TVectorWheelCapStyle;
+    if (look.capStyle == C::VWC_Nothing)
+        return;
+    const double lw = look.lw;
+    const double cx = look.cx;
+    const double cy = look.cy;
+    const double cr = look.capRadius;
     const double o = std::max(0.9 * lw, 1.4);
     const double m = cr - lw - 0.04167 - 0.5 * o;
     if (m <= 0)
         return;
     target.Ring(static_cast<float>(cx), static_cast<float>(cy), static_cast<float>(m),
-                static_cast<float>(cr + 0.4583), ColorToPixel(gearOutColor_));
-    const TColor k = capPressedColor_ == clNone
-                         ? capColor_
-                         : Blend(capPressedColor_, capColor_, Rnd(FXLevel() * 256));
+                static_cast<float>(cr + 0.4583), ColorToPixel(look.gearOutColor));
+    const TColor k = look.capColor;
     TVectorContext& vc = target.VectorContext();
-    if (capShadowSize_ > 0 && !IsGearCap(capStyle_)) {
+    if (look.capShadowSize > 0 && !IsGearCap(look.capStyle)) {
         // The lower half of an ellipse, taller than the cap: the cap's shadow on the panel.
         const double rx = cr - lw;
-        const double ry = rx * (1.0 + capShadowSize_);
+        const double ry = rx * (1.0 + look.capShadowSize);
         vc.ResetPath();
         vc.MoveTo(cx + rx, cy);
         constexpr int kSteps = 32;
@@ -354,11 +418,11 @@ void TVectorWheel::PaintCap(TDIB& target) {
         vc.NoLine();
         vc.DrawPath(TVectorContext::DrawPathMode::FillOnly);
     }
-    if (capStyle_ == C::VWC_None)
+    if (look.capStyle == C::VWC_None)
         return;
     const double e = m - 0.5 * o;
-    const bool soft = capStyle_ == C::VWC_SoftBump || capStyle_ == C::VWC_SoftBump2 ||
-                      capStyle_ == C::VWC_SofterBump;
+    const bool soft = look.capStyle == C::VWC_SoftBump || look.capStyle == C::VWC_SoftBump2 ||
+                      look.capStyle == C::VWC_SofterBump;
     if (!soft) {
         // Every other cap: a disc lit from above.
         target.ColourRamp(OpaqueStored(k), 40, -30);
@@ -370,7 +434,7 @@ void TVectorWheel::PaintCap(TDIB& target) {
         vc.DrawPath(TVectorContext::DrawPathMode::FillOnly);
         return;
     }
-    const bool gear = gearStyle_ != TVectorWheelGearStyle::VWG_None;
+    const bool gear = look.gearStyle != TVectorWheelGearStyle::VWG_None;
     if (gear)
         target.Ring(static_cast<float>(cx), static_cast<float>(cy), 0,
                     static_cast<float>(e + o + 0.5), 0x99000000u);

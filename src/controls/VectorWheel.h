@@ -2,6 +2,7 @@
 
 #include "controls/BaseVectorWheel.h"
 #include "framework/Color.h"
+#include "graphics/DIB.h"
 
 #include <cstdint>
 #include <functional>
@@ -185,11 +186,35 @@ public:
     TGhostCircleEvent OnGhostVectorCircle;
 
 private:
+    // Everything the gear and the cap (with its shadow) are drawn from. They do not move with
+    // the value, so they are drawn once and the picture is reused while none of these (nor
+    // the pixels beneath) changes.
+    struct BodyLook {
+        Rect outside;
+        double cx = 0;
+        double cy = 0;
+        int lw = 1;
+        int gearRadius = 0;
+        double capRadius = 0;
+        TVectorWheelGearStyle gearStyle = TVectorWheelGearStyle::VWG_None;
+        TVectorWheelCapStyle capStyle = TVectorWheelCapStyle::VWC_SoftBump;
+        float gearShadowSize = 0;
+        float capShadowSize = 0;
+        TColor gearColor = 0;
+        TColor gearOutColor = 0;
+        TColor lightGearColor = 0;
+        TColor capColor = 0;
+        friend bool operator==(const BodyLook&, const BodyLook&) = default;
+    };
+
     void Changed();
+    BodyLook CurrentBodyLook() const;
     void PaintPauseMarks(TDIB& target, TColor fill);
     void PaintRail(TDIB& target, TColor fill);
-    void PaintGear(TDIB& target);
-    void PaintCap(TDIB& target);
+    bool BodyFits(const TDIB& target, const BodyLook& look, const Rect& area) const;
+    void PaintBody(TDIB& target);
+    static void PaintGear(TDIB& target, const BodyLook& look);
+    static void PaintCap(TDIB& target, const BodyLook& look);
     void PaintPointer(TDIB& target, TColor fill);
 
     float startAngle_ = static_cast<float>((1.5 - 1.0 / 7.0) * std::numbers::pi);
@@ -216,6 +241,10 @@ private:
     float dentGap_ = 0.0f;
     std::int32_t dentCount_ = 7;
     Rect outside_;
+    // The body as last drawn and the pixels it was drawn over; empty until the first paint.
+    TDIB body_;
+    TDIB bodyUnder_;
+    BodyLook bodyLook_;
 };
 
 } // namespace varnel

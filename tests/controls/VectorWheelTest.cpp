@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
+#include <vector>
 
 namespace varnel {
 namespace {
@@ -314,6 +316,128 @@ TEST(VectorWheelPaintStyles, EveryStyleDrawsSomething) {
             }
         }
     }
+}
+
+// The gear and the cap are kept from one paint to the next; whatever they are drawn from, and
+// the pixels beneath them, must make a knob that has changed paint like a new one.
+std::vector<std::uint8_t> PixelsOf(const TDIB& dib, const Rect& area) {
+    std::vector<std::uint8_t> bytes;
+    for (int y = area.top; y < area.bottom; ++y) {
+        const std::uint8_t* row = dib.PixelAddress(area.left, y);
+        bytes.insert(bytes.end(), row, row + area.Width() * 4);
+    }
+    return bytes;
+}
+
+std::vector<std::uint8_t> PaintedOver(TVectorWheel& knob, TColor background) {
+    const Rect outside = knob.GetRect_Outside();
+    TDIB dib(outside.right, outside.bottom, 32, DIBMemory::MemoryOnly);
+    dib.FillRect({0, 0, dib.Width(), dib.Height()}, ColorToPixel(background));
+    knob.PaintInto(dib);
+    return PixelsOf(dib, {0, 0, dib.Width(), dib.Height()});
+}
+
+TVectorWheel& EditorKnob(TVectorWheel& knob) {
+    test::ApplyKnobSet(knob);
+    knob.SetBounds(0, 0, 40, 40);
+    knob.SetValue(20000);
+    return knob;
+}
+
+TEST(VectorWheelBodyCache, AChangedKnobPaintsLikeANewOne) {
+    const struct {
+        const char* name;
+        std::function<void(TVectorWheel&)> change;
+    } cases[] = {
+        {"cap colour", [](TVectorWheel& k) { k.SetCapColor(0x3050A0); }},
+        {"rail colour, so the outline", [](TVectorWheel& k) { k.SetRailColor(0x2090F0); }},
+        {"gear and its colour",
+         [](TVectorWheel& k) {
+             k.SetGearStyle(TVectorWheelGearStyle::VWG_Smooth);
+             k.SetGearColor(0x40A040);
+         }},
+        {"cap style", [](TVectorWheel& k) { k.SetCapStyle(TVectorWheelCapStyle::VWC_Bevelled); }},
+        {"cap shadow", [](TVectorWheel& k) { k.SetCapShadowSize(0.5f); }},
+        {"cap size", [](TVectorWheel& k) { k.SetCapSize(0.8f); }},
+        {"size", [](TVectorWheel& k) { k.SetBounds(0, 0, 30, 30); }},
+        {"display density",
+         [](TVectorWheel& k) {
+             k.QuickCanvas().SetDispMetrics(test::MetricsFor(192));
+             k.SetBounds(0, 0, 80, 80);
+         }},
+        {"pressed",
+         [](TVectorWheel& k) {
+             k.SetPressed(true);
+             test::RunFrames(800);
+         }},
+        {"pressed with a pressed cap colour",
+         [](TVectorWheel& k) {
+             k.SetCapPressedColor(0xA03030);
+             k.SetPressed(true);
+             test::RunFrames(800);
+         }},
+        {"shown disabled",
+         [](TVectorWheel& k) { k.SetOptions(k.Options().With(WO::wwShowDisabled)); }},
+        {"disabled", [](TVectorWheel& k) { k.SetEnabled(false); }},
+        {"value", [](TVectorWheel& k) { k.SetValue(60000); }},
+    };
+    TVectorWheel plain;
+    const std::vector<std::uint8_t> unchanged = PaintedOver(EditorKnob(plain), test::kPanel);
+    for (const auto& c : cases) {
+        TVectorWheel warm;
+        PaintedOver(EditorKnob(warm), test::kPanel);
+        c.change(warm);
+        TVectorWheel fresh;
+        c.change(EditorKnob(fresh));
+        const std::vector<std::uint8_t> expected = PaintedOver(fresh, test::kPanel);
+        EXPECT_NE(expected, unchanged) << c.name << " shows";
+        EXPECT_EQ(PaintedOver(warm, test::kPanel), expected) << c.name;
+    }
+}
+
+TEST(VectorWheelBodyCache, WhatLiesBeneathIsDrawnOverAnew) {
+    TVectorWheel knob;
+    EditorKnob(knob);
+    PaintedOver(knob, test::kPanel);
+    TVectorWheel fresh;
+    EXPECT_EQ(PaintedOver(knob, clWhite), PaintedOver(EditorKnob(fresh), clWhite));
+
+    // One pixel beneath the shadow differs.
+    const Rect outside = knob.GetRect_Outside();
+    const auto paintOverSpeck = [&](TVectorWheel& k) {
+        TDIB dib(outside.right, outside.bottom, 32, DIBMemory::MemoryOnly);
+        dib.FillRect({0, 0, dib.Width(), dib.Height()}, ColorToPixel(test::kPanel));
+        dib.FillRect({20, outside.bottom - 3, 21, outside.bottom - 2}, ColorToPixel(0x0000FF));
+        k.PaintInto(dib);
+        return PixelsOf(dib, {0, 0, dib.Width(), dib.Height()});
+    };
+    PaintedOver(knob, test::kPanel);
+    TVectorWheel other;
+    EXPECT_EQ(paintOverSpeck(knob), paintOverSpeck(EditorKnob(other)));
+}
+
+TEST(VectorWheelBodyCache, APartialPaintLeavesTheRestRight) {
+    TVectorWheel knob;
+    EditorKnob(knob);
+    TVectorWheel fresh;
+    const std::vector<std::uint8_t> whole = PaintedOver(EditorKnob(fresh), test::kPanel);
+    const Rect outside = knob.GetRect_Outside();
+    const int half = outside.bottom / 2;
+
+    // Only the lower half is painted, over the panel; above lies something else.
+    TDIB dib(outside.right, outside.bottom, 32, DIBMemory::MemoryOnly);
+    dib.FillRect({0, 0, dib.Width(), half}, ColorToPixel(clWhite));
+    dib.FillRect({0, half, dib.Width(), dib.Height()}, ColorToPixel(test::kPanel));
+    dib.SetClipRect({0, half, dib.Width(), dib.Height()});
+    knob.PaintInto(dib);
+    const std::size_t rowBytes = static_cast<std::size_t>(outside.right) * 4;
+    EXPECT_EQ(PixelsOf(dib, {0, half, outside.right, outside.bottom}),
+              std::vector<std::uint8_t>(whole.begin() + half * rowBytes, whole.end()));
+    EXPECT_EQ(PixelsOf(dib, {0, 0, outside.right, 1}), std::vector<std::uint8_t>(rowBytes, 0xFF))
+        << "nothing drawn outside the clip";
+
+    // Then the whole of it, over the panel everywhere.
+    EXPECT_EQ(PaintedOver(knob, test::kPanel), whole);
 }
 
 } // namespace
