@@ -103,6 +103,7 @@ void ModuleLoad() {
     // The editor's module slot is made now, so that it outlives the static destructor that
     // unloads the module and frees what the slot holds.
     (void)TSynthResModule::SharedIfCreated();
+    support::TQuickTimer::PrepareModule();
     slot = std::make_unique<TPlugHelper>();
     TPlugHelper* helper = slot.get();
     TApplication::Instance().OnIdle = [helper](TComponent&) { helper->IdleNotify(); };

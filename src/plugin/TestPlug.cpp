@@ -211,6 +211,8 @@ std::intptr_t TTestPlug::ControlUpdateProc(void* context, platform::WindowHandle
 }
 
 void TTestPlug::UpdateControl(std::int32_t index) {
+    // Cleared before the value is read: a store after the read posts again.
+    controlUpdatePending_[static_cast<std::size_t>(index)].store(false);
     editor_->ControlByTag(index)->ChangeValue(paramValues_[index].load(std::memory_order_relaxed),
                                               false);
     if (index == 8 || index == 9 || index == 10)
@@ -258,9 +260,14 @@ std::int32_t TTestPlug::HandleParameter(std::int32_t index, std::int32_t value,
                 SyncImpactControl();
         } else {
             // The controls are not thread-safe: the editor's thread moves the control when it
-            // next pumps its messages, to the value stored by then.
-            platform::PostMessage(controlUpdateWindow_, kControlUpdateMessage,
-                                  static_cast<std::uintptr_t>(index), 0);
+            // next pumps its messages, to the value stored by then. One message per control
+            // at a time, so heavy automation neither floods the editor's queue nor, once the
+            // queue is full, loses the update of another control.
+            std::atomic<bool>& pending = controlUpdatePending_[static_cast<std::size_t>(index)];
+            if (!pending.exchange(true) &&
+                !platform::PostMessage(controlUpdateWindow_, kControlUpdateMessage,
+                                       static_cast<std::uintptr_t>(index), 0))
+                pending.store(false);
         }
     }
     if (flags & VARNEL_PF_SHOW_TEXT)

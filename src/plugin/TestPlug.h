@@ -103,6 +103,7 @@ private:
     // Control updates requested on other threads are posted here; it belongs to the thread
     // that built the instance and owns the editor.
     platform::WindowHandle controlUpdateWindow_ = 0;
+    std::array<std::atomic<bool>, kNumParams> controlUpdatePending_{};
     const std::thread::id editorThread_ = std::this_thread::get_id();
 };
 

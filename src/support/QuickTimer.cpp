@@ -13,7 +13,13 @@ namespace varnel::support {
 namespace {
 
 platform::WindowHandle hiddenWindow = 0;
-std::unique_ptr<TQuickTimer> repeatTimer;
+
+// Made on first use; ModuleLoad uses it first, so that it is destroyed only after the static
+// destructor that unloads the module (and frees the timer) has run.
+std::unique_ptr<TQuickTimer>& RepeatTimerSlot() {
+    static std::unique_ptr<TQuickTimer> slot;
+    return slot;
+}
 
 } // namespace
 
@@ -25,8 +31,12 @@ platform::WindowHandle TQuickTimer::TimerWindow() {
     return hiddenWindow;
 }
 
+void TQuickTimer::PrepareModule() {
+    (void)RepeatTimerSlot();
+}
+
 void TQuickTimer::ShutdownModule() {
-    repeatTimer.reset();
+    RepeatTimerSlot().reset();
     if (hiddenWindow != 0)
         platform::DestroyWindow(hiddenWindow);
     hiddenWindow = 0;
@@ -175,31 +185,31 @@ std::intptr_t TQuickTimer::WindowProc(void*, platform::WindowHandle, std::uint32
 }
 
 void StartRepeatTimer(int intervalMs, TNotifyEvent event) {
-    if (!repeatTimer) {
-        repeatTimer = std::make_unique<TQuickTimer>();
-        repeatTimer->SetNoOverflow(true);
+    if (!RepeatTimerSlot()) {
+        RepeatTimerSlot() = std::make_unique<TQuickTimer>();
+        RepeatTimerSlot()->SetNoOverflow(true);
     }
-    repeatTimer->SetInterval(intervalMs);
-    repeatTimer->SetOnTimer(event);
-    repeatTimer->SetEnabled(true);
+    RepeatTimerSlot()->SetInterval(intervalMs);
+    RepeatTimerSlot()->SetOnTimer(event);
+    RepeatTimerSlot()->SetEnabled(true);
 }
 
 bool StopRepeatTimer(TNotifyEvent event) {
-    if (!repeatTimer || !(repeatTimer->OnTimer() == event))
+    if (!RepeatTimerSlot() || !(RepeatTimerSlot()->OnTimer() == event))
         return false;
-    repeatTimer->SetEnabled(false);
+    RepeatTimerSlot()->SetEnabled(false);
     return true;
 }
 
 bool StopRepeatTimerOf(const void* object) {
-    if (!repeatTimer || repeatTimer->OnTimer().object != object)
+    if (!RepeatTimerSlot() || RepeatTimerSlot()->OnTimer().object != object)
         return false;
-    repeatTimer->SetEnabled(false);
+    RepeatTimerSlot()->SetEnabled(false);
     return true;
 }
 
 TQuickTimer* RepeatTimer() {
-    return repeatTimer.get();
+    return RepeatTimerSlot().get();
 }
 
 } // namespace varnel::support

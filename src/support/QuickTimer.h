@@ -53,6 +53,8 @@ public:
 
     // The module's hidden timer window, once a timer has started.
     static platform::WindowHandle TimerWindow();
+    // Called at module load, before anything the module unloads is made.
+    static void PrepareModule();
     // Destroys the hidden window and the shared repeat timer; called at module unload.
     static void ShutdownModule();
 

@@ -107,7 +107,7 @@ TEST_F(ParameterEngine, ControlUpdatesFromAnotherThreadArePostedToTheEditorsThre
     automation.join();
     EXPECT_EQ(result, 40);
     EXPECT_EQ(plug->ParamValue(0), 40);
-    EXPECT_EQ(plug->Variables().GainFactor.load(), static_cast<float>(40 * 0.007874015748031496));
+    EXPECT_EQ(plug->Variables().GainFactor.load(), 0.31496063f);
     EXPECT_EQ(gain.Value(), 127) << "untouched until the editor's thread pumps";
     EXPECT_EQ(impact.Value(), 0);
 
@@ -118,6 +118,21 @@ TEST_F(ParameterEngine, ControlUpdatesFromAnotherThreadArePostedToTheEditorsThre
     // On the editor's own thread the control moves at once, as a user edit needs.
     Store(0, 90, VARNEL_PF_STORE | VARNEL_PF_UPDATE_CONTROL);
     EXPECT_EQ(gain.Value(), 90);
+}
+
+// A flood of one control's updates leaves room for every other control's: nothing is lost
+// however many more changes arrive than the editor's queue holds.
+TEST_F(ParameterEngine, AFloodOfControlUpdatesFromAnotherThreadLosesNone) {
+    std::thread automation([&] {
+        for (std::int32_t i = 0; i < 200000; ++i)
+            Store(6, i % 65536, VARNEL_PF_STORE | VARNEL_PF_UPDATE_CONTROL);
+        Store(5, 777, VARNEL_PF_STORE | VARNEL_PF_UPDATE_CONTROL);
+        Store(6, 4242, VARNEL_PF_STORE | VARNEL_PF_UPDATE_CONTROL);
+    });
+    automation.join();
+    platform::PumpMessages();
+    EXPECT_EQ(plug->Editor().ControlByTag(5)->Value(), 777);
+    EXPECT_EQ(plug->Editor().ControlByTag(6)->Value(), 4242);
 }
 
 TEST_F(ParameterEngine, SampleRateRescalesLengthsFromTheStoredValues) {

@@ -63,6 +63,23 @@ CheckResult CheckEditorAutomation(const CheckContext& context) {
                 changes += count;
                 RunFrames(static_cast<int>(random.Between(0, 3)));
             }
+            // Last, every parameter once in index order, as a host sends a whole set. A module
+            // may derive one parameter from others as they arrive (and its restore does so in
+            // the same order); after a whole set both instances have derived alike.
+            const auto sweep = [&] {
+                for (int index = 0; index < space.Count(); ++index) {
+                    rig.plug->Parameter(index,
+                                        space.Draw(random, index, ParameterSpace::Kind::InRange),
+                                        VARNEL_PF_STORE | VARNEL_PF_UPDATE_CONTROL);
+                }
+            };
+            if (random.Chance(0.5)) {
+                sweep();
+            } else {
+                std::thread automation(sweep);
+                automation.join();
+            }
+            changes += space.Count();
             if (!Settle(idle))
                 result.Fail(Format("round %lld: the editor's animations did not settle within "
                                    "10 s",

@@ -28,7 +28,7 @@ CheckResult CheckEditorCycles(const CheckContext& context) {
     UseHeadlessRuntime();
     const std::int64_t cycles = context.Scaled(1000, 100);
     const std::int64_t warmUp = cycles / 5;
-    const std::int64_t groups = context.Scaled(100, 10);
+    const std::int64_t groups = context.Scaled(100, 20);
     constexpr long kAllowedGrowthKiB = 1024;
 
     const host::ModuleLoader module(context.modulePath);
@@ -84,15 +84,20 @@ CheckResult CheckEditorCycles(const CheckContext& context) {
         return result;
     Settle(hiddenCallbacks);
     const platform::Census afterCycles = platform::TakeCensus();
-    result.Figure(Format("%lld show/hide cycles; after warm-up: %s; at the end: %s",
+    const long cycleGrowth = ResidentKiB() - residentAfterWarmUp;
+    result.Figure(Format("%lld show/hide cycles; after warm-up: %s; at the end: %s; resident "
+                         "memory %+ld KiB after warm-up",
                          static_cast<long long>(cycles), Describe(afterWarmUp).c_str(),
-                         Describe(afterCycles).c_str()));
+                         Describe(afterCycles).c_str(), cycleGrowth));
     if (!(afterCycles == afterWarmUp))
         result.Fail("the runtime holds more for the hidden editor after the cycles: " +
                     Describe(afterCycles) + " against " + Describe(afterWarmUp));
 
-    // Several instances shown at once, in groups of three.
+    // Several instances shown at once, in groups of three. Three editors at once need more
+    // than one did, so the groups are measured against their own warm-up.
+    const std::int64_t groupWarmUp = std::max<std::int64_t>(groups / 4, 1);
     platform::Census afterFirstGroup;
+    long residentAfterGroupWarmUp = 0;
     for (std::int64_t group = 0; group < groups && !result.Failed(); ++group) {
         {
             std::array<std::unique_ptr<Rig>, 3> rigs;
@@ -109,16 +114,19 @@ CheckResult CheckEditorCycles(const CheckContext& context) {
         Settle(hiddenCallbacks);
         if (group == 0)
             afterFirstGroup = platform::TakeCensus();
+        if (group + 1 == groupWarmUp)
+            residentAfterGroupWarmUp = ResidentKiB();
     }
     const platform::Census afterGroups = platform::TakeCensus();
     if (!result.Failed() && !(afterGroups == afterFirstGroup))
         result.Fail(Format("after %lld groups of three instances the runtime holds ",
                            static_cast<long long>(groups)) +
                     Describe(afterGroups) + " against " + Describe(afterFirstGroup));
-    const long growth = ResidentKiB() - residentAfterWarmUp;
+    const long groupGrowth = ResidentKiB() - residentAfterGroupWarmUp;
     result.Figure(Format("%lld groups of three instances shown at once; resident memory %+ld "
-                         "KiB after warm-up",
-                         static_cast<long long>(groups), growth));
+                         "KiB after the first %lld",
+                         static_cast<long long>(groups), groupGrowth,
+                         static_cast<long long>(groupWarmUp)));
 
     rig.reset();
     Settle(0);
@@ -129,8 +137,14 @@ CheckResult CheckEditorCycles(const CheckContext& context) {
     // Under sanitizers freed memory sits in quarantine; leaks are theirs to report at exit.
     if (kSanitizerBuild)
         result.Figure("memory growth limit not applied under sanitizer (leaks are its to report)");
-    else if (growth > kAllowedGrowthKiB)
-        result.Fail(Format("resident memory grew by %ld KiB after warm-up", growth));
+    else if (cycleGrowth > kAllowedGrowthKiB)
+        result.Fail(Format("resident memory grew by %ld KiB over the show/hide cycles after "
+                           "warm-up",
+                           cycleGrowth));
+    else if (groupGrowth > kAllowedGrowthKiB)
+        result.Fail(Format("resident memory grew by %ld KiB over the groups of instances after "
+                           "warm-up",
+                           groupGrowth));
     return result;
 }
 
