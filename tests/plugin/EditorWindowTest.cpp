@@ -141,6 +141,30 @@ TEST_F(EditorWindow, ThePictureShowsTheFilterPositionBackground) {
         << "the bevel beneath shows beyond the rounded corner";
 }
 
+// Where the layout fixes the colour: each bevel's plate between its controls, and the lamps of
+// the filter position, lit for the selected cell and dark for the other.
+TEST_F(EditorWindow, ThePictureShowsEachBevelAndTheSelectedLamp) {
+    Show(HostWindow(0));
+    VarnelPictureRequest request;
+    std::vector<std::uint8_t> pixels = Picture(279, 220, request);
+    const int bevels[][2] = {{95, 10}, {101, 65}, {110, 60}, {210, 200}, {271, 160}};
+    for (const auto& at : bevels)
+        EXPECT_EQ(Rgb(pixels, request, at[0], at[1]), (std::vector<int>{118, 119, 120}))
+            << at[0] << "," << at[1];
+    const auto lit = [](const std::vector<int>& c) { return c[0] > 200 && c[1] < 150; };
+    const auto dark = [](const std::vector<int>& c) { return c[0] < 110 && c[1] < 110; };
+    // The lamps' middles: 4 px into each 43-px cell, 12 px wide, halfway down.
+    const int pre = 113 + 4 + 6, post = 113 + 43 + 4 + 6, y = 131 + 13;
+    EXPECT_TRUE(lit(Rgb(pixels, request, pre, y)));
+    EXPECT_TRUE(dark(Rgb(pixels, request, post, y)));
+
+    Store(7, 1, VARNEL_PF_STORE | VARNEL_PF_UPDATE_CONTROL);
+    platform::PumpMessages();
+    pixels = Picture(279, 220, request);
+    EXPECT_TRUE(dark(Rgb(pixels, request, pre, y)));
+    EXPECT_TRUE(lit(Rgb(pixels, request, post, y))) << "the host's change switches at once";
+}
+
 TEST_F(EditorWindow, HostAutomationMovesAControlWithoutAnEcho) {
     Show(HostWindow(0));
     host.ClearRecords();
