@@ -395,7 +395,8 @@ void TVectorSlider::ChangeScale(int m, int d) {
         const int across = Across();
         TBaseVectorWheel::ChangeScale(m, d);
         handleSize_ = WithLowBit((handleSize_ & ~1) * m / d, DispMetrics().tw);
-        const int scaledAcross = WithLowBit(across * m / d, across);
+        // The size across as the framework rounded it, with the parity it had.
+        const int scaledAcross = WithLowBit(Across(), across);
         if (Vertical())
             SetBounds(Left(), Top(), scaledAcross, Height());
         else

@@ -112,7 +112,8 @@ TEST_F(WPControlTest, AdoptingDisplayMetricsScalesTheWholePanel) {
         {96, {0, 0, 279, 220}, {245, 10, 267, 148}, 16.0f},
         // 279 x 1.25 = 348.75; positions and sizes are scaled each, halves away from zero.
         {120, {0, 0, 349, 275}, {306, 13, 334, 186}, 20.0f},
-        {144, {0, 0, 419, 330}, {368, 15, 401, 222}, 24.0f},
+        // A slider keeps the parity of its width: 33 becomes 32.
+        {144, {0, 0, 419, 330}, {368, 15, 400, 222}, 24.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ppi);

@@ -1,6 +1,7 @@
 #include "CommandFixture.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sndfile.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -143,6 +144,16 @@ std::string PseudoTerminal::Drain() {
     return text;
 }
 
+std::string PseudoTerminal::DrainAfterExit() {
+    // The kernel hands a terminal's output to the other side a little later than the write, so
+    // a program's last words may arrive after it has exited: wait until nothing more comes.
+    std::string text = Drain();
+    pollfd ready{master_, POLLIN, 0};
+    while (poll(&ready, 1, 250) > 0)
+        text += Drain();
+    return text;
+}
+
 StartedCommand CommandTest::Start(const std::vector<std::string>& arguments,
                                   PseudoTerminal* terminal) const {
     const std::string program =
@@ -180,7 +191,7 @@ CommandResult CommandTest::Wait(StartedCommand command, PseudoTerminal* terminal
     waitpid(command.pid, &status, 0);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     result.out = Slurp(Path("stdout.txt"));
-    result.err = terminal ? terminal->Drain() : Slurp(Path("stderr.txt"));
+    result.err = terminal ? terminal->DrainAfterExit() : Slurp(Path("stderr.txt"));
     return result;
 }
 

@@ -50,6 +50,8 @@ public:
     int Master() const { return master_; }
     // What the other side wrote since the last call, without waiting.
     std::string Drain();
+    // Everything a program that has ended wrote.
+    std::string DrainAfterExit();
 
 private:
     int master_ = -1;

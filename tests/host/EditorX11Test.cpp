@@ -156,7 +156,6 @@ TEST_F(EditorX11, ARealRightClickOnAKnobOpensNothingHarmful) {
 TEST_F(EditorX11, ARealDragOnAKnobReachesTheHost) {
     if (!OnPath("xdotool"))
         GTEST_SKIP() << "xdotool is not installed (scripts/setup.sh installs it)";
-    GTEST_SKIP() << "FIXME: needs the knob's drag (the knob issue)";
     host.ClearRecords();
     Xdotool("mousemove 233 181 mousedown 1");
     Pump(50);

@@ -232,7 +232,6 @@ TEST_F(EditorWindow, TheWheelGoesToTheControlUnderThePointerAndNotDuringADrag) {
 }
 
 TEST_F(EditorWindow, TheWheelTurnsAKnobThatHasNoFocus) {
-    GTEST_SKIP() << "FIXME: needs the knob's mouse wheel (the knob issue)";
     Show(HostWindow(0));
     platform::SetFocus(Panel());
     platform::headless::MoveMouse({113 + 20, 100 + 81 + 20});
@@ -243,7 +242,6 @@ TEST_F(EditorWindow, TheWheelTurnsAKnobThatHasNoFocus) {
 
 // Every value step of a drag is one edit for the host, followed by one parameter change.
 TEST_F(EditorWindow, DraggingTheGainSliderSendsOneEditPerValueStep) {
-    GTEST_SKIP() << "FIXME: needs the slider's drag (the slider issue)";
     Show(HostWindow(0));
     host.ClearRecords();
     std::vector<std::int32_t> steps;
