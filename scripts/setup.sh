@@ -11,7 +11,7 @@ packages=(
     build-essential cmake ninja-build pkg-config git
     libgtest-dev libgmock-dev libbenchmark-dev
     libagg-dev libfreetype-dev libfontconfig-dev libpng-dev libsndfile1-dev libcli11-dev
-    libx11-dev xvfb xdotool
+    libx11-dev xvfb xdotool x11-utils imagemagick
     fonts-liberation2 fonts-dejavu-core
     locales binutils
     clang libclang-rt-14-dev clang-format

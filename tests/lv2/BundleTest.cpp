@@ -10,6 +10,7 @@
 
 #include <lv2/core/lv2.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -127,9 +128,10 @@ TEST(Lv2Bundle, PortsAreTheModulesParameters) {
     EXPECT_TRUE(HasProperty(world, bypass, LV2_CORE__toggled));
 }
 
-TEST(Lv2Bundle, AdapterExportsOnlyItsDescriptor) {
-    const auto surface = host::ReadDynamicSurface(QUILLON_LV2_BUNDLE "/quillon_lv2.so");
-    EXPECT_EQ(surface.exports, std::vector<std::string>{"lv2_descriptor"});
+TEST(Lv2Bundle, AdapterExportsOnlyItsDescriptors) {
+    auto exports = host::ReadDynamicSurface(QUILLON_LV2_BUNDLE "/quillon_lv2.so").exports;
+    std::sort(exports.begin(), exports.end());
+    EXPECT_EQ(exports, (std::vector<std::string>{"lv2_descriptor", "lv2ui_descriptor"}));
 }
 
 TEST(Lv2Bundle, ValidatesWithoutErrors) {
@@ -143,7 +145,7 @@ TEST(Lv2Bundle, ValidatesWithoutErrors) {
     EXPECT_NE(result.output.find("Found 0 errors"), std::string::npos) << result.output;
 }
 
-TEST(Lv2Bundle, Lv2infoListsPortsScalePointsAndPresets) {
+TEST(Lv2Bundle, Lv2infoListsPortsScalePointsPresetsAndTheUi) {
     const CommandResult result =
         RunCommand("LV2_PATH='" + std::filesystem::path(QUILLON_LV2_BUNDLE).parent_path().string() +
                    "' lv2info " + kPluginUri);
@@ -151,7 +153,9 @@ TEST(Lv2Bundle, Lv2infoListsPortsScalePointsAndPresets) {
     for (const char* expected :
          {"Varnel Quillon", "Symbol:      filter_type", "Symbol:      enabled", "1.0 = \"post\"",
           "2.0 = \"impact = preserve x 2\"", "Sixteenth gate", "Resonant low pass",
-          "http://lv2plug.in/ns/ext/state#interface", "http://lv2plug.in/ns/lv2core#hardRTCapable"})
+          "http://lv2plug.in/ns/ext/state#interface", "http://lv2plug.in/ns/lv2core#hardRTCapable",
+          "urn:varnel:quillon#ui", "Class:  http://lv2plug.in/ns/extensions/ui#X11UI",
+          "quillon.lv2/quillon_lv2.so"})
         EXPECT_NE(result.output.find(expected), std::string::npos) << expected;
 }
 

@@ -4,7 +4,7 @@
 
 namespace varnel::host {
 
-TestHost::TestHost() {
+TestHost::TestHost(Recording recording) : recording_(recording) {
     static const VarnelHostOps operations = {RequestEntry, ParamEditedEntry, HintTextEntry};
     shell_.raw.Ops = &operations;
     shell_.owner = this;
@@ -51,7 +51,7 @@ std::intptr_t TestHost::Answer(std::int32_t code, std::intptr_t value) const {
 std::intptr_t TestHost::RequestEntry(VarnelHost* self, std::intptr_t tag, std::int32_t code,
                                      std::intptr_t index, std::intptr_t value) {
     TestHost& host = From(self);
-    {
+    if (host.recording_ == Recording::All) {
         const std::lock_guard lock(host.mutex_);
         host.requests_.push_back({std::this_thread::get_id(), tag, code, index, value});
     }
@@ -61,12 +61,18 @@ std::intptr_t TestHost::RequestEntry(VarnelHost* self, std::intptr_t tag, std::i
 void TestHost::ParamEditedEntry(VarnelHost* self, std::intptr_t tag, std::int32_t index,
                                 std::int32_t value) {
     TestHost& host = From(self);
+    if (host.editListener_)
+        host.editListener_(index, value);
+    if (host.recording_ == Recording::None)
+        return;
     const std::lock_guard lock(host.mutex_);
     host.edits_.push_back({std::this_thread::get_id(), tag, index, value});
 }
 
 void TestHost::HintTextEntry(VarnelHost* self, std::intptr_t tag, const char* utf8) {
     TestHost& host = From(self);
+    if (host.recording_ == Recording::None)
+        return;
     const std::lock_guard lock(host.mutex_);
     host.hints_.push_back({std::this_thread::get_id(), tag, utf8 ? utf8 : ""});
 }

@@ -3,6 +3,7 @@
 #include "varnel/plugin.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -32,11 +33,19 @@ struct HintRecord {
     std::string text;
 };
 
+// What a host keeps of the calls it receives. An instance whose message loop runs all the time
+// (an editor that a foreign host pumps) sends an idle request on every pass, so a host that
+// lives that long keeps nothing.
+enum class Recording { All, None };
+
 // The host object a digital audio workstation would provide: records every call the plug-in
 // makes on it (from any thread) and answers the construction requests.
 class TestHost {
 public:
-    TestHost();
+    // Called for every ParamEdited, on the plug-in's calling thread, recorded or not.
+    using EditListener = std::function<void(std::int32_t index, std::int32_t value)>;
+
+    explicit TestHost(Recording recording = Recording::All);
     ~TestHost();
 
     TestHost(const TestHost&) = delete;
@@ -55,6 +64,8 @@ public:
 
     // Entries answered to request 18 (the host's part of a control's context menu).
     void SetMenuEntries(std::vector<std::pair<std::string, std::int32_t>> entries);
+
+    void SetEditListener(EditListener listener) { editListener_ = std::move(listener); }
 
     std::vector<RequestRecord> Requests() const;
     std::vector<EditRecord> Edits() const;
@@ -76,6 +87,8 @@ private:
         TestHost* owner = nullptr;
     };
     Shell shell_;
+    const Recording recording_;
+    EditListener editListener_;
     std::intptr_t mainWindow_ = 0x4600;
     int pathManager_ = 0;
     std::vector<float> tempBuffer_;

@@ -1,5 +1,6 @@
 #include "Adapter.h"
 
+#include "Features.h"
 #include "HostStream.h"
 #include "PortLayout.h"
 
@@ -19,14 +20,6 @@ namespace varnel::lv2 {
 namespace {
 
 constexpr std::uint32_t kStateSize = 52;
-
-const void* FindFeature(const LV2_Feature* const* features, const char* uri) {
-    for (; features && *features; ++features) {
-        if (std::strcmp((*features)->URI, uri) == 0)
-            return (*features)->data;
-    }
-    return nullptr;
-}
 
 // The host's largest block, when it tells one through the options feature.
 std::uint32_t MaxBlockFromOptions(const LV2_Options_Option* options, LV2_URID_Map* map) {

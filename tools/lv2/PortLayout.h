@@ -7,6 +7,7 @@
 namespace varnel::lv2 {
 
 inline constexpr const char* kPluginUri = "urn:varnel:quillon";
+inline constexpr const char* kUiUri = "urn:varnel:quillon#ui";
 // The module's 52-byte state, stored as one portable chunk.
 inline constexpr const char* kStateKeyUri = "urn:varnel:quillon#state";
 

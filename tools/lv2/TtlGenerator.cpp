@@ -172,6 +172,7 @@ void WritePrefixes(std::ostream& out) {
            "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
            "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
            "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
+           "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
            "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n"
            "@prefix xsd: <http://www.w3.org/2001/XMLSchema#> .\n\n";
 }
@@ -185,9 +186,20 @@ void WriteAudioPort(std::ostream& out, std::uint32_t index, bool input, bool lef
         << (left ? "pg:left" : "pg:right") << " ;\n    ] ,\n";
 }
 
+// The editor, embedded into the host's window; its size is the editor's, scaled to the display
+// (or to the host's ui:scaleFactor), so the user does not resize it.
+void WriteUi(std::ostream& out) {
+    out << '<' << kUiUri << ">\n    a ui:X11UI ;\n"
+        << "    lv2:requiredFeature ui:parent , ui:idleInterface ;\n"
+        << "    lv2:optionalFeature ui:resize , ui:noUserResize , urid:map , opts:options ;\n"
+        << "    lv2:extensionData ui:idleInterface ;\n"
+        << "    opts:supportedOption ui:scaleFactor .\n\n";
+}
+
 void WritePluginTtl(std::ostream& out, const VarnelPlugInfo& info,
                     const std::vector<PortDescription>& ports) {
     WritePrefixes(out);
+    WriteUi(out);
     out << '<' << kStateKeyUri << ">\n    a rdf:Property ;\n"
         << "    rdfs:label \"module state\" ;\n"
         << "    rdfs:comment \"The module's own 52-byte state: a format word, then every raw "
@@ -203,6 +215,7 @@ void WritePluginTtl(std::ostream& out, const VarnelPlugInfo& info,
         << "    lv2:optionalFeature lv2:hardRTCapable , urid:map , opts:options ;\n"
         << "    opts:supportedOption bufsz:maxBlockLength ;\n"
         << "    lv2:extensionData state:interface ;\n"
+        << "    ui:ui <" << kUiUri << "> ;\n"
         << "    pg:mainInput <" << kPluginUri << "#in> ;\n"
         << "    pg:mainOutput <" << kPluginUri << "#out> ;\n"
         << "    lv2:port\n";
@@ -296,6 +309,8 @@ void WriteManifest(std::ostream& out, const std::string& binary,
                    const std::vector<Preset>& presets) {
     WritePrefixes(out);
     out << '<' << kPluginUri << ">\n    a lv2:Plugin ;\n    lv2:binary <" << binary << "> ;\n"
+        << "    rdfs:seeAlso <quillon.ttl> .\n";
+    out << "\n<" << kUiUri << ">\n    a ui:X11UI ;\n    ui:binary <" << binary << "> ;\n"
         << "    rdfs:seeAlso <quillon.ttl> .\n";
     for (const Preset& preset : presets) {
         out << "\n<" << preset.uri << ">\n    a pset:Preset ;\n    lv2:appliesTo <" << kPluginUri

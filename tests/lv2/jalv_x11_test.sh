@@ -1,0 +1,172 @@
+#!/usr/bin/env bash
+# The editor inside a real LV2 host: jalv.gtk3 on an Xvfb of its own with a JACK dummy server.
+# The screenshot shows the panel embedded; a drag with xdotool on the Filter Resonance knob
+# changes the value that jalv saves; a preset chosen in jalv's menu moves the knob and a slider.
+#
+# jalv_x11_test.sh BUNDLE_PARENT_DIR WORK_DIR
+set -uo pipefail
+
+bundles=$1
+work=$2
+rm -rf "$work"
+mkdir -p "$work"
+
+for tool in Xvfb jackd jack_wait jalv.gtk3 xdotool xwininfo import convert compare; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "SKIPPED: $tool is not installed (scripts/setup.sh installs it)"
+        exit 0
+    fi
+done
+
+pids=()
+cleanup() {
+    # Only what this script started, newest first, by its PID.
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[i]}" 2>/dev/null
+        wait "${pids[i]}" 2>/dev/null
+    done
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+fail() {
+    echo "FAILED: $*"
+    for log in "$work"/*.log; do
+        echo "--- $log"
+        tail -n 20 "$log"
+    done
+    exit 1
+}
+
+# Xvfb picks a free display itself and writes its number once it accepts clients.
+exec {ready}<> <(:)
+Xvfb -displayfd "$ready" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+read -r -t 20 number <&"$ready" || fail "Xvfb did not start"
+export DISPLAY=":$number"
+
+export JACK_DEFAULT_SERVER="quillon-test-$$"
+export JACK_NO_START_SERVER=1
+jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
+pids+=($!)
+jack_wait -w -t 20 >/dev/null || fail "the JACK dummy server did not start"
+
+# A user's settings must not change the editor's scale.
+export XDG_CONFIG_HOME="$work/config"
+export LV2_PATH="$bundles"
+export VARNEL_PLATFORM=x11
+jalv.gtk3 urn:varnel:quillon </dev/null >"$work/jalv.log" 2>&1 &
+pids+=($!)
+jalv=$!
+
+# The editor is the viewable 279 x 220 window (the rendering instance has a hidden one too).
+viewable_editor() {
+    local id
+    for id in $(xwininfo -root -tree 2>/dev/null | awk '/ 279x220[+]/ { print $1 }'); do
+        xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' || continue
+        xwininfo -id "$id" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF } END { print x, y }'
+        return
+    done
+}
+origin=""
+for _ in $(seq 100); do
+    origin=$(viewable_editor)
+    [ -n "$origin" ] && break
+    kill -0 "$jalv" 2>/dev/null || fail "jalv.gtk3 ended"
+    sleep 0.1
+done
+[ -n "$origin" ] || fail "no editor window appeared in jalv's"
+read -r ox oy <<<"$origin"
+sleep 0.5
+
+shot() {
+    import -window root "$work/$1.png" || fail "no screenshot"
+}
+# One pixel of the last screenshot, in the editor's coordinates, as "r g b".
+pixel() {
+    convert "$work/$1.png" -crop "1x1+$((ox + $2))+$((oy + $3))" +repage -depth 8 rgb:- |
+        od -An -tu1 | xargs
+}
+expect_pixel() {
+    local got
+    got=$(pixel "$1" "$2" "$3")
+    [ "$got" = "$4" ] || fail "$1.png at ($2, $3) of the editor is $got, not $4 ($5)"
+}
+expect_other_pixel() {
+    local got
+    got=$(pixel "$1" "$2" "$3")
+    [ "$got" != "$4" ] || fail "$1.png at ($2, $3) of the editor is still $got ($5)"
+}
+# Saves jalv's state through its File menu into $work/NAME.
+save_state() {
+    local dir="$work/$1"
+    # File, then Save, in jalv's menu bar above the editor.
+    xdotool mousemove $((ox + 19)) $((oy - 13)) click 1
+    sleep 0.7
+    xdotool mousemove $((ox + 46)) $((oy + 12)) click 1
+    local dialog
+    dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Save State$' | head -n 1)
+    [ -n "$dialog" ] || fail "jalv opened no Save State dialog"
+    sleep 1
+    # A click in the editor gave it the keyboard focus; the dialog's name field should have it.
+    xdotool windowfocus --sync "$dialog"
+    xdotool type --delay 10 "$dir"
+    # The chooser's completion may take the first Return.
+    for _ in $(seq 5); do
+        sleep 0.5
+        xdotool key Return
+        sleep 0.5
+        [ -f "$dir/state.ttl" ] && break
+    done
+    [ -f "$dir/state.ttl" ] || fail "jalv saved no state into $dir"
+    for _ in $(seq 50); do
+        xdotool search --onlyvisible --name '^Save State$' >/dev/null || break
+        sleep 0.1
+    done
+}
+# A port's value in the state saved as NAME.
+saved_value() {
+    grep -A1 "lv2:symbol \"$2\"" "$work/$1/state.ttl" | sed -n 's/.*pset:value \([-0-9.]*\).*/\1/p'
+}
+
+panel="89 90 90"    # the panel's colour, 5921369
+white="255 255 255" # a knob's pointer
+shot embedded
+expect_pixel embedded 2 2 "$panel" "the panel's frame"
+expect_pixel embedded 50 50 "0 0 0" "a bevel's inside"
+# Filter Cutoff and Filter Resonance start in the middle: pointers straight up.
+expect_pixel embedded 133 88 "$white" "Filter Cutoff's pointer at the top"
+expect_pixel embedded 180 88 "$white" "Filter Resonance's pointer at the top"
+
+save_state before
+[ "$(saved_value before filter_resonance)" = "32768.0" ] || fail "Filter Resonance is not 32768 at the start"
+xdotool mousemove $((ox + 180)) $((oy + 100)) mousedown 1
+for _ in $(seq 10); do
+    xdotool mousemove_relative -- 0 -4
+    sleep 0.05
+done
+xdotool mouseup 1
+sleep 0.5
+shot dragged
+expect_other_pixel dragged 180 88 "$white" "Filter Resonance's pointer did not turn"
+save_state dragged
+resonance=$(saved_value dragged filter_resonance)
+echo "Filter Resonance after the drag: $resonance"
+awk -v v="$resonance" 'BEGIN { exit !(v > 32768) }' || fail "the drag up left Filter Resonance at $resonance"
+
+# A preset from jalv's menu (their order is jalv's). Every preset sets Dry/Wet to 128 and gives
+# Filter Resonance a value of its own, never the dragged one, so both controls must move.
+xdotool mousemove $((ox + 70)) $((oy - 13)) click 1
+sleep 0.7
+xdotool mousemove $((ox + 128)) $((oy + 88)) click 1
+sleep 1
+shot preset
+expect_other_pixel preset 226 80 "$(pixel dragged 226 80)" "the preset did not move the Dry/Wet slider's handle"
+knob_changes=$(compare -metric AE \
+    <(convert "$work/dragged.png" -crop "36x36+$((ox + 162))+$((oy + 82))" +repage png:-) \
+    <(convert "$work/preset.png" -crop "36x36+$((ox + 162))+$((oy + 82))" +repage png:-) \
+    null: 2>&1)
+[ "${knob_changes%% *}" != "0" ] || fail "the preset did not turn the Filter Resonance knob"
+save_state preset
+[ "$(saved_value preset dry_wet)" = "128.0" ] || fail "the preset did not reach jalv"
+echo "PASSED"
