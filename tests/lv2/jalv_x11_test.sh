@@ -133,7 +133,7 @@ panel="89 90 90"    # the panel's colour, 5921369
 white="255 255 255" # a knob's pointer
 shot embedded
 expect_pixel embedded 2 2 "$panel" "the panel's frame"
-expect_pixel embedded 50 50 "0 0 0" "a bevel's inside"
+expect_pixel embedded 50 50 "118 119 120" "a bevel's plate"
 # Filter Cutoff and Filter Resonance start in the middle: pointers straight up.
 expect_pixel embedded 133 88 "$white" "Filter Cutoff's pointer at the top"
 expect_pixel embedded 180 88 "$white" "Filter Resonance's pointer at the top"
