@@ -2,6 +2,8 @@
 #include "MenuFixture.h"
 
 #include <gtest/gtest.h>
+
+#include "XvfbServer.h"
 // After gtest: Xlib's macros (None, Bool, ...) would break its templates.
 #include <X11/Xlib.h>
 
@@ -9,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -17,59 +20,22 @@
 namespace varnel::test {
 namespace {
 
-bool OnPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
-    for (std::size_t start = 0; start <= dirs.size();) {
-        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
-        if (access((dirs.substr(start, end - start) + "/" + program).c_str(), X_OK) == 0)
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
-
 class QuickPopupMenuX11Test : public MenuFixture {
 protected:
     static void SetUpTestSuite() {
-        if (!OnPath("Xvfb") || !OnPath("xdotool"))
+        if (!test::OnPath("Xvfb") || !test::OnPath("xdotool"))
             return;
-        // Xvfb picks a free display and writes its number once it accepts clients.
-        int ready[2];
-        if (pipe(ready) != 0)
+        xvfb = std::make_unique<test::XvfbServer>("800x600x24");
+        if (!xvfb->Started())
             return;
-        server = fork();
-        if (server == 0) {
-            close(ready[0]);
-            const std::string fd = std::to_string(ready[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24",
-                   "-nolisten", "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(ready[1]);
-        std::string number;
-        char c = 0;
-        while (read(ready[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(ready[0]);
-        if (number.empty())
-            return;
-        display = ":" + number;
-        // Before the runtime's first use, which picks the backend.
-        setenv("DISPLAY", display.c_str(), 1);
-        setenv("VARNEL_PLATFORM", "x11", 1);
+        display = xvfb->Display();
         started = true;
     }
 
-    static void TearDownTestSuite() {
-        if (server > 0) {
-            kill(server, SIGTERM);
-            waitpid(server, nullptr, 0);
-        }
-    }
+    static void TearDownTestSuite() { xvfb.reset(); }
 
     void SetUp() override {
-        if (!OnPath("Xvfb") || !OnPath("xdotool"))
+        if (!test::OnPath("Xvfb") || !test::OnPath("xdotool"))
             GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/setup.sh installs them)";
         ASSERT_TRUE(started) << "Xvfb did not start on " << display;
         MenuFixture::SetUp();
@@ -85,7 +51,7 @@ protected:
     }
 
     static inline std::string display;
-    static inline pid_t server = -1;
+    static inline std::unique_ptr<test::XvfbServer> xvfb;
     static inline bool started = false;
 };
 

@@ -8,6 +8,8 @@
 #include "platform/Window.h"
 
 #include <gtest/gtest.h>
+
+#include "XvfbServer.h"
 // After gtest: Xlib's macros (None, Bool, ...) would break its templates.
 #include <X11/Xlib.h>
 
@@ -23,49 +25,24 @@
 namespace varnel::host {
 namespace {
 
-bool OnPath(const std::string& program) {
-    return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 class EditorX11 : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!OnPath("Xvfb"))
+        if (!test::OnPath("Xvfb"))
             return;
-        int ready[2];
-        if (pipe(ready) != 0)
+        xvfb = std::make_unique<test::XvfbServer>("800x600x24");
+        if (!xvfb->Started())
             return;
-        server = fork();
-        if (server == 0) {
-            close(ready[0]);
-            const std::string fd = std::to_string(ready[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24",
-                   "-nolisten", "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(ready[1]);
-        std::string number;
-        char c = 0;
-        while (read(ready[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(ready[0]);
-        if (number.empty())
-            return;
-        display = ":" + number;
-        setenv("DISPLAY", display.c_str(), 1);
-        setenv("VARNEL_PLATFORM", "x11", 1);
+        display = xvfb->Display();
         module = std::make_unique<ModuleLoader>(ModuleLoader::DefaultModulePath());
     }
     static void TearDownTestSuite() {
         module.reset();
-        if (server > 0) {
-            kill(server, SIGTERM);
-            waitpid(server, nullptr, 0);
-        }
+        xvfb.reset();
     }
 
     void SetUp() override {
-        if (!OnPath("Xvfb"))
+        if (!test::OnPath("Xvfb"))
             GTEST_SKIP() << "Xvfb is not installed (scripts/setup.sh installs it)";
         ASSERT_TRUE(module) << "Xvfb did not start";
         ASSERT_STREQ(platform::BackendName(), "x11");
@@ -102,7 +79,7 @@ protected:
     }
 
     static inline std::string display;
-    static inline pid_t server = -1;
+    static inline std::unique_ptr<test::XvfbServer> xvfb;
     static inline std::unique_ptr<ModuleLoader> module;
 
     ::Display* client = nullptr;
@@ -213,7 +190,7 @@ private:
 };
 
 TEST_F(EditorX11, ARealRightClickOpensTheMenuAndARealClickOnResetResetsTheKnob) {
-    if (!OnPath("xdotool"))
+    if (!test::OnPath("xdotool"))
         GTEST_SKIP() << "xdotool is not installed (scripts/setup.sh installs it)";
     host.SetMenuEntries({{"Show automation", 0}, {"MIDI learn", 2}});
     plug->Parameter(6, 1000, VARNEL_PF_STORE | VARNEL_PF_UPDATE_CONTROL);
@@ -241,7 +218,7 @@ TEST_F(EditorX11, ARealRightClickOpensTheMenuAndARealClickOnResetResetsTheKnob) 
 }
 
 TEST_F(EditorX11, ARealDragOnAKnobReachesTheHost) {
-    if (!OnPath("xdotool"))
+    if (!test::OnPath("xdotool"))
         GTEST_SKIP() << "xdotool is not installed (scripts/setup.sh installs it)";
     host.ClearRecords();
     Xdotool("mousemove 233 181 mousedown 1");

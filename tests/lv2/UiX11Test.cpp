@@ -9,6 +9,8 @@
 #include <lv2/urid/urid.h>
 
 #include <gtest/gtest.h>
+
+#include "XvfbServer.h"
 // After gtest: Xlib's macros would break its templates.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -18,6 +20,7 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <map>
+#include <memory>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -54,42 +57,18 @@ struct HostSide {
 class UiX11Test : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        int ready[2];
-        if (pipe(ready) != 0)
+        xvfb = std::make_unique<test::XvfbServer>("1024x768x24");
+        if (!xvfb->Started())
             return;
-        server_ = fork();
-        if (server_ == 0) {
-            close(ready[0]);
-            const std::string fd = std::to_string(ready[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
-                   "-nolisten", "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(ready[1]);
-        std::string number;
-        char c = 0;
-        while (read(ready[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(ready[0]);
-        if (number.empty())
-            return;
-        // Before the adapter loads the runtime, which picks its backend once.
-        setenv("DISPLAY", (":" + number).c_str(), 1);
-        setenv("VARNEL_PLATFORM", "x11", 1);
         // The user's settings must not change the editor's scale.
         setenv("XDG_CONFIG_HOME", "/nonexistent", 1);
         adapter_ = dlopen(QUILLON_LV2_BUNDLE "/quillon_lv2.so", RTLD_NOW | RTLD_LOCAL);
     }
 
-    static void TearDownTestSuite() {
-        if (server_ > 0) {
-            kill(server_, SIGTERM);
-            waitpid(server_, nullptr, 0);
-        }
-    }
+    static void TearDownTestSuite() { xvfb.reset(); }
 
     void SetUp() override {
-        if (server_ <= 0 || !getenv("DISPLAY"))
+        if (!xvfb || !xvfb->Started())
             GTEST_SKIP() << "no Xvfb (scripts/setup.sh installs it)";
         ASSERT_NE(adapter_, nullptr) << dlerror();
         const auto entry =
@@ -167,7 +146,7 @@ protected:
         return static_cast<::Window>(reinterpret_cast<std::uintptr_t>(widget_));
     }
 
-    static inline pid_t server_ = 0;
+    static inline std::unique_ptr<test::XvfbServer> xvfb;
     static inline void* adapter_ = nullptr;
     const LV2UI_Descriptor* descriptor_ = nullptr;
     Display* display_ = nullptr;

@@ -1,6 +1,8 @@
 #include "TestWindow.h"
 
 #include <gtest/gtest.h>
+
+#include "XvfbServer.h"
 // After gtest: Xlib's macros (None, Bool, ...) would break its templates.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -11,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -21,68 +24,29 @@ namespace {
 
 using test::TestWindow;
 
-bool OnPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
-    std::size_t start = 0;
-    while (start <= dirs.size()) {
-        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
-        if (access((dirs.substr(start, end - start) + "/" + program).c_str(), X_OK) == 0)
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
-
-// Runs an Xvfb server of our own for this program's tests.
+// An Xvfb server of this program's own for its tests.
 class X11Test : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!OnPath("Xvfb"))
+        if (!varnel::test::OnPath("Xvfb"))
             return;
-        // Xvfb picks a free display itself and writes its number once it accepts clients, so
-        // parallel test programs never share or race for one.
-        int ready[2];
-        if (pipe(ready) != 0)
+        xvfb = std::make_unique<varnel::test::XvfbServer>("640x480x24");
+        if (!xvfb->Started())
             return;
-        server = fork();
-        if (server == 0) {
-            close(ready[0]);
-            const std::string fd = std::to_string(ready[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24",
-                   "-nolisten", "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(ready[1]);
-        std::string number;
-        char c = 0;
-        while (read(ready[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(ready[0]);
-        if (number.empty())
-            return;
-        display = ":" + number;
-        // Chosen before the runtime's first use, which picks the backend.
-        setenv("DISPLAY", display.c_str(), 1);
-        setenv("VARNEL_PLATFORM", "x11", 1);
+        display = xvfb->Display();
         started = true;
     }
 
-    static void TearDownTestSuite() {
-        if (server > 0) {
-            kill(server, SIGTERM);
-            waitpid(server, nullptr, 0);
-        }
-    }
+    static void TearDownTestSuite() { xvfb.reset(); }
 
     void SetUp() override {
-        if (!OnPath("Xvfb"))
+        if (!varnel::test::OnPath("Xvfb"))
             GTEST_SKIP() << "Xvfb is not installed (scripts/setup.sh installs it)";
         ASSERT_TRUE(started) << "Xvfb did not start on " << display;
     }
 
     static inline std::string display;
-    static inline pid_t server = -1;
+    static inline std::unique_ptr<varnel::test::XvfbServer> xvfb;
     static inline bool started = false;
 };
 
