@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# The plug-in in an Ardour session, through Ardour's headless Lua session tool on its dummy audio
+# backend (no JACK). ardour_session.lua makes a session with a stereo track, inserts the plug-in
+# from the build's bundle, sets Filter Cutoff to a value other than its default and saves; the
+# saved .ardour file must name the plug-in and hold that value, for the port and in the module
+# state the plug-in stored. Then the tool reopens the session in a new process, reads the value
+# back and saves a second snapshot, whose plug-in state must still hold it.
+#
+# ardour_session_test.sh BUNDLE_PARENT_DIR WORK_DIR
+set -uo pipefail
+
+for tool in ardour7-lua timeout base64 od awk; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "SKIPPED: $tool is not installed (the Debian package ardour has ardour7-lua;" \
+             "scripts/setup.sh installs it)"
+        exit 0
+    fi
+done
+
+bundles=$(cd "$1" && pwd) || exit 1 # LV2_PATH takes absolute folders only
+work=$2
+here=$(cd "$(dirname "$0")" && pwd)
+rm -rf "$work"
+mkdir -p "$work"
+
+fail() {
+    echo "FAILED: $*"
+    for log in "$work"/*.log; do
+        [ -f "$log" ] || continue
+        echo "--- $log"
+        tail -n 20 "$log"
+    done
+    exit 1
+}
+
+uri=urn:varnel:quillon
+ttl="$bundles/quillon.lv2/quillon.ttl"
+label="Filter Cutoff"
+symbol=filter_cutoff
+value=12345
+[ -f "$ttl" ] || fail "no $ttl"
+
+# The port's index and default, and the first control port's index, from the bundle's own
+# description: parameter i of the module is the i-th control port.
+read -r port default first < <(awk -v symbol="$symbol" '
+    /^ *\[/ { control = 0; index_ = ""; sym = ""; dflt = "" }
+    /lv2:ControlPort/ { control = 1 }
+    /lv2:index/ { index_ = $2 + 0 }
+    /lv2:symbol/ { sym = $2; gsub(/"/, "", sym) }
+    /lv2:default/ { dflt = $2 + 0 }
+    /^ *\]/ {
+        if (control && (first == "" || index_ < first)) first = index_
+        if (sym == symbol) { port = index_; def = dflt }
+    }
+    END { print port, def, first }' "$ttl")
+[ -n "${first:-}" ] && [ -n "${default:-}" ] || fail "$ttl describes no control port $symbol"
+[ "$value" != "$default" ] || fail "$value is $label's default; the test needs another value"
+parameter=$((port - first))
+
+# Ardour hides its dummy backend unless its configuration says otherwise; the test's own
+# configuration folder keeps a user's settings out and this one in.
+export XDG_CONFIG_HOME="$work/config"
+export XDG_CACHE_HOME="$work/cache"
+export XDG_DATA_HOME="$work/data"
+mkdir -p "$XDG_CONFIG_HOME/ardour7"
+cat >"$XDG_CONFIG_HOME/ardour7/config" <<'EOF'
+<?xml version="1.0" encoding="UTF-8"?>
+<Ardour>
+  <Config>
+    <Option name="hide-dummy-backend" value="0"/>
+  </Config>
+</Ardour>
+EOF
+# Only the build's bundle, never an installed copy.
+export LV2_PATH="$bundles"
+
+session="$work/session"
+name=quillon
+run_tool() {
+    local mode=$1
+    timeout -k 5 40 ardour7-lua "$here/ardour_session.lua" "$mode" "$session" "$name" "$uri" \
+        "$label" "$value" </dev/null >"$work/$mode.log" 2>&1
+    local status=$?
+    grep -h '^FAILED:' "$work/$mode.log" | head -n 1 | sed "s/^FAILED:/FAILED: ardour7-lua $mode:/"
+    [ "$status" -ne 124 ] && [ "$status" -ne 137 ] || fail "ardour7-lua $mode did not finish in 40 s"
+    [ "$status" -eq 0 ] || fail "ardour7-lua $mode ended with status $status"
+}
+
+# The plug-in's Processor element in a saved session file.
+processor() {
+    awk -v uri="$uri" '
+        /<Processor / && index($0, "type=\"lv2\"") && index($0, "unique-id=\"" uri "\"") { inside = 1 }
+        inside { print }
+        inside && /<\/Processor>/ { exit }' "$1"
+}
+
+# The parameter's value in the module state that the plug-in stored for a saved session file.
+stored_parameter() {
+    local file=$1 id dir state blob
+    id=$(processor "$file" | sed -n '1s/.* id="\([0-9]*\)".*/\1/p')
+    dir=$(processor "$file" | sed -n 's/.*<lv2 .*state-dir="\([^"]*\)".*/\1/p')
+    [ -n "$id" ] && [ -n "$dir" ] || fail "$(basename "$file") names no plug-in state folder"
+    state="$session/plugins/$id/$dir/state.ttl"
+    [ -f "$state" ] || fail "no plug-in state $state"
+    blob=$(sed -n "s|.*<$uri#state> *\"\([A-Za-z0-9+/=]*\)\".*|\1|p" "$state")
+    [ -n "$blob" ] || fail "$state holds no module state"
+    # A format word, then every parameter as a little-endian 32-bit integer in index order.
+    printf '%s' "$blob" | base64 -d | od -An -v -t d4 --endian=little | xargs -n 1 |
+        sed -n "$((parameter + 2))p"
+}
+
+check_saved() {
+    local file=$1 element
+    [ -f "$file" ] || fail "Ardour saved no $(basename "$file")"
+    element=$(processor "$file")
+    [ -n "$element" ] || fail "$(basename "$file") has no LV2 processor $uri"
+    grep -q "<Port symbol=\"$symbol\" value=\"$value\"/>" <<<"$element" ||
+        fail "$(basename "$file") does not save $symbol as $value:" \
+             "$(grep "<Port symbol=\"$symbol\"" <<<"$element")"
+    grep -q "<Controllable name=\"$label\" .*value=\"$value\"" <<<"$element" ||
+        fail "$(basename "$file")'s $label control is not $value"
+    local stored
+    stored=$(stored_parameter "$file")
+    [ "$stored" = "$value" ] ||
+        fail "the plug-in state saved with $(basename "$file") has $label $stored, not $value"
+    echo "$(basename "$file"): $uri with $symbol = $value, and $stored in the plug-in's state"
+}
+
+run_tool create
+check_saved "$session/$name.ardour"
+run_tool reopen
+grep -h '^reopened:' "$work/reopen.log"
+check_saved "$session/reopened.ardour"
+echo "PASSED"
