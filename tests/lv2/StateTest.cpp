@@ -124,6 +124,19 @@ TEST(AdapterState, ARestoreGivesTheModulesValuesOverDisagreeingPorts) {
     EXPECT_TRUE(BitIdentical(restored.Render(second, kBlock), module.Render(second, kBlock)));
 }
 
+// A host that saves right after a change, before another block ran, still saves the change: the
+// module would otherwise be restored without it while the host shows it.
+TEST(AdapterState, ASaveRightAfterAPortChangeHoldsIt) {
+    World world;
+    Instance instance(world, 44100, Features::Map);
+    const auto input = TestSignal(1024, 44100);
+    instance.Render(input, kBlock);
+    instance.Set("filter_cutoff", 12345);
+    const std::vector<std::uint8_t> blob = BlobIn(world.ToString(instance.Save().get()));
+    ASSERT_EQ(blob.size(), 52u);
+    EXPECT_EQ(ParameterInBlob(blob, 6), 12345);
+}
+
 TEST(AdapterState, EveryPresetLoadsRestoresAndRenders) {
     World world;
     const std::vector<std::string> presets = world.PresetUris();

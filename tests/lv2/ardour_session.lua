@@ -113,6 +113,9 @@ if mode == "create" then
     if current_value(proc, number) ~= value then
         fail(label .. " reads " .. current_value(proc, number) .. " after setting it to " .. value)
     end
+    -- Ardour hands a control's new value to the plug-in's port at its next process cycle; a
+    -- save before that could not see it (a host that writes the port at once is covered by the
+    -- adapter's own state test).
     let_the_engine_run()
     Session:save_state("", false, false, false, false, false)
     proc = nil

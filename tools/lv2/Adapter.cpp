@@ -21,6 +21,15 @@ namespace {
 
 constexpr std::uint32_t kStateSize = 52;
 
+// The state is a zero word, then each parameter's raw value as a little-endian int32.
+void StoreStateValue(std::vector<std::uint8_t>& state, std::size_t index, std::int32_t value) {
+    if (4 + 4 * index + 4 > state.size())
+        return;
+    const auto v = static_cast<std::uint32_t>(value);
+    for (std::size_t b = 0; b < 4; ++b)
+        state[4 + 4 * index + b] = static_cast<std::uint8_t>(v >> (8 * b));
+}
+
 // The host's largest block, when it tells one through the options feature.
 std::uint32_t MaxBlockFromOptions(const LV2_Options_Option* options, LV2_URID_Map* map) {
     if (!options || !map)
@@ -81,8 +90,9 @@ Adapter::Adapter(double sampleRate, const std::string& bundlePath,
 
     parameters_ = ReadParameters(*plug_);
     controls_.assign(parameters_.size(), nullptr);
-    for (const ParameterRange& p : parameters_)
-        forwarded_.push_back(p.value);
+    forwarded_ = std::vector<std::atomic<std::int32_t>>(parameters_.size());
+    for (std::size_t i = 0; i < parameters_.size(); ++i)
+        forwarded_[i].store(parameters_[i].value, std::memory_order_relaxed);
     fadeFrames_ = std::max<std::uint32_t>(
         1, static_cast<std::uint32_t>(std::lround(sampleRate * kBypassFadeSeconds)));
 }
@@ -125,9 +135,9 @@ std::optional<std::int32_t> Adapter::PortValue(std::size_t index) const {
 void Adapter::ForwardChangedPorts() {
     for (std::size_t i = 0; i < controls_.size(); ++i) {
         const auto raw = PortValue(i);
-        if (!raw || *raw == forwarded_[i])
+        if (!raw || *raw == forwarded_[i].load(std::memory_order_relaxed))
             continue;
-        forwarded_[i] = *raw;
+        forwarded_[i].store(*raw, std::memory_order_relaxed);
         plug_->Parameter(static_cast<std::int32_t>(i), *raw, VARNEL_PF_STORE);
     }
 }
@@ -135,13 +145,13 @@ void Adapter::ForwardChangedPorts() {
 void Adapter::AdoptPortValues() {
     for (std::size_t i = 0; i < controls_.size(); ++i) {
         if (const auto raw = PortValue(i))
-            forwarded_[i] = *raw;
+            forwarded_[i].store(*raw, std::memory_order_relaxed);
     }
-    adoptPorts_ = false;
+    adoptPorts_.store(false, std::memory_order_relaxed);
 }
 
 void Adapter::Run(std::uint32_t frames) {
-    if (adoptPorts_)
+    if (adoptPorts_.load(std::memory_order_relaxed))
         AdoptPortValues();
     else
         ForwardChangedPorts();
@@ -204,7 +214,18 @@ LV2_State_Status Adapter::Save(LV2_State_Store_Function store, LV2_State_Handle 
     plug_->Save(stream);
     if (stream.Bytes().size() != kStateSize)
         return LV2_STATE_ERR_UNKNOWN;
-    return store(handle, stateKey_, stream.Bytes().data(), stream.Bytes().size(), chunkType_,
+    std::vector<std::uint8_t> bytes = stream.Bytes();
+    // A port the host changed since the last block has not reached the module yet; the state
+    // says what the module will run with, so that a session saved right after a change and
+    // opened again keeps it. (After a restore the module's own values stand, as in a run.)
+    if (!adoptPorts_.load(std::memory_order_relaxed)) {
+        for (std::size_t i = 0; i < controls_.size(); ++i) {
+            const auto raw = PortValue(i);
+            if (raw && *raw != forwarded_[i].load(std::memory_order_relaxed))
+                StoreStateValue(bytes, i, *raw);
+        }
+    }
+    return store(handle, stateKey_, bytes.data(), bytes.size(), chunkType_,
                  LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
 }
 
@@ -223,8 +244,9 @@ LV2_State_Status Adapter::Restore(LV2_State_Retrieve_Function retrieve, LV2_Stat
     host::MemoryStream stream(std::vector<std::uint8_t>(bytes, bytes + size));
     plug_->Restore(stream);
     for (std::size_t i = 0; i < parameters_.size(); ++i)
-        forwarded_[i] = plug_->ReadParameter(static_cast<std::int32_t>(i));
-    adoptPorts_ = true;
+        forwarded_[i].store(plug_->ReadParameter(static_cast<std::int32_t>(i)),
+                            std::memory_order_relaxed);
+    adoptPorts_.store(true, std::memory_order_relaxed);
     return LV2_STATE_SUCCESS;
 }
 

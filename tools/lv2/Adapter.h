@@ -9,6 +9,7 @@
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -75,11 +76,12 @@ private:
     float* audioOut_[2] = {};
     std::vector<const float*> controls_;
     const float* enabled_ = nullptr;
-    // The raw value last handed to the module for each parameter.
-    std::vector<std::int32_t> forwarded_;
+    // The raw value last handed to the module for each parameter. Atomic, as a save may read it
+    // while the audio thread runs.
+    std::vector<std::atomic<std::int32_t>> forwarded_;
     // Set by a state restore: the next run takes the ports as they are instead of forwarding
     // them, so that the module's restored values stand.
-    bool adoptPorts_ = false;
+    std::atomic<bool> adoptPorts_{false};
 
     std::vector<VarnelStereoFrame> dry_;
     std::vector<VarnelStereoFrame> wet_;
