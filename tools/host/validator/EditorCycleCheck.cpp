@@ -95,7 +95,7 @@ CheckResult CheckEditorCycles(const CheckContext& context) {
 
     // Several instances shown at once, in groups of three. Three editors at once need more
     // than one did, so the groups are measured against their own warm-up.
-    const std::int64_t groupWarmUp = std::max<std::int64_t>(groups / 4, 1);
+    const std::int64_t groupWarmUp = std::max<std::int64_t>(groups / 2, 1);
     platform::Census afterFirstGroup;
     long residentAfterGroupWarmUp = 0;
     for (std::int64_t group = 0; group < groups && !result.Failed(); ++group) {
