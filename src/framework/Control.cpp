@@ -350,6 +350,18 @@ TControl* TControl::ContextMenuOwner() {
     return contextMenuOwner;
 }
 
+// What a press of any button, single or double, starts: the context-menu owner for the right
+// button; the capture and the click in progress for the left one.
+void TControl::BeginPress(TMouseButton button) {
+    if (button == TMouseButton::mbRight)
+        contextMenuOwner = this;
+    if (button == TMouseButton::mbLeft) {
+        if (controlStyle_ & cs::CaptureMouse)
+            SetMouseCapture(true);
+        clicking_ = (controlStyle_ & cs::ClickEvents) != 0;
+    }
+}
+
 void TControl::WndProc(TMessage& message) {
     using namespace platform;
     switch (message.msg) {
@@ -388,28 +400,16 @@ void TControl::WMMouse(TMessage& message) {
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
     case WM_XBUTTONDOWN:
-        if (button == TMouseButton::mbRight)
-            contextMenuOwner = this;
-        if (button == TMouseButton::mbLeft) {
-            if (controlStyle_ & cs::CaptureMouse)
-                SetMouseCapture(true);
-            clicking_ = (controlStyle_ & cs::ClickEvents) != 0;
-        }
+        BeginPress(button);
         MouseDown(button, shift, p.x, p.y);
         return;
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDBLCLK:
     case WM_MBUTTONDBLCLK:
     case WM_XBUTTONDBLCLK:
-        if (button == TMouseButton::mbRight)
-            contextMenuOwner = this;
-        if (button == TMouseButton::mbLeft) {
-            if (controlStyle_ & cs::CaptureMouse)
-                SetMouseCapture(true);
-            clicking_ = (controlStyle_ & cs::ClickEvents) != 0;
-            if (controlStyle_ & cs::DoubleClicks)
-                DblClick();
-        }
+        BeginPress(button);
+        if (button == TMouseButton::mbLeft && (controlStyle_ & cs::DoubleClicks))
+            DblClick();
         MouseDown(button, shift | ss::Double, p.x, p.y);
         return;
     case WM_LBUTTONUP:

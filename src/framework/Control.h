@@ -168,6 +168,7 @@ protected:
     void UpdateCursor() const;
 
 private:
+    void BeginPress(TMouseButton button);
     friend class TWinControl;
 
     // Tells the parent that where or whether this control shows among its siblings changed.
