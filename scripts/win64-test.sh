@@ -54,7 +54,9 @@ echo "== Windows x64 build (mingw-w64), tests under wine"
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DVARNEL_WERROR=ON \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$jobs"
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
+# One at a time: the settings live in the wine prefix's registry, which every test program of the
+# run shares, so a settings test writing its key would change what a test beside it reads.
+ctest --test-dir "$build" --output-on-failure -j 1 --timeout 300
 
 # The same settings, sample rates and block sizes through the Linux module and the DLL: the
 # engine's float semantics are the same on both, so the samples must be equal to the bit.
