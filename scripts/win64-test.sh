@@ -34,12 +34,17 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 export DISPLAY=":$display"
+# A server of this prefix left by an earlier run would serve this run's programs with its own
+# display, long gone: stop it first.
+wineserver -k 2>/dev/null || true
+wineserver -w
 
 if [ ! -f "$WINEPREFIX/.varnel-ready" ]; then
     echo "== wine prefix in $WINEPREFIX" >&2
-    wineboot -i >/dev/null 2>&1
-    wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
-    wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1024 /f \
+    setarch "$(uname -m)" -R wineboot -i >/dev/null 2>&1
+    scripts/wine-run.sh reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f \
+        >/dev/null 2>&1
+    scripts/wine-run.sh reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1024 /f \
         >/dev/null 2>&1
     wineserver -w
     touch "$WINEPREFIX/.varnel-ready"
@@ -47,8 +52,8 @@ fi
 wineserver -p
 # Wine's services start with the first programs that need them and inherit their output; so
 # that no service holds a test's output open (CTest would wait for it), start them now.
-wine cmd /c exit >/dev/null 2>&1
-wine reg query 'HKCU\Software' >/dev/null 2>&1
+scripts/wine-run.sh cmd /c exit >/dev/null 2>&1
+scripts/wine-run.sh reg query 'HKCU\Software' >/dev/null 2>&1
 
 echo "== Windows x64 build (mingw-w64), tests under wine"
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DVARNEL_WERROR=ON \
