@@ -90,8 +90,8 @@ echo "== the editor in a real window under wine"
 "$linux/bin/quillon" snapshot -o "$out/linux-editor.png" >/dev/null
 "$linux/bin/quillon" snapshot --menu 6 -o "$out/linux-menu.png" >/dev/null
 
-# Empty VARNEL_PLATFORM: the DLL takes the system's windows, as under any Windows host.
-VARNEL_PLATFORM= scripts/wine-run.sh "$build/bin/embed_host.exe" "$build/lib/VarnelPlug_x64.dll" \
+# The DLL on the system's windows, as under any Windows host.
+VARNEL_PLATFORM=win32 scripts/wine-run.sh "$build/bin/embed_host.exe" "$build/lib/VarnelPlug_x64.dll" \
     "$PWD/$out/stop" >"$log" 2>"$out/host.err" &
 host_pid=$!
 wait_line '^child '
@@ -144,7 +144,9 @@ read -r _ _ mx my mw mh topmost < <(grep '^popup ' "$log" | tail -1)
 mouse=$(xdotool getmouselocation --shell | tr '\n' ' ')
 eval "$mouse"
 [ "$mx $my" = "$X $Y" ] || fail "the menu opened at $mx, $my, not at the pointer $X, $Y"
-[ "$mw" -gt 50 ] && [ "$mh" -gt 30 ] || fail "the menu is $mw x $mh"
+if [ "$mw" -le 50 ] || [ "$mh" -le 30 ]; then
+    fail "the menu is $mw x $mh"
+fi
 # Its border and background as in the Linux menu, which opens at the knob's centre as well.
 shot_when menu "$mx" "$my" "$mw" "$mh" $((mw / 2)) $((mh - 3)) \
     "$(pixel "$out/linux-menu.png" 135 103)"
