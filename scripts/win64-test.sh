@@ -77,3 +77,9 @@ scripts/wine-run.sh "$build/bin/render_probe.exe" "$build/lib/VarnelPlug_x64.dll
 cmp "$build/render-linux.raw" "$build/render-windows.raw"
 echo "renders equal: $(stat -c %s "$build/render-linux.raw") bytes"
 
+
+# --- The editor in a real window (scripts/win64-embed-test.sh): embedded into a Windows host's
+# window, painted as on Linux, a drag and the context menu through real X input. ---
+cmake --build "$linux" -j "$jobs" --target quillon
+bash scripts/win64-embed-test.sh "$build" "$linux"
+# --- end of the editor in a real window ---

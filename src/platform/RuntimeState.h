@@ -101,6 +101,13 @@ struct WindowSlot {
 struct Runtime {
     static constexpr std::size_t SlotCount = 1 << 16;
     static constexpr int IndexBits = 16;
+    static constexpr int GenerationBits = 24;
+    // Set in every handle of ours, so that none equals a window id of the window system: a host
+    // passes those for its own windows, and ours must not be taken for them. HWNDs are 32-bit
+    // values sign-extended to 64 bits, X11 window ids have 29 bits; a handle has this bit and
+    // bit 63 clear.
+    static constexpr WindowHandle HandleTag = WindowHandle{1} << (IndexBits + GenerationBits);
+    static_assert(sizeof(WindowHandle) == 8, "the tag needs a 64-bit handle");
 
     Runtime();
 

@@ -370,7 +370,10 @@ public:
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_QUIT) {
-                // The host's loop asked to end: leave it for the host's loop.
+                // The host's loop asked to end: leave it for the host's loop, and end a loop of
+                // ours (a menu's) that runs inside it, which would otherwise see no input while
+                // the quit waits in the system's queue.
+                ::PostQuitMessage(static_cast<int>(msg.wParam));
                 PostQuitMessage(static_cast<int>(msg.wParam));
                 break;
             }
@@ -399,7 +402,11 @@ public:
         const HWND parent = ParentId(w);
         const DWORD style =
             (parent != nullptr ? WS_CHILD : WS_POPUP) | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
-        const DWORD exStyle = parent != nullptr ? 0 : WS_EX_TOOLWINDOW;
+        DWORD exStyle = parent != nullptr ? 0 : WS_EX_TOOLWINDOW;
+        // Menus and hints: above the host's windows, even its top-most ones, and never taking
+        // the activation from them.
+        if (w.popup)
+            exStyle |= WS_EX_TOPMOST | WS_EX_NOACTIVATE;
         const HWND hwnd =
             CreateWindowExW(exStyle, kWindowClass, L"", style, w.bounds.left, w.bounds.top,
                             std::max(w.bounds.Width(), 1), std::max(w.bounds.Height(), 1), parent,
@@ -484,7 +491,7 @@ public:
                           static_cast<DWORD>(r.Height()), r.left, 0, 0,
                           static_cast<UINT>(r.Height()), rows, &info, DIB_RGB_COLORS);
         ReleaseDC(hwnd, dc);
-        ValidateRect(hwnd, nullptr);
+        ::ValidateRect(hwnd, nullptr);
     }
 
     bool NativeScreenOrigin(const WindowData& w, Point& origin) override {
@@ -533,7 +540,7 @@ public:
         if (hwnd != nullptr)
             ::SetCapture(hwnd);
         else
-            ReleaseCapture();
+            ::ReleaseCapture();
     }
 
     void SetFocus(WindowData* w) override {
@@ -606,7 +613,7 @@ private:
         if (state.pump == nullptr)
             return;
         state.queue = &queue;
-        SetTimer(state.pump, kPumpTimer, kPumpIntervalMs, nullptr);
+        ::SetTimer(state.pump, kPumpTimer, kPumpIntervalMs, nullptr);
         queue.wakeTarget.store(reinterpret_cast<std::uintptr_t>(state.pump),
                                std::memory_order_release);
     }
@@ -657,10 +664,12 @@ std::vector<std::pair<std::string, std::string>> ReadUserRegistryValues(const st
         DWORD size = sizeof data;
         const LONG status =
             RegEnumValueW(opened, index, name, &nameLength, nullptr, &type, data, &size);
-        if (status == ERROR_NO_MORE_ITEMS)
-            break;
-        if (status != ERROR_SUCCESS)
+        if (status == ERROR_MORE_DATA)
             continue; // a value too long for us is no setting of ours
+        // Any other error stays for every further index: a key deleted while it is read (by
+        // another program) answers ERROR_KEY_DELETED to each, so going on would never end.
+        if (status != ERROR_SUCCESS)
+            break;
         const std::string utf8Name = Narrow(std::wstring(name, nameLength));
         if (type == REG_DWORD && size == sizeof(DWORD)) {
             DWORD number = 0;

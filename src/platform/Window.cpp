@@ -16,7 +16,9 @@ WindowHandle AllocateSlot(Runtime& rt, std::unique_ptr<WindowData> data, ThreadQ
     rt.freeSlots.pop_back();
     WindowSlot& slot = rt.slots[index];
     ++slot.generation;
-    const WindowHandle handle = (slot.generation << Runtime::IndexBits) | index;
+    const WindowHandle generation =
+        slot.generation & ((WindowHandle{1} << Runtime::GenerationBits) - 1);
+    const WindowHandle handle = Runtime::HandleTag | (generation << Runtime::IndexBits) | index;
     data->handle = handle;
     data->owner = owner;
     slot.data = std::move(data);

@@ -100,6 +100,21 @@ TEST_F(EditorWindow, EmbeddingParkingAndEmbeddingAgainKeepsThePanelAndItsControl
     EXPECT_EQ(Control(0)->Value(), 40);
 }
 
+// A host's window id is a number of the window system's (a 32-bit HWND, an X11 id): one that
+// happens to have the bits of a handle of ours still names the host's window.
+TEST_F(EditorWindow, AHostWindowIdWithTheBitsOfOurOwnHandleIsTheHostsWindow) {
+    Show(HostWindow(0));
+    const platform::WindowHandle panel = Panel();
+    for (const platform::WindowHandle ours : {plug->Editor().Handle(), panel}) {
+        const std::uint64_t hostId = ours & 0xFFFFFFFF;
+        Show(static_cast<platform::WindowHandle>(hostId));
+        const platform::WindowHandle parent = platform::GetParent(panel);
+        EXPECT_NE(parent, plug->Editor().Handle()) << std::hex << ours;
+        EXPECT_EQ(platform::NativeWindowId(parent), hostId) << "a foreign window";
+        platform::ForgetForeignWindow(parent);
+    }
+}
+
 TEST_F(EditorWindow, ThePictureIsTheTopLeftCornerWithinTheMaximum) {
     Show(HostWindow(0));
     VarnelPictureRequest request;
