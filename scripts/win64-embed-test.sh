@@ -101,11 +101,11 @@ read -r _ _ cx cy cw ch class < <(grep '^child ' "$log")
     fail "the host's window has the child $cx $cy $cw $ch $class, not the editor at 0, 0, 279 x 220"
 echo "host window's client area at $hx, $hy ($hw x $hh); the editor's window is its child"
 read -r _ editor_handle < <(grep '^editor-handle ' "$log")
-# FIXME: a Windows host reads the editor's HWND from EditorHandle; the module puts its runtime's
-# own handle there, which means nothing outside the DLL.
-if [ "$((16#$editor_handle))" != "$((16#$(grep '^child ' "$log" | cut -d' ' -f2)))" ]; then
-    echo "note: EditorHandle is $editor_handle, not the editor's HWND"
-fi
+# A Windows host knows the editor by its HWND.
+child_hwnd=$(grep '^child ' "$log" | cut -d' ' -f2)
+[ "$((16#$editor_handle))" = "$((16#$child_hwnd))" ] ||
+    fail "EditorHandle is $editor_handle, not the editor's HWND $child_hwnd"
+echo "EditorHandle is the editor's HWND"
 
 # 1. Painted as on Linux: panel, bevel plates, the cutoff and resonance knobs' pointers (white,
 # pointing up at their defaults), the gain slider's rail, a knob's body beside its pointer.

@@ -127,8 +127,19 @@ std::intptr_t TNativeVarnelPlug::HandleRequest(std::int32_t code, std::int32_t i
     return 0;
 }
 
+void TNativeVarnelPlug::SetEditorWindow(platform::WindowHandle panel) {
+    editorWindow_ = panel;
+    std::intptr_t value = static_cast<std::intptr_t>(panel);
+#ifdef _WIN32
+    // Under the headless backend the panel has no HWND; the runtime's handle stands for it.
+    if (const std::uint64_t hwnd = platform::NativeWindowId(panel); hwnd != 0)
+        value = static_cast<std::intptr_t>(hwnd);
+#endif
+    SetEditorHandle(value);
+}
+
 void TNativeVarnelPlug::PaintPicture(VarnelPictureRequest& picture) const {
-    const auto editor = static_cast<platform::WindowHandle>(EditorHandle());
+    const platform::WindowHandle editor = EditorWindow();
     if (editor == 0 || picture.WidthWritten != 0)
         return;
     TWinControl* owner = TWinControl::FindControl(editor);
@@ -216,7 +227,7 @@ bool TNativeVarnelPlug::EditorContains(const TControl& control) const {
         return false;
     if (control.Owner() == EditorForm.get())
         return true;
-    const platform::WindowHandle editor = static_cast<platform::WindowHandle>(EditorHandle());
+    const platform::WindowHandle editor = EditorWindow();
     if (editor == 0)
         return false;
     const TControl* windowed = &control;

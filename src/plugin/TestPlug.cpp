@@ -333,7 +333,7 @@ std::intptr_t TTestPlug::HandleRequest(std::int32_t code, std::int32_t index, st
             editor_->EmbedIntoWindow(value);
         else
             editor_->ReturnToForm();
-        SetEditorHandle(static_cast<std::intptr_t>(editor_->PanelHandle()));
+        SetEditorWindow(editor_->PanelHandle());
         break;
     case VARNEL_REQ_RESET:
         punchResetPending_.store(true, std::memory_order_relaxed);
