@@ -16,11 +16,18 @@ namespace varnel::host {
 class Messages;
 
 // An instance whose editor a host shows: the module loaded, one instance, and its editor
-// embedded (request 0) into a top-level window of the runtime.
+// embedded (request 0) into a top-level window of the runtime. On Windows the window is a plain
+// Win32 one and Window() its HWND: the module carries its own copy of the runtime there, and
+// meets the host only through real windows.
 class EditorSession {
 public:
-    // Call before anything touches the runtime: picks its backend ("headless" or "x11").
+    // Call before anything touches the runtime: picks its backend ("headless" or "x11"). On
+    // Windows there is only the system's, and the process is made aware of the display's pixels
+    // per inch, which the module then takes.
     static void ChooseBackend(const char* name);
+#ifdef _WIN32
+    static int DisplayPixelsPerInch();
+#endif
 
     EditorSession(const std::string& modulePath, Messages& messages);
     ~EditorSession();
