@@ -85,8 +85,8 @@ EditorDisplay::EditorDisplay(int ppi) {
     if (!display || !*display)
         throw HostError("no X display: the editor needs DISPLAY set to a running X server");
     if (ppi != 0 && (ppi < kMinPpi || ppi > kMaxPpi))
-        throw UsageError("--ppi " + std::to_string(ppi) + " is outside " +
-                         std::to_string(kMinPpi) + ".." + std::to_string(kMaxPpi));
+        throw UsageError("--ppi " + std::to_string(ppi) + " is outside " + std::to_string(kMinPpi) +
+                         ".." + std::to_string(kMaxPpi));
     if (ppi != 0)
         settings_.path = OverrideMainPpi(ppi);
     EditorSession::ChooseBackend("x11");

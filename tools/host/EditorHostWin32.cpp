@@ -56,8 +56,8 @@ public:
 
 EditorDisplay::EditorDisplay(int ppi) {
     if (ppi != 0 && (ppi < kMinPpi || ppi > kMaxPpi))
-        throw UsageError("--ppi " + std::to_string(ppi) + " is outside " +
-                         std::to_string(kMinPpi) + ".." + std::to_string(kMaxPpi));
+        throw UsageError("--ppi " + std::to_string(ppi) + " is outside " + std::to_string(kMinPpi) +
+                         ".." + std::to_string(kMaxPpi));
     EditorSession::ChooseBackend("win32");
     if (const int display = EditorSession::DisplayPixelsPerInch(); ppi != 0 && ppi != display)
         throw UsageError("--ppi " + std::to_string(ppi) +

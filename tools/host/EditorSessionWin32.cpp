@@ -105,9 +105,9 @@ void EditorSession::Show() {
         RegisterHostClass();
         RECT frame{0, 0, 279, 220};
         AdjustWindowRectEx(&frame, kStyle, FALSE, 0);
-        const HWND window = CreateWindowExW(
-            0, kWindowClass, L"Quillon", kStyle, kLeft, kTop, frame.right - frame.left,
-            frame.bottom - frame.top, nullptr, nullptr, GetModuleHandleW(nullptr), &closed_);
+        const HWND window = CreateWindowExW(0, kWindowClass, L"Quillon", kStyle, kLeft, kTop,
+                                            frame.right - frame.left, frame.bottom - frame.top,
+                                            nullptr, nullptr, GetModuleHandleW(nullptr), &closed_);
         if (window == nullptr)
             throw HostError("cannot create the host's window");
         window_ = static_cast<platform::WindowHandle>(reinterpret_cast<std::uintptr_t>(window));

@@ -32,6 +32,10 @@ std::filesystem::path FilePath(const std::string& utf8) {
     return utf8;
 }
 
+std::string Utf8Path(const std::filesystem::path& path) {
+    return path.string();
+}
+
 std::FILE* OpenFile(const std::string& path, const char* mode) {
     return std::fopen(path.c_str(), mode);
 }

@@ -17,6 +17,7 @@ namespace varnel::host {
 
 // A UTF-8 path as the standard library's file functions take it.
 std::filesystem::path FilePath(const std::string& utf8);
+std::string Utf8Path(const std::filesystem::path& path);
 // fopen of a UTF-8 path; nullptr with errno set when it fails.
 std::FILE* OpenFile(const std::string& path, const char* mode);
 void RemoveFile(const std::string& path);

@@ -78,6 +78,10 @@ std::filesystem::path FilePath(const std::string& utf8) {
     return std::filesystem::path(Wide(utf8));
 }
 
+std::string Utf8Path(const std::filesystem::path& path) {
+    return Narrow(path.c_str());
+}
+
 std::FILE* OpenFile(const std::string& path, const char* mode) {
     return _wfopen(Wide(path).c_str(), Wide(mode).c_str());
 }
