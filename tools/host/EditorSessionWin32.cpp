@@ -2,6 +2,7 @@
 // to the module, and a plain Win32 message loop, which also runs the module's windows.
 #include "EditorSession.h"
 
+#include "HostSystem.h"
 #include "Messages.h"
 #include "StateCommand.h"
 
@@ -73,6 +74,8 @@ void PumpMessages() {
 } // namespace
 
 void EditorSession::ChooseBackend(const char*) {
+    // The module's copy of the runtime reads this too: only real windows meet ours.
+    SetEnvironment("VARNEL_PLATFORM", "win32");
     SetProcessDPIAware();
 }
 

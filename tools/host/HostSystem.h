@@ -40,8 +40,9 @@ sf_private_tag* OpenSoundStandardInput(int mode, SF_INFO* info);
 
 bool StandardErrorIsTerminal();
 
-// The program's arguments in UTF-8 (Windows hands main() its ANSI code page), and the console
-// set up to show UTF-8 text.
+// The program's arguments in UTF-8 (Windows hands main() its ANSI code page). On Windows also
+// the console set up to show UTF-8 text, and standard output and error in binary mode: lines end
+// in "\n" as on every system, and audio written to standard output reaches it unchanged.
 std::vector<std::string> Utf8Arguments(int argc, char** argv);
 
 void SetEnvironment(const char* name, const char* value);

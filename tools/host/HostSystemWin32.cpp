@@ -130,6 +130,8 @@ bool StandardErrorIsTerminal() {
 
 std::vector<std::string> Utf8Arguments(int argc, char** argv) {
     SetConsoleOutputCP(CP_UTF8);
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
     int count = 0;
     wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
     if (wide == nullptr)
