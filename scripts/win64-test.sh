@@ -108,3 +108,26 @@ picture=(--set Gain=40 --set Dry/Wet=100 --set Amount=50000 --set Impact=20000
 "$linux/bin/quillon" snapshot -q -o "$build/snapshot-linux.png" "${picture[@]}"
 scripts/wine-run.sh "$exe" snapshot -q -o "$build/snapshot-windows.png" "${picture[@]}"
 "$linux/bin/picture_compare" "$build/snapshot-linux.png" "$build/snapshot-windows.png"
+
+# Ctrl-C: wine turns SIGINT into the console's Ctrl-C event. The render reads a pipe that stays
+# open, so it is stopped in the middle, and must leave neither its output nor its temporary.
+mkfifo "$out/feed"
+scripts/wine-run.sh "$exe" render -q - -o "$out/interrupted.wav" <"$out/feed" &
+render=$!
+exec 7>"$out/feed"
+# Only the start of a stream: the writer ends on the broken pipe.
+"$linux/bin/quillon" render -q -o - | head -c 300000 >&7 || true
+for _ in $(seq 300); do
+    compgen -G "$out/.interrupted.wav.*" >/dev/null && break
+    sleep 0.1
+done
+compgen -G "$out/.interrupted.wav.*" >/dev/null || { echo "no temporary file seen" >&2; exit 1; }
+kill -INT "$render"
+status=0
+wait "$render" || status=$?
+exec 7>&-
+if [ "$status" -ne 58 ] || compgen -G "$out/*interrupted.wav*" >/dev/null; then
+    echo "the interrupted render ended with $status and left: $(ls -A "$out")" >&2
+    exit 1
+fi
+echo "interrupted render: exit 58 (STATUS_CONTROL_C_EXIT), nothing left behind"

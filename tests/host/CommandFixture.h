@@ -109,6 +109,13 @@ protected:
     // collected, until the command has ended.
     CommandResult RunReading(const std::vector<std::string>& arguments, int fd,
                              std::string& collected) const;
+#else
+    // Starts the command in a process group of its own, its standard input a pipe whose other
+    // end is returned in feed (a handle for WriteFile; the caller closes it).
+    StartedCommand StartFed(const std::vector<std::string>& arguments, void*& feed) const;
+    // Ctrl-Break to the command's process group, as a console sends it; false when the command
+    // did not end on it (it is then terminated).
+    static bool Interrupt(const StartedCommand& command);
 #endif
 
     // What the command left in the files that took its standard output and error.

@@ -11,6 +11,9 @@
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
+#else
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
 #endif
 
 #include <algorithm>
@@ -330,6 +333,36 @@ TEST_F(CommandLine, AnInterruptedRenderLeavesNoTemporaryFileAndEndsItsLine) {
         ASSERT_FALSE(shown.empty());
         EXPECT_EQ(shown.back(), '\n') << shown;
     }
+}
+#else
+// The input is a pipe that the test feeds and then holds open, so the render waits in the
+// middle, its temporary file made, until Ctrl-Break comes. (Wine delivers no console event
+// between the programs of a test run; scripts/win64-test.sh interrupts quillon.exe there with
+// the SIGINT that wine turns into Ctrl-C.)
+TEST_F(CommandLine, AnInterruptedRenderLeavesNoTemporaryFileOnWindows) {
+    void* feed = nullptr;
+    const StartedCommand render = StartFed({"render", "-", "-o", OutPath("out.wav")}, feed);
+    ASSERT_NE(feed, nullptr);
+    const std::string header = WavHeader(44100 * 4 * 10) + std::string(4000, '\1');
+    DWORD written = 0;
+    EXPECT_TRUE(
+        WriteFile(feed, header.data(), static_cast<DWORD>(header.size()), &written, nullptr));
+    auto temporary = [&] {
+        for (const std::string& name : OutEntries()) {
+            if (name.rfind(".out.wav.", 0) == 0)
+                return true;
+        }
+        return false;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!temporary() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_TRUE(temporary());
+    EXPECT_TRUE(Interrupt(render)) << "error " << GetLastError();
+    const CommandResult result = Wait(render);
+    CloseHandle(feed);
+    EXPECT_EQ(static_cast<DWORD>(result.exitCode), static_cast<DWORD>(STATUS_CONTROL_C_EXIT));
+    EXPECT_TRUE(OutEntries().empty());
 }
 #endif
 

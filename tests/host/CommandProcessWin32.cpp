@@ -42,28 +42,27 @@ HANDLE Inheritable(const std::string& path) {
 
 } // namespace
 
-StartedCommand CommandTest::Start(const std::vector<std::string>& arguments,
-                                  PseudoTerminal*) const {
+namespace {
+
+StartedCommand Launch(const std::vector<std::string>& arguments, HANDLE in, HANDLE out, HANDLE err,
+                      DWORD flags) {
     std::wstring self(MAX_PATH, L'\0');
     self.resize(GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size())));
     const std::wstring program = (std::filesystem::path(self).parent_path() / "quillon.exe");
     std::wstring line = Quoted(program);
     for (const std::string& argument : arguments)
         line += L" " + Quoted(Wide(argument));
-
-    const HANDLE out = Inheritable(Path("stdout.txt"));
-    const HANDLE err = Inheritable(Path("stderr.txt"));
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdInput = in;
     startup.hStdOutput = out;
     startup.hStdError = err;
     PROCESS_INFORMATION process{};
     StartedCommand started;
     if (out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
-        CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                       &startup, &process)) {
+        CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, flags, nullptr,
+                       nullptr, &startup, &process)) {
         CloseHandle(process.hThread);
         started.process = process.hProcess;
     } else {
@@ -73,6 +72,42 @@ StartedCommand CommandTest::Start(const std::vector<std::string>& arguments,
         if (h != INVALID_HANDLE_VALUE)
             CloseHandle(h);
     return started;
+}
+
+} // namespace
+
+StartedCommand CommandTest::Start(const std::vector<std::string>& arguments,
+                                  PseudoTerminal*) const {
+    return Launch(arguments, GetStdHandle(STD_INPUT_HANDLE), Inheritable(Path("stdout.txt")),
+                  Inheritable(Path("stderr.txt")), 0);
+}
+
+StartedCommand CommandTest::StartFed(const std::vector<std::string>& arguments, void*& feed) const {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE read = nullptr;
+    HANDLE write = nullptr;
+    feed = nullptr;
+    if (!CreatePipe(&read, &write, &inherit, 0)) {
+        ADD_FAILURE() << "no pipe";
+        return {};
+    }
+    SetHandleInformation(write, HANDLE_FLAG_INHERIT, 0); // only the reading end is the child's
+    const StartedCommand started =
+        Launch(arguments, read, Inheritable(Path("stdout.txt")), Inheritable(Path("stderr.txt")),
+               CREATE_NEW_PROCESS_GROUP);
+    CloseHandle(read);
+    feed = write;
+    return started;
+}
+
+bool CommandTest::Interrupt(const StartedCommand& command) {
+    constexpr DWORD kPatienceMs = 10000;
+    if (GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, GetProcessId(command.process)) &&
+        WaitForSingleObject(command.process, kPatienceMs) == WAIT_OBJECT_0)
+        return true;
+    // Unheard: ended otherwise, so that waiting for the command cannot hang the test.
+    TerminateProcess(command.process, 1);
+    return false;
 }
 
 CommandResult CommandTest::Wait(StartedCommand command, PseudoTerminal*) const {
