@@ -101,6 +101,7 @@ echo "quillon renders equal: $(stat -c %s "$out/linux-äö音.wav") and" \
 "$linux/bin/quillon" state save -q "$out/linux.state" "${settings[@]}"
 scripts/wine-run.sh "$exe" state save -q "$out/windows.state" "${settings[@]}"
 cmp "$out/linux.state" "$out/windows.state"
+"$linux/bin/quillon" state save -q "$out/linux-default.state"
 
 picture=(--set Gain=40 --set Dry/Wet=100 --set Amount=50000 --set Impact=20000
     --set "Filter On/Off=1" --set "Filter type=peak" --set "Filter Position=post"
@@ -131,3 +132,22 @@ if [ "$status" -ne 58 ] || compgen -G "$out/*interrupted.wav*" >/dev/null; then
     exit 1
 fi
 echo "interrupted render: exit 58 (STATUS_CONTROL_C_EXIT), nothing left behind"
+
+# The editor in a window of quillon.exe's own: shown once the DLL's panel sits in it at the
+# editor's size, and closed by Ctrl-C as by its close box, the state saved on the way out.
+scripts/wine-run.sh "$exe" editor --state "$out/editor.state" >"$out/editor.txt" 2>&1 &
+editor=$!
+for _ in $(seq 300); do
+    grep -q "editor shown in window" "$out/editor.txt" && break
+    sleep 0.1
+done
+kill -INT "$editor"
+status=0
+wait "$editor" || status=$?
+if [ "$status" -ne 0 ] || ! grep -q "saved the state" "$out/editor.txt" ||
+    ! cmp -s "$out/editor.state" "$out/linux-default.state"; then
+    echo "the editor ended with $status:" >&2
+    cat "$out/editor.txt" >&2
+    exit 1
+fi
+echo "editor: shown, closed by Ctrl-C, the state saved"
