@@ -18,8 +18,9 @@ namespace {
 // Glides and fades take well under a second; a picture after this long is taken anyway.
 constexpr std::chrono::milliseconds kSettleLimit{10000};
 constexpr std::chrono::milliseconds kLook{100};
-// Pictures alike over this many looks in a row: nothing moves any more.
-constexpr int kStillLooks = 3;
+// Pictures alike over this many looks in a row: nothing moves any more, even on a machine so
+// busy that a frame comes late.
+constexpr int kStillLooks = 5;
 
 // Runs the thread's windows, the module's included, for a while.
 void RunFor(std::chrono::milliseconds span) {
