@@ -2,7 +2,10 @@
 # The Windows stage: cross-builds VarnelPlug_x64.dll and the test programs with mingw-w64
 # (libraries from scripts/win64-libs.sh) into build/win64, checks the DLL's surface, runs the
 # test suite under wine on an Xvfb display of its own, and compares renders of the DLL with
-# those of the Linux module (build/test).
+# those of the Linux module (build/test), and quillon.exe's renders and editor pictures with those
+# of the Linux quillon.
+#
+# WIN64_DISPLAY: the first X display number to try (default 90).
 #
 # Wine needs, in this order: the display before its first process (it binds its display
 # driver then), a virtual desktop (under a bare X server without a window manager, top-level
@@ -18,7 +21,7 @@ bash scripts/win64-libs.sh
 export WINEPREFIX=$PWD/build/wineprefix
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
-display=90
+display=${WIN64_DISPLAY:-90}
 while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do
     display=$((display + 1))
 done
@@ -70,13 +73,89 @@ linux=build/test
 if [ ! -f "$linux/build.ninja" ]; then
     cmake -S . -B "$linux" -G Ninja -DVARNEL_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$linux" -j "$jobs" --target render_probe
+cmake --build "$linux" -j "$jobs" --target render_probe quillon picture_compare
 "$linux/bin/render_probe" "$linux/lib/VarnelPlug_x64.so" "$build/render-linux.raw"
 scripts/wine-run.sh "$build/bin/render_probe.exe" "$build/lib/VarnelPlug_x64.dll" \
     "$build/render-windows.raw"
 cmp "$build/render-linux.raw" "$build/render-windows.raw"
 echo "renders equal: $(stat -c %s "$build/render-linux.raw") bytes"
 
+
+# quillon.exe against the Linux quillon: the same input file through the same settings, to a
+# file (libsndfile's, 24 bits, a name outside ASCII) and to standard output (float WAV written
+# by the host, in binary mode); then the editor's picture with settings that move every knob,
+# slider and lamp, compared at known pixels away from text.
+echo "== quillon.exe and the Linux quillon, compared"
+out=$build/quillon-compare
+rm -rf "$out" && mkdir -p "$out"
+exe=$build/bin/quillon.exe
+settings=(--set Steps=40 --set "Filter On/Off=1" --set "Filter type=band pass" --set Relation=2
+    --set Preserve=300 --set Amount=30000 --set Dry/Wet=100)
+"$linux/bin/quillon" render -q -o "$out/input.wav" --bits 24
+"$linux/bin/quillon" render -q "$out/input.wav" -o "$out/linux-äö音.wav" "${settings[@]}" \
+    --block 100
+scripts/wine-run.sh "$exe" render -q "$out/input.wav" -o "$out/windows-äö音.wav" \
+    "${settings[@]}" --block 100
+cmp "$out/linux-äö音.wav" "$out/windows-äö音.wav"
+"$linux/bin/quillon" render -q "$out/input.wav" -o - "${settings[@]}" >"$out/linux-stdout.wav"
+scripts/wine-run.sh "$exe" render -q "$out/input.wav" -o - "${settings[@]}" \
+    >"$out/windows-stdout.wav"
+cmp "$out/linux-stdout.wav" "$out/windows-stdout.wav"
+echo "quillon renders equal: $(stat -c %s "$out/linux-äö音.wav") and" \
+    "$(stat -c %s "$out/linux-stdout.wav") bytes"
+"$linux/bin/quillon" state save -q "$out/linux.state" "${settings[@]}"
+scripts/wine-run.sh "$exe" state save -q "$out/windows.state" "${settings[@]}"
+cmp "$out/linux.state" "$out/windows.state"
+"$linux/bin/quillon" state save -q "$out/linux-default.state"
+
+picture=(--set Gain=40 --set Dry/Wet=100 --set Amount=50000 --set Impact=20000
+    --set "Filter On/Off=1" --set "Filter type=peak" --set "Filter Position=post"
+    --set "Filter Cutoff=10000" --set "Filter Resonance=60000")
+"$linux/bin/quillon" snapshot -q -o "$build/snapshot-linux.png" "${picture[@]}"
+scripts/wine-run.sh "$exe" snapshot -q -o "$build/snapshot-windows.png" "${picture[@]}"
+"$linux/bin/picture_compare" "$build/snapshot-linux.png" "$build/snapshot-windows.png"
+
+# Ctrl-C: wine turns SIGINT into the console's Ctrl-C event. The render reads a pipe that stays
+# open, so it is stopped in the middle, and must leave neither its output nor its temporary.
+mkfifo "$out/feed"
+scripts/wine-run.sh "$exe" render -q - -o "$out/interrupted.wav" <"$out/feed" &
+render=$!
+exec 7>"$out/feed"
+# Only the start of a stream: the writer ends on the broken pipe.
+"$linux/bin/quillon" render -q -o - | head -c 300000 >&7 || true
+for _ in $(seq 300); do
+    compgen -G "$out/.interrupted.wav.*" >/dev/null && break
+    sleep 0.1
+done
+compgen -G "$out/.interrupted.wav.*" >/dev/null || { echo "no temporary file seen" >&2; exit 1; }
+kill -INT "$render"
+status=0
+wait "$render" || status=$?
+exec 7>&-
+if [ "$status" -ne 58 ] || compgen -G "$out/*interrupted.wav*" >/dev/null; then
+    echo "the interrupted render ended with $status and left: $(ls -A "$out")" >&2
+    exit 1
+fi
+echo "interrupted render: exit 58 (STATUS_CONTROL_C_EXIT), nothing left behind"
+
+# The editor in a window of quillon.exe's own: shown once the DLL's panel sits in it at the
+# editor's size, and closed by Ctrl-C as by its close box, the state saved on the way out.
+scripts/wine-run.sh "$exe" editor --state "$out/editor.state" >"$out/editor.txt" 2>&1 &
+editor=$!
+for _ in $(seq 300); do
+    grep -q "editor shown in window" "$out/editor.txt" && break
+    sleep 0.1
+done
+kill -INT "$editor"
+status=0
+wait "$editor" || status=$?
+if [ "$status" -ne 0 ] || ! grep -q "saved the state" "$out/editor.txt" ||
+    ! cmp -s "$out/editor.state" "$out/linux-default.state"; then
+    echo "the editor ended with $status:" >&2
+    cat "$out/editor.txt" >&2
+    exit 1
+fi
+echo "editor: shown, closed by Ctrl-C, the state saved"
 
 # --- The editor in a real window (scripts/win64-embed-test.sh): embedded into a Windows host's
 # window, painted as on Linux, a drag and the context menu through real X input. ---

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
+#ifndef _WIN32
 #include <sys/types.h>
+#endif
 
 #include <filesystem>
 #include <set>
@@ -27,6 +30,17 @@ struct Sound {
     std::size_t Frames() const { return channels > 0 ? samples.size() / channels : 0; }
 };
 
+// The Windows build's libsndfile is made without the external codecs: no FLAC, Ogg or Vorbis.
+#ifdef _WIN32
+inline constexpr bool kCompressedFormats = false;
+#else
+inline constexpr bool kCompressedFormats = true;
+#endif
+inline bool Compressed(int format) {
+    const int container = format & SF_FORMAT_TYPEMASK;
+    return container == SF_FORMAT_FLAC || container == SF_FORMAT_OGG;
+}
+
 // Text fields by libsndfile's string id (SF_STR_TITLE, ...).
 using Tags = std::vector<std::pair<int, std::string>>;
 
@@ -37,7 +51,10 @@ Tags ReadTags(const std::string& path);
 Sound TestSignal(int sampleRate, int channels, int format, std::size_t frames);
 
 // A pseudo-terminal of the test's own: its device stands in for a terminal or any character
-// device. Raw, it passes bytes unchanged.
+// device. Raw, it passes bytes unchanged. Not on Windows, which has neither terminals nor
+// character devices of this kind.
+class PseudoTerminal;
+#ifndef _WIN32
 class PseudoTerminal {
 public:
     enum class Mode { Cooked, Raw };
@@ -58,9 +75,14 @@ private:
     int device_fd_ = -1; // held open, so that nothing written is lost when the writer exits
     std::string device_;
 };
+#endif
 
 struct StartedCommand {
+#ifdef _WIN32
+    void* process = nullptr; // its handle
+#else
     pid_t pid = -1;
+#endif
 };
 
 // Each test gets a fresh folder; outputs go to its "out" subfolder, so that a test can check
@@ -82,10 +104,22 @@ protected:
     StartedCommand Start(const std::vector<std::string>& arguments,
                          PseudoTerminal* terminal = nullptr) const;
     CommandResult Wait(StartedCommand command, PseudoTerminal* terminal = nullptr) const;
+#ifndef _WIN32
     // Runs the command while reading everything that arrives on fd (non-blocking) into
     // collected, until the command has ended.
     CommandResult RunReading(const std::vector<std::string>& arguments, int fd,
                              std::string& collected) const;
+#else
+    // Starts the command in a process group of its own, its standard input a pipe whose other
+    // end is returned in feed (a handle for WriteFile; the caller closes it).
+    StartedCommand StartFed(const std::vector<std::string>& arguments, void*& feed) const;
+    // Ctrl-Break to the command's process group, as a console sends it; false when the command
+    // did not end on it (it is then terminated).
+    static bool Interrupt(const StartedCommand& command);
+#endif
+
+    // What the command left in the files that took its standard output and error.
+    CommandResult Collected(int exitCode) const;
 
 private:
     std::filesystem::path folder_;

@@ -3,13 +3,18 @@
 // and the habits of sox and ffmpeg (formats by name, bits, dither, names of values, exit codes).
 #include "CommandFixture.h"
 
-#include <fcntl.h>
 #include <sndfile.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
+#else
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -57,6 +62,11 @@ std::string WavHeader(std::uint32_t dataBytes) {
     return header + "data" + Little32(dataBytes);
 }
 
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+#ifndef _WIN32 // FIFOs, device nodes, sockets, modes and links to descriptors
 mode_t FileType(const std::string& path) {
     struct stat st {};
     return lstat(path.c_str(), &st) == 0 ? st.st_mode & S_IFMT : 0;
@@ -65,10 +75,6 @@ mode_t FileType(const std::string& path) {
 mode_t Permissions(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
 }
 
 // The output of a transparent render is its input: wherever the bytes went, they must decode
@@ -204,12 +210,54 @@ TEST_F(CommandLine, EachKindOfOutputIsWrittenAsWhatItIsAndNothingElseIsReplaced)
     EXPECT_EQ(flac.exitCode, 1);
     EXPECT_TRUE(Contains(flac.err, "takes only WAV")) << flac.err;
 }
+#else
+// Windows has no FIFOs or device nodes in folders: its streams are standard output (which must
+// not turn a byte 10 into 13 10) and the DOS devices.
+TEST_F(CommandLine, EachKindOfOutputIsWrittenAsWhatItIsOnWindows) {
+    WriteSound(Path("in.wav"), TestSignal(44100, 2, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 3000));
+    const std::vector<float> expected = ReadSound(Path("in.wav")).samples;
+    const auto render = [&](const std::string& output) {
+        return Run(Concat({"render", Path("in.wav"), "-o", output}, kTransparent));
+    };
+
+    WriteBytes(OutPath("kept.wav"), "old");
+    ASSERT_EQ(render(OutPath("kept.wav")).exitCode, 0);
+    EXPECT_EQ(ReadSound(OutPath("kept.wav")).samples, expected);
+
+    const CommandResult streamed = render("-");
+    ASSERT_EQ(streamed.exitCode, 0) << streamed.err;
+    WriteBytes(Path("streamed.wav"), streamed.out);
+    EXPECT_EQ(ReadSound(Path("streamed.wav")).samples, expected);
+
+    ASSERT_EQ(render("NUL").exitCode, 0);
+    ASSERT_EQ(render(OutPath("nul.wav")).exitCode, 0) << "a DOS device, whatever its extension";
+    EXPECT_EQ(OutEntries(), (std::set<std::string>{"kept.wav"}));
+
+    // A name outside ASCII, in the arguments and on the disk.
+    const std::string name = "\xC3\xA4\xE9\x9F\xB3.wav"; // "a" with umlaut, a CJK sign
+    ASSERT_EQ(render(OutPath("") + name).exitCode, 0); // no path: it would take the ANSI code page
+    const auto unicode = std::filesystem::path(OutPath("")) / std::filesystem::u8path(name);
+    ASSERT_TRUE(std::filesystem::copy_file(unicode, Path("copy.wav")));
+    EXPECT_EQ(ReadSound(Path("copy.wav")).samples, expected);
+
+    // The replacement would fail after all the work.
+    std::filesystem::permissions(OutPath("kept.wav"), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    const CommandResult readOnly = render(OutPath("kept.wav"));
+    EXPECT_EQ(readOnly.exitCode, 1);
+    EXPECT_TRUE(Contains(readOnly.err, "read-only")) << readOnly.err;
+    EXPECT_EQ(OutEntries().size(), 2u) << "no temporary left";
+    std::filesystem::permissions(OutPath("kept.wav"), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+}
+#endif
 
 TEST_F(CommandLine, TheInputIsNeverOverwrittenNorAnyFileWithNoClobber) {
     WriteSound(Path("in.wav"), TestSignal(44100, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1000));
     const std::string original = ReadBytes(Path("in.wav"));
-    symlink(Path("in.wav").c_str(), Path("link.wav").c_str());
-    link(Path("in.wav").c_str(), Path("hard.wav").c_str());
+    std::error_code noSymlink;
+    std::filesystem::create_symlink(Path("in.wav"), Path("link.wav"), noSymlink);
+    std::filesystem::create_hard_link(Path("in.wav"), Path("hard.wav"));
     WriteBytes(OutPath("old.wav"), "keep me");
 
     struct Case {
@@ -227,6 +275,11 @@ TEST_F(CommandLine, TheInputIsNeverOverwrittenNorAnyFileWithNoClobber) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments[3]);
+        if (noSymlink && c.arguments[3] == Path("link.wav")) {
+            std::printf("[ SKIPPED  ] a symlink: cannot make one here (%s)\n",
+                        noSymlink.message().c_str());
+            continue;
+        }
         const CommandResult result = Run(c.arguments);
         EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
         EXPECT_TRUE(Contains(result.err, c.message)) << result.err;
@@ -235,6 +288,7 @@ TEST_F(CommandLine, TheInputIsNeverOverwrittenNorAnyFileWithNoClobber) {
     }
 }
 
+#ifndef _WIN32 // FIFOs, terminals and signals
 // The input is a FIFO that the test feeds and then holds open, so the render waits in the
 // middle, its temporary file made and its progress line drawn, until the signal comes.
 TEST_F(CommandLine, AnInterruptedRenderLeavesNoTemporaryFileAndEndsItsLine) {
@@ -280,6 +334,37 @@ TEST_F(CommandLine, AnInterruptedRenderLeavesNoTemporaryFileAndEndsItsLine) {
         EXPECT_EQ(shown.back(), '\n') << shown;
     }
 }
+#else
+// The input is a pipe that the test feeds and then holds open, so the render waits in the
+// middle, its temporary file made, until Ctrl-Break comes. (Wine delivers no console event
+// between the programs of a test run; scripts/win64-test.sh interrupts quillon.exe there with
+// the SIGINT that wine turns into Ctrl-C.)
+TEST_F(CommandLine, AnInterruptedRenderLeavesNoTemporaryFileOnWindows) {
+    void* feed = nullptr;
+    const StartedCommand render = StartFed({"render", "-", "-o", OutPath("out.wav")}, feed);
+    ASSERT_NE(feed, nullptr);
+    const std::string header = WavHeader(44100 * 4 * 10) + std::string(4000, '\1');
+    DWORD written = 0;
+    EXPECT_TRUE(
+        WriteFile(feed, header.data(), static_cast<DWORD>(header.size()), &written, nullptr));
+    auto temporary = [&] {
+        for (const std::string& name : OutEntries()) {
+            if (name.rfind(".out.wav.", 0) == 0)
+                return true;
+        }
+        return false;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!temporary() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_TRUE(temporary());
+    EXPECT_TRUE(Interrupt(render)) << "error " << GetLastError();
+    const CommandResult result = Wait(render);
+    CloseHandle(feed);
+    EXPECT_EQ(static_cast<DWORD>(result.exitCode), static_cast<DWORD>(STATUS_CONTROL_C_EXIT));
+    EXPECT_TRUE(OutEntries().empty());
+}
+#endif
 
 TEST_F(CommandLine, LoudSettingsAreRefusedAndLoudOrForeignStatesReported) {
     WriteSound(Path("in.wav"), TestSignal(44100, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2000));
@@ -376,6 +461,10 @@ TEST_F(CommandLine, TheOutputFormatFollowsTheNameOrTheOptions) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.output);
+        if (c.format != 0 && !kCompressedFormats && Compressed(c.format)) {
+            std::printf("[ SKIPPED  ] %s: this build writes no compressed formats\n", c.output);
+            continue;
+        }
         const CommandResult result =
             Run(Concat({"render", Path("in.wav"), "-o", OutPath(c.output)}, c.options));
         if (c.format == 0) {
@@ -417,8 +506,10 @@ TEST_F(CommandLine, DitherIsOffByDefaultAndMovesSamplesByAtMostOneStep) {
     // The tags come along, into another container too.
     for (const char* name : {"plain.wav", "dither.wav"})
         EXPECT_EQ(ReadTags(OutPath(name)), tags) << name;
-    ASSERT_EQ(Run({"render", Path("in.wav"), "-o", OutPath("tags.flac")}).exitCode, 0);
-    EXPECT_EQ(ReadTags(OutPath("tags.flac")), tags);
+    if (kCompressedFormats) {
+        ASSERT_EQ(Run({"render", Path("in.wav"), "-o", OutPath("tags.flac")}).exitCode, 0);
+        EXPECT_EQ(ReadTags(OutPath("tags.flac")), tags);
+    }
     const CommandResult streamed = Run({"render", Path("in.wav"), "-o", "-"});
     ASSERT_EQ(streamed.exitCode, 0);
     WriteBytes(Path("streamed.wav"), streamed.out);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 
 namespace varnel::host {
@@ -86,6 +87,10 @@ TEST_F(RenderCommand, FilesKeepFormatRateAndChannelsAndComeBackExactlyWhenTheEff
     };
     for (const FileCase& c : cases) {
         SCOPED_TRACE(c.name);
+        if (!kCompressedFormats && Compressed(c.format)) {
+            std::printf("[ SKIPPED  ] %s: this build reads no compressed formats\n", c.name);
+            continue;
+        }
         // Not a multiple of the block size, so that the last block is a short one.
         WriteSound(Path(c.name), TestSignal(c.sampleRate, c.channels, c.format, 3000 + 37));
         const Sound in = ReadSound(Path(c.name));
@@ -190,6 +195,7 @@ TEST_F(RenderCommand, IntegerFilesClipInsteadOfWrappingAround) {
     }
 }
 
+#ifndef _WIN32 // no pseudo-terminals
 TEST_F(RenderCommand, TheProgressLineShowsOnATerminalOnlyAndEndsItsLine) {
     WriteSound(Path("in.wav"), TestSignal(8000, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 88000));
 
@@ -210,6 +216,7 @@ TEST_F(RenderCommand, TheProgressLineShowsOnATerminalOnlyAndEndsItsLine) {
         EXPECT_EQ(quiet.err, "");
     }
 }
+#endif
 
 struct ErrorCase {
     const char* what;

@@ -1,11 +1,10 @@
 #include "AudioFile.h"
 
+#include "HostSystem.h"
 #include "ModuleLoader.h"
 #include "OutputTarget.h"
 
 #include <sndfile.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
@@ -36,7 +35,7 @@ std::string OpenFailure(const std::string& path) {
     default:
         break;
     }
-    std::ifstream probe(path, std::ios::binary);
+    std::ifstream probe(FilePath(path), std::ios::binary);
     return probe ? sf_strerror(nullptr) : std::strerror(errno);
 }
 
@@ -75,7 +74,7 @@ std::uint32_t Big32(const unsigned char* p) {
 // The frames a WAV's data chunk or an AIFF's COMM chunk declares; nullopt when the file is
 // neither, or leaves its length open.
 std::optional<std::int64_t> HeaderFrames(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(FilePath(path), std::ios::binary);
     unsigned char head[12] = {};
     if (!file.read(reinterpret_cast<char*>(head), sizeof head))
         return std::nullopt;
@@ -159,15 +158,16 @@ void SoundFileCloser::operator()(sf_private_tag* file) const {
 
 SoundFileReader::SoundFileReader(const std::string& path) : path_(path) {
     const bool standardInput = path == kStandardInput;
-    struct stat st {};
-    if ((standardInput ? fstat(STDIN_FILENO, &st) : stat(path.c_str(), &st)) != 0)
-        throw HostError("cannot read " + path + ": " +
-                        (errno == ENOENT ? std::string("no such file") : std::strerror(errno)));
-    if (S_ISDIR(st.st_mode))
+    const FileStatus status = standardInput ? StatusOfStandardInput() : StatusOf(path);
+    if (status.type == FileType::Missing)
+        throw HostError("cannot read " + path + ": no such file");
+    if (!status.error.empty())
+        throw HostError("cannot read " + path + ": " + status.error);
+    if (status.type == FileType::Folder)
         throw HostError("cannot read " + path + ": is a folder");
     SF_INFO info{};
-    file_.reset(standardInput ? sf_open_fd(STDIN_FILENO, SFM_READ, &info, SF_FALSE)
-                              : sf_open(path.c_str(), SFM_READ, &info));
+    file_.reset(standardInput ? OpenSoundStandardInput(SFM_READ, &info)
+                              : OpenSound(path, SFM_READ, &info));
     if (!file_)
         throw HostError("cannot read " + path + ": " + OpenFailure(path));
     if (info.channels < 1 || info.channels > kMaxChannels)
@@ -181,7 +181,7 @@ SoundFileReader::SoundFileReader(const std::string& path) : path_(path) {
     length_ = info.frames > 0 ? info.frames : 0;
     // From a file libsndfile counts only the frames that are there, so the header is read
     // here; from a pipe it reports what the header says, which may be a writer's "unknown".
-    const bool regular = S_ISREG(st.st_mode) && !standardInput;
+    const bool regular = status.type == FileType::Regular && !standardInput;
     declared_ = regular ? HeaderFrames(path) : std::optional<std::int64_t>(length_);
     const std::int64_t frameBytes = SampleBytes(info.format) * info.channels;
     if (!regular && frameBytes > 0 && length_ >= kOpenLengthBytes / frameBytes) {

@@ -1,5 +1,6 @@
 #include "AudioFormat.h"
 
+#include "HostSystem.h"
 #include "ModuleLoader.h"
 
 #include <sndfile.h>
@@ -166,7 +167,7 @@ AudioFormat ChooseOutputFormat(const OutputFormatChoice& choice) {
                              "': expected wav, flac, aiff or ogg");
         format.container = *named;
     } else if (!choice.stream) {
-        const std::string extension = std::filesystem::path(choice.path).extension().string();
+        const std::string extension = Utf8Path(FilePath(choice.path).extension());
         if (!extension.empty()) {
             const auto named = ContainerNamed(extension.substr(1));
             if (!named)

@@ -1,16 +1,15 @@
 #include "EditorSession.h"
 
+#include "HostSystem.h"
 #include "Messages.h"
 #include "StateCommand.h"
 #include "platform/Runtime.h"
 #include "platform/Window.h"
 
-#include <cstdlib>
-
 namespace varnel::host {
 
 void EditorSession::ChooseBackend(const char* name) {
-    setenv("VARNEL_PLATFORM", name, 1);
+    SetEnvironment("VARNEL_PLATFORM", name);
 }
 
 EditorSession::EditorSession(const std::string& modulePath, Messages& messages)

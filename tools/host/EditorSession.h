@@ -16,21 +16,36 @@ namespace varnel::host {
 class Messages;
 
 // An instance whose editor a host shows: the module loaded, one instance, and its editor
-// embedded (request 0) into a top-level window of the runtime.
+// embedded (request 0) into a top-level window of the runtime. On Windows the window is a plain
+// Win32 one and Window() its HWND: the module carries its own copy of the runtime there, and
+// meets the host only through real windows.
 class EditorSession {
 public:
-    // Call before anything touches the runtime: picks its backend ("headless" or "x11").
+    // Call before anything touches the runtime: picks its backend ("headless" or "x11"). On
+    // Windows there is only the system's, and the process is made aware of the display's pixels
+    // per inch, which the module then takes.
     static void ChooseBackend(const char* name);
+#ifdef _WIN32
+    static int DisplayPixelsPerInch();
+#endif
 
     EditorSession(const std::string& modulePath, Messages& messages);
     ~EditorSession();
     EditorSession(const EditorSession&) = delete;
     EditorSession& operator=(const EditorSession&) = delete;
 
-    TestHost& Host() { return host_; }
-    const PluginInstance& Plug() const { return plug_; }
-    const ParameterCatalog& Catalog() const { return catalog_; }
-    platform::WindowHandle Window() const { return window_; }
+    TestHost& Host() {
+        return host_;
+    }
+    const PluginInstance& Plug() const {
+        return plug_;
+    }
+    const ParameterCatalog& Catalog() const {
+        return catalog_;
+    }
+    platform::WindowHandle Window() const {
+        return window_;
+    }
 
     // Parsed all first, so that a bad one changes nothing; then the state, then the settings,
     // as host automation moves them (store and update the control).
@@ -40,7 +55,9 @@ public:
     void Show();
     void Hide();
     // Whether the user closed the host's window.
-    bool Closed() const { return closed_; }
+    bool Closed() const {
+        return closed_;
+    }
 
     // Request 35 for the whole editor: w x h, 24-bit rows bottom-up.
     std::vector<std::uint8_t> Picture(int& width, int& height) const;

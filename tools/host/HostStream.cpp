@@ -1,5 +1,6 @@
 #include "HostStream.h"
 
+#include "HostSystem.h"
 #include "ModuleLoader.h"
 
 #include <algorithm>
@@ -81,7 +82,7 @@ std::int32_t MemoryStream::Write(const void* data, std::uint32_t size, std::uint
 }
 
 FileStream::FileStream(const std::string& path, Mode mode)
-    : file_(std::fopen(path.c_str(), mode == Mode::Read ? "rb" : "wb")) {
+    : file_(OpenFile(path, mode == Mode::Read ? "rb" : "wb")) {
     if (!file_)
         throw HostError("cannot open " + path + ": " + std::strerror(errno));
 }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
 #include <cstring>
 
 namespace varnel::host {
@@ -15,6 +16,10 @@ constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 char gRemovePath[PATH_MAX];
 volatile std::sig_atomic_t gRemoveArmed = 0;
 volatile std::sig_atomic_t gLineOpen = 0;
+
+// The mask before the outermost block of this thread.
+thread_local sigset_t tlsUnblocked;
+thread_local int tlsBlockDepth = 0;
 
 void OnInterrupt(int signal) {
     if (gRemoveArmed)
@@ -53,12 +58,15 @@ void InstallInterruptHandlers() {
 }
 
 InterruptBlock::InterruptBlock() {
+    if (tlsBlockDepth++ > 0)
+        return;
     const sigset_t set = InterruptSet();
-    sigprocmask(SIG_BLOCK, &set, &previous_);
+    sigprocmask(SIG_BLOCK, &set, &tlsUnblocked);
 }
 
 InterruptBlock::~InterruptBlock() {
-    sigprocmask(SIG_SETMASK, &previous_, nullptr);
+    if (--tlsBlockDepth == 0)
+        sigprocmask(SIG_SETMASK, &tlsUnblocked, nullptr);
 }
 
 bool RemoveOnInterrupt(const char* path) {

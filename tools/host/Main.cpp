@@ -1,5 +1,6 @@
 // quillon: a command-line host for the Varnel plug-in module.
 #include "EditorCommand.h"
+#include "HostSystem.h"
 #include "InfoCommand.h"
 #include "Interrupts.h"
 #include "Messages.h"
@@ -7,11 +8,16 @@
 #include "RenderCommand.h"
 #include "SnapshotCommand.h"
 #include "StateCommand.h"
+// The validator is not ported to Windows yet; its build there switches this on.
+#if QUILLON_WITH_VALIDATOR
 #include "ValidateCommand.h"
+#endif
 
 #include <CLI/CLI.hpp>
 
 #include <iostream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -40,6 +46,13 @@ std::string FirstWord(int argc, char** argv) {
 int main(int argc, char** argv) {
     using namespace varnel::host;
     InstallInterruptHandlers();
+    std::vector<std::string> arguments = Utf8Arguments(argc, argv);
+    std::vector<char*> words;
+    for (std::string& argument : arguments)
+        words.push_back(argument.data());
+    argc = static_cast<int>(words.size());
+    words.push_back(nullptr);
+    argv = words.data();
 
     CLI::App app{"quillon: loads the Varnel plug-in module as a host would"};
     app.require_subcommand(1);
@@ -52,7 +65,9 @@ int main(int argc, char** argv) {
     app.fallthrough();
 
     CLI::App* info = app.add_subcommand("info", "the info record and the parameters");
+#if QUILLON_WITH_VALIDATOR
     varnel::validate::AddValidateCommand(app);
+#endif
 
     RenderOptions render;
     bool renderNormalized = false;

@@ -32,7 +32,8 @@ public:
     VarnelCreatePlugInstanceFn Entry() const { return entry_; }
     const std::string& Path() const { return path_; }
 
-    // The module built next to this program: <dir of the executable>/../lib/VarnelPlug_x64.so.
+    // The module built next to this program: <dir of the executable>/../lib/VarnelPlug_x64.so;
+    // on Windows VarnelPlug_x64.dll beside the executable, else in ../lib.
     static std::string DefaultModulePath();
 
 private:

@@ -52,8 +52,12 @@ std::string ModuleLoader::DefaultModulePath() {
     if (n == 0 || n >= exe.size())
         return "VarnelPlug_x64.dll";
     exe.resize(n);
-    const std::filesystem::path program(exe);
-    const auto module = program.parent_path().parent_path() / "lib" / "VarnelPlug_x64.dll";
+    // Beside the program, as a Windows installation has it; else where the build puts it.
+    const std::filesystem::path folder = std::filesystem::path(exe).parent_path();
+    std::filesystem::path module = folder / "VarnelPlug_x64.dll";
+    std::error_code error;
+    if (!std::filesystem::exists(module, error))
+        module = folder.parent_path() / "lib" / "VarnelPlug_x64.dll";
     const std::u8string utf8 = module.u8string();
     return std::string(utf8.begin(), utf8.end());
 }

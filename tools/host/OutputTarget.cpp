@@ -81,6 +81,47 @@ Classified Classify(const std::string& path) {
     return c;
 }
 
+struct Temporary {
+    int fd = -1;
+    std::string path;
+};
+
+// Same folder as the file, so that the final rename never crosses file systems.
+Temporary CreateTemporary(const std::string& name, const std::string& final,
+                          const struct ::stat* existing) {
+    const std::filesystem::path file(final);
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+    const std::string pattern = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
+    std::vector<char> path(pattern.begin(), pattern.end());
+    path.push_back('\0');
+    Temporary temp;
+    {
+        InterruptBlock block;
+        temp.fd = mkstemp(path.data());
+        if (temp.fd < 0)
+            throw HostError("cannot write " + name + ": " + ErrorText());
+        temp.path = path.data();
+        if (!RemoveOnInterrupt(temp.path.c_str())) {
+            close(temp.fd);
+            unlink(temp.path.c_str());
+            throw HostError("cannot write " + name + ": the path is too long");
+        }
+    }
+    if (existing) {
+        mode_t mode = existing->st_mode & 07777;
+        // Where the owner cannot be kept, neither can the set-id bits.
+        if (fchown(temp.fd, existing->st_uid, existing->st_gid) != 0)
+            mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
+        fchmod(temp.fd, mode);
+    } else {
+        // mkstemp creates the file for its owner only; give it the mode a new file would get.
+        const mode_t mask = umask(0);
+        umask(mask);
+        fchmod(temp.fd, 0666 & ~mask);
+    }
+    return temp;
+}
+
 } // namespace
 
 bool OutputTarget::IsStreamPath(const std::string& path) {
@@ -122,9 +163,9 @@ OutputTarget::OutputTarget(std::string path, Clobber clobber) : name_(std::move(
     // The rename would replace even a file that its mode protects from writing.
     if (c.exists && access(final_.c_str(), W_OK) != 0)
         throw HostError("cannot write " + name_ + ": " + ErrorText());
-    const std::filesystem::path target(final_);
-    CreateTemporary(target.has_parent_path() ? target.parent_path().string() : ".",
-                    c.exists ? &c.st : nullptr);
+    const Temporary temp = CreateTemporary(name_, final_, c.exists ? &c.st : nullptr);
+    fd_ = temp.fd;
+    temp_ = temp.path;
 }
 
 OutputTarget::~OutputTarget() {
@@ -133,39 +174,6 @@ OutputTarget::~OutputTarget() {
         InterruptBlock block;
         unlink(temp_.c_str());
         KeepOnInterrupt();
-    }
-}
-
-void OutputTarget::CreateTemporary(const std::string& folder, const struct ::stat* existing) {
-    // Same folder as the file, so that the final rename never crosses file systems.
-    const std::filesystem::path file(final_);
-    const std::string pattern =
-        (std::filesystem::path(folder) / ("." + file.filename().string() + ".XXXXXX")).string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    {
-        InterruptBlock block;
-        fd_ = mkstemp(name.data());
-        if (fd_ < 0)
-            throw HostError("cannot write " + name_ + ": " + ErrorText());
-        temp_ = name.data();
-        if (!RemoveOnInterrupt(temp_.c_str())) {
-            unlink(temp_.c_str());
-            temp_.clear();
-            throw HostError("cannot write " + name_ + ": the path is too long");
-        }
-    }
-    if (existing) {
-        mode_t mode = existing->st_mode & 07777;
-        // Where the owner cannot be kept, neither can the set-id bits.
-        if (fchown(fd_, existing->st_uid, existing->st_gid) != 0)
-            mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
-        fchmod(fd_, mode);
-    } else {
-        // mkstemp creates the file for its owner only; give it the mode a new file would get.
-        const mode_t mask = umask(0);
-        umask(mask);
-        fchmod(fd_, 0666 & ~mask);
     }
 }
 

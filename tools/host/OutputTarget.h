@@ -1,7 +1,5 @@
 #pragma once
 
-#include <sys/stat.h>
-
 #include <cstddef>
 #include <string>
 
@@ -17,7 +15,9 @@ enum class Clobber { Allow, Refuse };
 // - a FIFO, a character device, or standard output ("-"): written directly, as a stream;
 // - anything else (a folder, a socket, a block device) is refused and left alone.
 // A temporary that was never committed is removed on destruction and on SIGINT, SIGTERM and
-// SIGHUP.
+// SIGHUP (on Windows: Ctrl-C, Ctrl-Break and the console's closing). Windows has no FIFOs: its
+// streams are standard output and the devices (NUL, CON, \\.\...), and a new file gets the
+// folder's permissions.
 class OutputTarget {
 public:
     static constexpr const char* kStandardOutput = "-";
@@ -36,6 +36,7 @@ public:
     static bool IsStandardOutput(const std::string& path);
 
     bool IsStream() const { return stream_; }
+    // A C runtime descriptor on Windows too, as libsndfile takes one.
     int Descriptor() const { return fd_; }
     // The path as given, for messages.
     const std::string& Name() const { return name_; }
@@ -46,7 +47,6 @@ public:
     void Commit();
 
 private:
-    void CreateTemporary(const std::string& folder, const struct ::stat* existing);
     bool Close();
 
     std::string name_;

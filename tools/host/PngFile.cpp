@@ -1,5 +1,6 @@
 #include "PngFile.h"
 
+#include "HostSystem.h"
 #include "ModuleLoader.h"
 
 #include <png.h>
@@ -43,7 +44,7 @@ bool WriteImage(png_structp png, png_infop info, std::FILE* file, png_bytepp row
 
 void WritePicturePng(const std::string& path, const std::uint8_t* bottomUpBgr, int width,
                      int height) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+    std::unique_ptr<std::FILE, FileCloser> file(OpenFile(path, "wb"));
     if (!file)
         throw HostError("cannot write " + path + ": " + std::strerror(errno));
 
@@ -70,7 +71,7 @@ void WritePicturePng(const std::string& path, const std::uint8_t* bottomUpBgr, i
     png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
     const bool closed = std::fclose(file.release()) == 0;
     if (!ok || !closed) {
-        std::remove(path.c_str());
+        RemoveFile(path);
         throw HostError("cannot write " + path + ": " + (reason.empty() ? "write failed" : reason));
     }
 }

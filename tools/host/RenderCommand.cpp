@@ -2,6 +2,7 @@
 
 #include "AudioFile.h"
 #include "DemoSignal.h"
+#include "HostSystem.h"
 #include "Interrupts.h"
 #include "Messages.h"
 #include "ModuleLoader.h"
@@ -9,8 +10,6 @@
 #include "PluginInstance.h"
 #include "StateCommand.h"
 #include "TestHost.h"
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -57,7 +56,7 @@ public:
 
     ProgressLine(Messages& messages, std::int64_t total, std::int32_t sampleRate)
         : out_(messages.Stream()), total_(total), sampleRate_(sampleRate),
-          shown_(!messages.Quiet() && isatty(STDERR_FILENO)) {
+          shown_(!messages.Quiet() && StandardErrorIsTerminal()) {
         Draw(0);
     }
     ~ProgressLine() {

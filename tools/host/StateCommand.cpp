@@ -1,6 +1,7 @@
 #include "StateCommand.h"
 
 #include "HostStream.h"
+#include "HostSystem.h"
 #include "Messages.h"
 #include "ModuleLoader.h"
 #include "ParameterCatalog.h"
@@ -21,9 +22,9 @@ constexpr std::size_t kWordSize = 4;
 // The size of a state file, checked before the module sees it.
 std::uintmax_t StateFileSize(const std::string& path) {
     std::error_code error;
-    if (std::filesystem::is_directory(path, error))
+    if (std::filesystem::is_directory(FilePath(path), error))
         throw HostError("cannot read state " + path + ": is a folder");
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    const std::uintmax_t size = std::filesystem::file_size(FilePath(path), error);
     if (error)
         throw HostError("cannot read state " + path + ": " + error.message());
     return size;
@@ -31,7 +32,7 @@ std::uintmax_t StateFileSize(const std::string& path) {
 
 // At most one state's worth of bytes: the module reads no more.
 std::vector<std::uint8_t> ReadStateBytes(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(FilePath(path), std::ios::binary);
     if (!file)
         throw HostError("cannot read state " + path + ": " + std::strerror(errno));
     std::vector<std::uint8_t> bytes(kStateSize);

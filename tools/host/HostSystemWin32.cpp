@@ -1,0 +1,150 @@
+// The Windows side: wide-character calls on paths converted from UTF-8.
+#include "HostSystem.h"
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+// After windows.h, which the Windows-only sf_wchar_open needs.
+#include <sndfile.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <shellapi.h>
+
+#include <cstdlib>
+
+namespace varnel::host {
+
+namespace {
+
+std::wstring Wide(const std::string& text) {
+    const int n =
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+    return out;
+}
+
+std::string Narrow(const wchar_t* text) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 0)
+        return {};
+    std::string out(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
+    out.pop_back(); // the terminating zero
+    return out;
+}
+
+std::string SystemMessage(DWORD code) {
+    wchar_t* text = nullptr;
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                   nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string message = text != nullptr ? Narrow(text) : "error " + std::to_string(code);
+    LocalFree(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
+        message.pop_back();
+    return message;
+}
+
+FileStatus StatusOfHandle(HANDLE handle) {
+    FileStatus status;
+    switch (GetFileType(handle)) {
+    case FILE_TYPE_DISK: {
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (!GetFileInformationByHandle(handle, &info)) {
+            status.type = FileType::Other;
+            status.error = SystemMessage(GetLastError());
+            return status;
+        }
+        status.type = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileType::Folder
+                                                                              : FileType::Regular;
+        return status;
+    }
+    case FILE_TYPE_UNKNOWN:
+        if (GetLastError() != NO_ERROR) {
+            status.type = FileType::Missing;
+            return status;
+        }
+        [[fallthrough]];
+    default:
+        status.type = FileType::Other; // a pipe or a console
+        return status;
+    }
+}
+
+} // namespace
+
+std::filesystem::path FilePath(const std::string& utf8) {
+    return std::filesystem::path(Wide(utf8));
+}
+
+std::string Utf8Path(const std::filesystem::path& path) {
+    return Narrow(path.c_str());
+}
+
+std::FILE* OpenFile(const std::string& path, const char* mode) {
+    return _wfopen(Wide(path).c_str(), Wide(mode).c_str());
+}
+
+void RemoveFile(const std::string& path) {
+    DeleteFileW(Wide(path).c_str());
+}
+
+FileStatus StatusOf(const std::string& path) {
+    // Opened for no access at all, which any file and (with backup semantics) any folder allows;
+    // CreateFile follows links where the attribute calls would describe the link itself.
+    const HANDLE handle =
+        CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        FileStatus status;
+        if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND) {
+            status.type = FileType::Other;
+            status.error = SystemMessage(code);
+        }
+        return status;
+    }
+    const FileStatus status = StatusOfHandle(handle);
+    CloseHandle(handle);
+    return status;
+}
+
+FileStatus StatusOfStandardInput() {
+    return StatusOfHandle(GetStdHandle(STD_INPUT_HANDLE));
+}
+
+sf_private_tag* OpenSound(const std::string& path, int mode, SF_INFO* info) {
+    return sf_wchar_open(Wide(path).c_str(), mode, info);
+}
+
+sf_private_tag* OpenSoundStandardInput(int mode, SF_INFO* info) {
+    _setmode(_fileno(stdin), _O_BINARY);
+    return sf_open_fd(_fileno(stdin), mode, info, SF_FALSE);
+}
+
+bool StandardErrorIsTerminal() {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
+std::vector<std::string> Utf8Arguments(int argc, char** argv) {
+    SetConsoleOutputCP(CP_UTF8);
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide == nullptr)
+        return {argv, argv + argc};
+    std::vector<std::string> arguments;
+    for (int i = 0; i < count; ++i)
+        arguments.push_back(Narrow(wide[i]));
+    LocalFree(wide);
+    return arguments;
+}
+
+void SetEnvironment(const char* name, const char* value) {
+    _putenv_s(name, value);
+}
+
+} // namespace varnel::host

@@ -1,0 +1,88 @@
+// The Windows snapshot: the module runs its own copy of the runtime on the system's clock, which
+// the host cannot advance, so the editor is given real time until its picture stops changing.
+#include "SnapshotCommand.h"
+
+#include "EditorSession.h"
+#include "Messages.h"
+#include "PngFile.h"
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <chrono>
+
+namespace varnel::host {
+
+namespace {
+
+// Glides and fades take well under a second; a picture after this long is taken anyway.
+constexpr std::chrono::milliseconds kSettleLimit{10000};
+constexpr std::chrono::milliseconds kLook{100};
+// Pictures alike over this many looks in a row: nothing moves any more, even on a machine so
+// busy that a frame comes late.
+constexpr int kStillLooks = 5;
+
+// Runs the thread's windows, the module's included, for a while.
+void RunFor(std::chrono::milliseconds span) {
+    const auto end = std::chrono::steady_clock::now() + span;
+    for (auto now = std::chrono::steady_clock::now(); now < end;
+         now = std::chrono::steady_clock::now()) {
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(end - now);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(wait.count()) + 1,
+                                  QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT)
+                continue;
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+}
+
+bool Settle(const EditorSession& session, std::vector<std::uint8_t>& pixels, int& width,
+            int& height) {
+    int still = 0;
+    for (auto waited = std::chrono::milliseconds(0); waited < kSettleLimit; waited += kLook) {
+        RunFor(kLook);
+        std::vector<std::uint8_t> now = session.Picture(width, height);
+        still = now == pixels ? still + 1 : 0;
+        pixels = std::move(now);
+        if (still >= kStillLooks)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+PictureSize WriteSnapshot(const SnapshotOptions& options, Messages& messages) {
+    if (options.output.empty())
+        throw UsageError("no output given: -o FILE.png");
+    if (options.ppi < kMinPpi || options.ppi > kMaxPpi)
+        throw UsageError("--ppi " + std::to_string(options.ppi) + " is outside " +
+                         std::to_string(kMinPpi) + ".." + std::to_string(kMaxPpi));
+    // FIXME: the context menu runs a modal loop of the module's own, which the host would have
+    // to drive with real input and capture from the screen.
+    if (options.menuTag)
+        throw UsageError("--menu is not available in the Windows build yet");
+    EditorSession::ChooseBackend("win32");
+    if (const int display = EditorSession::DisplayPixelsPerInch(); options.ppi != display)
+        throw UsageError("--ppi " + std::to_string(options.ppi) +
+                         ": on Windows the editor takes the display's pixels per inch, " +
+                         std::to_string(display));
+
+    EditorSession session(options.modulePath, messages);
+    session.Show();
+    session.Apply(options.stateFile, options.settings, options.scale, options.range);
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> pixels = session.Picture(width, height);
+    if (!Settle(session, pixels, width, height))
+        messages.Warn("the editor's animations did not settle within " +
+                      std::to_string(kSettleLimit.count() / 1000) +
+                      " s; the picture shows them running");
+    WritePicturePng(options.output, pixels.data(), width, height);
+    return {width, height};
+}
+
+} // namespace varnel::host
