@@ -3,13 +3,42 @@
 #include "platform/RuntimeState.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
+#include <cstdlib>
+#include <cstring>
 
 namespace varnel::platform {
 
+namespace {
+
+// VARNEL_PPI gives every display these pixels per inch, for this process: a host that pictures
+// the editor at a chosen size sets it before the module starts, which reaches the module's own
+// copy of the runtime as well (a DLL's, on Windows). Anything but a positive whole number is
+// ignored.
+int PixelsPerInchOverride() {
+    const char* text = std::getenv("VARNEL_PPI");
+    if (text == nullptr)
+        return 0;
+    const char* end = text + std::strlen(text);
+    int ppi = 0;
+    const auto [stop, error] = std::from_chars(text, end, ppi);
+    return error == std::errc() && stop == end && ppi > 0 ? ppi : 0;
+}
+
+} // namespace
+
 std::vector<MonitorInfo> GetMonitors() {
-    std::lock_guard lock(TheRuntime().mutex);
-    return TheBackend().Monitors();
+    std::vector<MonitorInfo> monitors;
+    {
+        std::lock_guard lock(TheRuntime().mutex);
+        monitors = TheBackend().Monitors();
+    }
+    if (const int ppi = PixelsPerInchOverride(); ppi > 0) {
+        for (MonitorInfo& m : monitors)
+            m.pixelsPerInch = ppi;
+    }
+    return monitors;
 }
 
 MonitorInfo PrimaryMonitor() {

@@ -48,8 +48,6 @@ protected:
     }
 };
 
-// On Windows the DLL takes the display's pixels per inch.
-#ifndef _WIN32
 TEST_F(SnapshotCommand, TheEditorGrowsWithThePixelsPerInch) {
     struct Case {
         const char* ppi;
@@ -70,7 +68,6 @@ TEST_F(SnapshotCommand, TheEditorGrowsWithThePixelsPerInch) {
         EXPECT_EQ(png.At(c.width - 1, c.height - 1), (std::vector<int>{89, 90, 90}));
     }
 }
-#endif
 
 TEST_F(SnapshotCommand, SettingsAndStatesMoveTheControlsBeforeThePicture) {
     const CommandResult state =
@@ -83,7 +80,6 @@ TEST_F(SnapshotCommand, SettingsAndStatesMoveTheControlsBeforeThePicture) {
     EXPECT_EQ(ReadPng(OutPath("a.png")).width, 279);
 }
 
-#ifndef _WIN32 // no menu snapshot in the Windows build yet
 // The menu opens with its corner where the right click was, the control's centre, and the
 // picture grows when the menu reaches beyond the editor.
 TEST_F(SnapshotCommand, TheContextMenuShowsOverTheEditorWhereItOpened) {
@@ -120,7 +116,6 @@ TEST_F(SnapshotCommand, TheContextMenuShowsOverTheEditorWhereItOpened) {
         }
     }
 }
-#endif
 
 TEST_F(SnapshotCommand, BadInputIsAClearErrorAndWritesNothing) {
     struct Case {
@@ -135,15 +130,11 @@ TEST_F(SnapshotCommand, BadInputIsAClearErrorAndWritesNothing) {
         {{"snapshot", "-o", OutPath("a.png"), "--set", "Gain=1270"}, 2, "Gain"},
         {{"snapshot", "-o", OutPath("a.png"), "--state", Path("missing.state")}, 1, "missing"},
         {{"snapshot", "-o", Path("no/such/folder/a.png")}, 1, "cannot write"},
-#ifdef _WIN32
-        {{"snapshot", "-o", OutPath("a.png"), "--menu", "9"}, 2, "not available"},
-#else
         {{"snapshot", "-o", OutPath("a.png"), "--menu", "12"}, 2, "no control's tag: 0..11"},
         // Relation derives Impact, whose knob is then disabled and opens no menu.
         {{"snapshot", "-o", OutPath("a.png"), "--set", "Relation=1", "--menu", "9"},
          1,
          "no context menu opened on the control with tag 9"},
-#endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.back());

@@ -3,6 +3,7 @@
 #include "EditorHost.h"
 
 #include "EditorSession.h"
+#include "HostSystem.h"
 #include "ModuleLoader.h"
 #include "SnapshotCommand.h"
 
@@ -59,10 +60,9 @@ EditorDisplay::EditorDisplay(int ppi) {
         throw UsageError("--ppi " + std::to_string(ppi) + " is outside " + std::to_string(kMinPpi) +
                          ".." + std::to_string(kMaxPpi));
     EditorSession::ChooseBackend("win32");
-    if (const int display = EditorSession::DisplayPixelsPerInch(); ppi != 0 && ppi != display)
-        throw UsageError("--ppi " + std::to_string(ppi) +
-                         ": on Windows the editor takes the display's pixels per inch, " +
-                         std::to_string(display));
+    // The module's runtime reads it when it starts, in place of the display's.
+    if (ppi != 0)
+        SetEnvironment("VARNEL_PPI", std::to_string(ppi).c_str());
 }
 
 EditorDisplay::~EditorDisplay() = default;

@@ -23,29 +23,18 @@ class EditorSession {
 public:
     // Call before anything touches the runtime: picks its backend ("headless" or "x11"). On
     // Windows there is only the system's, and the process is made aware of the display's pixels
-    // per inch, which the module then takes.
+    // per inch, which the module then takes unless VARNEL_PPI says otherwise.
     static void ChooseBackend(const char* name);
-#ifdef _WIN32
-    static int DisplayPixelsPerInch();
-#endif
 
     EditorSession(const std::string& modulePath, Messages& messages);
     ~EditorSession();
     EditorSession(const EditorSession&) = delete;
     EditorSession& operator=(const EditorSession&) = delete;
 
-    TestHost& Host() {
-        return host_;
-    }
-    const PluginInstance& Plug() const {
-        return plug_;
-    }
-    const ParameterCatalog& Catalog() const {
-        return catalog_;
-    }
-    platform::WindowHandle Window() const {
-        return window_;
-    }
+    TestHost& Host() { return host_; }
+    const PluginInstance& Plug() const { return plug_; }
+    const ParameterCatalog& Catalog() const { return catalog_; }
+    platform::WindowHandle Window() const { return window_; }
 
     // Parsed all first, so that a bad one changes nothing; then the state, then the settings,
     // as host automation moves them (store and update the control).
@@ -55,9 +44,7 @@ public:
     void Show();
     void Hide();
     // Whether the user closed the host's window.
-    bool Closed() const {
-        return closed_;
-    }
+    bool Closed() const { return closed_; }
 
     // Request 35 for the whole editor: w x h, 24-bit rows bottom-up.
     std::vector<std::uint8_t> Picture(int& width, int& height) const;

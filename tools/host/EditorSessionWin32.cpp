@@ -79,13 +79,6 @@ void EditorSession::ChooseBackend(const char*) {
     SetProcessDPIAware();
 }
 
-int EditorSession::DisplayPixelsPerInch() {
-    const HDC screen = GetDC(nullptr);
-    const int ppi = GetDeviceCaps(screen, LOGPIXELSX);
-    ReleaseDC(nullptr, screen);
-    return ppi;
-}
-
 EditorSession::EditorSession(const std::string& modulePath, Messages& messages)
     : messages_(messages), module_(modulePath), plug_(module_.Entry(), host_, 1),
       catalog_(plug_, host_) {}

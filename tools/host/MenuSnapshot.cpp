@@ -10,7 +10,6 @@
 #include "platform/Runtime.h"
 #include "platform/Window.h"
 
-#include <array>
 #include <cmath>
 
 namespace varnel::host {
@@ -18,8 +17,6 @@ namespace varnel::host {
 namespace {
 
 constexpr int kDesignWidth = 279;
-constexpr std::int32_t kDisabled = 1;
-constexpr std::int32_t kChecked = 2;
 constexpr std::int32_t kEscapeCode = 11;
 
 // Runs inside the menu's modal loop, each time the loop has nothing else to do.
@@ -82,34 +79,6 @@ private:
 };
 
 } // namespace
-
-std::vector<std::pair<std::string, std::int32_t>> WorkstationMenuEntries() {
-    return {{"Show automation", 0},
-            {"Clear automation", kDisabled},
-            {"MIDI learn", kChecked},
-            {"Forget MIDI assignment", 0}};
-}
-
-platform::Point DesignCentre(int tag) {
-    static constexpr std::array<platform::Point, kMenuTags> kCentres = {{
-        {256, 79},  // 0 Gain slider
-        {227, 79},  // 1 Dry/Wet slider
-        {84, 38},   // 2 Steps
-        {148, 15},  // 3 Filter On/Off
-        {156, 39},  // 4 Filter type
-        {180, 101}, // 5 Filter Resonance
-        {133, 101}, // 6 Filter Cutoff
-        {156, 144}, // 7 Filter Position
-        {84, 165},  // 8 Relation
-        {84, 132},  // 9 Impact
-        {84, 99},   // 10 Preserve
-        {84, 198},  // 11 Amount
-    }};
-    if (tag < 0 || tag >= kMenuTags)
-        throw UsageError("--menu " + std::to_string(tag) + " is no control's tag: 0.." +
-                         std::to_string(kMenuTags - 1));
-    return kCentres[static_cast<std::size_t>(tag)];
-}
 
 MenuPicture CaptureContextMenu(EditorSession& session, int tag, int settleLimitMs) {
     const platform::Point design = DesignCentre(tag);

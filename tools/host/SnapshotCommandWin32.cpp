@@ -1,8 +1,11 @@
 // The Windows snapshot: the module runs its own copy of the runtime on the system's clock, which
-// the host cannot advance, so the editor is given real time until its picture stops changing.
+// the host cannot advance, so the editor (and the menu) is given real time until its picture
+// stops changing.
 #include "SnapshotCommand.h"
 
 #include "EditorSession.h"
+#include "HostSystem.h"
+#include "MenuSnapshot.h"
 #include "Messages.h"
 #include "PngFile.h"
 
@@ -62,17 +65,14 @@ PictureSize WriteSnapshot(const SnapshotOptions& options, Messages& messages) {
     if (options.ppi < kMinPpi || options.ppi > kMaxPpi)
         throw UsageError("--ppi " + std::to_string(options.ppi) + " is outside " +
                          std::to_string(kMinPpi) + ".." + std::to_string(kMaxPpi));
-    // FIXME: the context menu runs a modal loop of the module's own, which the host would have
-    // to drive with real input and capture from the screen.
     if (options.menuTag)
-        throw UsageError("--menu is not available in the Windows build yet");
+        DesignCentre(*options.menuTag); // a bad tag is refused before anything runs
     EditorSession::ChooseBackend("win32");
-    if (const int display = EditorSession::DisplayPixelsPerInch(); options.ppi != display)
-        throw UsageError("--ppi " + std::to_string(options.ppi) +
-                         ": on Windows the editor takes the display's pixels per inch, " +
-                         std::to_string(display));
+    // The module's runtime reads it when it starts, in place of the display's.
+    SetEnvironment("VARNEL_PPI", std::to_string(options.ppi).c_str());
 
     EditorSession session(options.modulePath, messages);
+    session.Host().SetMenuEntries(WorkstationMenuEntries());
     session.Show();
     session.Apply(options.stateFile, options.settings, options.scale, options.range);
     int width = 0, height = 0;
@@ -81,6 +81,18 @@ PictureSize WriteSnapshot(const SnapshotOptions& options, Messages& messages) {
         messages.Warn("the editor's animations did not settle within " +
                       std::to_string(kSettleLimit.count() / 1000) +
                       " s; the picture shows them running");
+    if (options.menuTag) {
+        const MenuPicture menu =
+            CaptureContextMenu(session, *options.menuTag, static_cast<int>(kSettleLimit.count()));
+        if (!menu.settled)
+            messages.Warn("the menu's animations did not settle within " +
+                          std::to_string(kSettleLimit.count() / 1000) +
+                          " s; the picture shows them running");
+        POINT origin{0, 0};
+        ClientToScreen(reinterpret_cast<HWND>(session.Plug().Raw()->EditorHandle), &origin);
+        const platform::Rect editor{origin.x, origin.y, origin.x + width, origin.y + height};
+        pixels = ComposeMenuOverEditor(pixels, editor, menu, width, height);
+    }
     WritePicturePng(options.output, pixels.data(), width, height);
     return {width, height};
 }
