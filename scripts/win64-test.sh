@@ -2,8 +2,8 @@
 # The Windows stage: cross-builds VarnelPlug_x64.dll and the test programs with mingw-w64
 # (libraries from scripts/win64-libs.sh) into build/win64, checks the DLL's surface, runs the
 # test suite under wine on an Xvfb display of its own, and compares renders of the DLL with
-# those of the Linux module (build/test), and quillon.exe's renders and editor pictures with those
-# of the Linux quillon.
+# those of the Linux module (build/test), and quillon.exe's renders and editor pictures (also with
+# the context menu open) with those of the Linux quillon.
 #
 # WIN64_DISPLAY: the first X display number to try (default 90).
 #
@@ -114,6 +114,12 @@ picture=(--set Gain=40 --set Dry/Wet=100 --set Amount=50000 --set Impact=20000
 "$linux/bin/quillon" snapshot -q -o "$build/snapshot-linux.png" "${picture[@]}"
 scripts/wine-run.sh "$exe" snapshot -q -o "$build/snapshot-windows.png" "${picture[@]}"
 "$linux/bin/picture_compare" "$build/snapshot-linux.png" "$build/snapshot-windows.png"
+# The cutoff knob's context menu over the editor, opened by a right click at the knob's centre
+# (133, 101): on Windows the menu's own window is read where it shows on the wine desktop.
+"$linux/bin/quillon" snapshot -q -o "$build/snapshot-menu-linux.png" --menu 6
+scripts/wine-run.sh "$exe" snapshot -q -o "$build/snapshot-menu-windows.png" --menu 6
+"$linux/bin/picture_compare" --menu 133,101 "$build/snapshot-menu-linux.png" \
+    "$build/snapshot-menu-windows.png"
 
 # Ctrl-C: wine turns SIGINT into the console's Ctrl-C event. The render reads a pipe that stays
 # open, so it is stopped in the middle, and must leave neither its output nor its temporary.

@@ -4,7 +4,13 @@
 // their defaults, so that an editor which had not taken or shown the settings yet fails.
 // Also counts the pixels that differ anywhere, for the reader.
 //
-// Usage: picture_compare EXPECTED.png ACTUAL.png; exits 1 when a known pixel differs.
+// With --menu X,Y the pictures show a context menu with its corner at X,Y (where the right click
+// was), the editor's menu with the four entries of quillon's workstation: the known pixels under
+// it give way to the menu's border, its face beside the captions and the backdrop beyond the
+// editor.
+//
+// Usage: picture_compare [--menu X,Y] EXPECTED.png ACTUAL.png; exits 1 when a known pixel
+// differs.
 #include <png.h>
 
 #include <cstdio>
@@ -42,6 +48,8 @@ struct Known {
     const char* what;
 };
 
+constexpr int kEditorWidth = 279;
+
 constexpr Known kKnown[] = {
     {1, 1, "panel, top left"},
     {278, 219, "panel, bottom right"},
@@ -62,12 +70,48 @@ constexpr Known kKnown[] = {
     {164, 142, "post lamp"},
 };
 
+// The menu's size at 96 pixels per inch, and pixels relative to its corner.
+constexpr int kMenuWidth = 150;
+constexpr int kMenuHeight = 83;
+constexpr Known kMenuKnown[] = {
+    {0, 0, "menu's border, top left"},
+    {1, 1, "menu's border, second pixel"},
+    {2, 2, "menu's face, top left"},
+    {kMenuWidth - 1, kMenuHeight - 1, "menu's border, bottom right"},
+    {kMenuWidth - 2, kMenuHeight - 2, "menu's border, bottom right, second pixel"},
+    {130, 10, "menu's face beside Reset"},
+    {142, 70, "menu's face beside the last entry"},
+    {130, 78, "menu's face below the last entry"},
+    {10, 40, "menu's face before a caption"},
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
+    bool menu = false;
+    int menuX = 0, menuY = 0;
+    if (argc == 5 && std::string(argv[1]) == "--menu" &&
+        std::sscanf(argv[2], "%d,%d", &menuX, &menuY) == 2) {
+        menu = true;
+        argv += 2;
+        argc -= 2;
+    }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: picture_compare EXPECTED.png ACTUAL.png\n");
+        std::fprintf(stderr, "usage: picture_compare [--menu X,Y] EXPECTED.png ACTUAL.png\n");
         return 2;
+    }
+    std::vector<Known> known;
+    for (const Known& k : kKnown) {
+        if (!menu || k.x < menuX || k.x >= menuX + kMenuWidth || k.y < menuY ||
+            k.y >= menuY + kMenuHeight)
+            known.push_back(k);
+    }
+    if (menu) {
+        for (const Known& k : kMenuKnown)
+            known.push_back({menuX + k.x, menuY + k.y, k.what});
+        // Right of the editor, above the menu that reaches beyond it.
+        if (menuX + kMenuWidth > kEditorWidth)
+            known.push_back({menuX + kMenuWidth - 1, 0, "backdrop beyond the editor"});
     }
     Picture expected, actual;
     for (const auto& [path, picture] : {std::pair{argv[1], &expected}, {argv[2], &actual}}) {
@@ -82,7 +126,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     int failed = 0;
-    for (const Known& k : kKnown) {
+    for (const Known& k : known) {
         if (k.x >= expected.width || k.y >= expected.height) {
             std::printf("%s (%d, %d) lies outside the picture\n", k.what, k.x, k.y);
             ++failed;
@@ -100,8 +144,8 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < expected.rgb.size(); i += 3)
         differing += expected.rgb[i] != actual.rgb[i] || expected.rgb[i + 1] != actual.rgb[i + 1] ||
                      expected.rgb[i + 2] != actual.rgb[i + 2];
-    const int known = static_cast<int>(sizeof kKnown / sizeof kKnown[0]);
-    std::printf("%d of %d known pixels equal; %ld of %d pixels differ in all\n", known - failed,
-                known, differing, expected.width * expected.height);
+    const int count = static_cast<int>(known.size());
+    std::printf("%d of %d known pixels equal; %ld of %d pixels differ in all\n", count - failed,
+                count, differing, expected.width * expected.height);
     return failed == 0 ? 0 : 1;
 }
