@@ -1,13 +1,15 @@
 // quillon: a command-line host for the Varnel plug-in module.
-#include "EditorCommand.h"
 #include "InfoCommand.h"
-#include "Interrupts.h"
 #include "Messages.h"
 #include "ModuleLoader.h"
+#include "ValidateCommand.h"
+#ifndef _WIN32
+#include "EditorCommand.h"
+#include "Interrupts.h"
 #include "RenderCommand.h"
 #include "SnapshotCommand.h"
 #include "StateCommand.h"
-#include "ValidateCommand.h"
+#endif
 
 #include <CLI/CLI.hpp>
 
@@ -39,7 +41,9 @@ std::string FirstWord(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     using namespace varnel::host;
+#ifndef _WIN32
     InstallInterruptHandlers();
+#endif
 
     CLI::App app{"quillon: loads the Varnel plug-in module as a host would"};
     app.require_subcommand(1);
@@ -54,6 +58,8 @@ int main(int argc, char** argv) {
     CLI::App* info = app.add_subcommand("info", "the info record and the parameters");
     varnel::validate::AddValidateCommand(app);
 
+// FIXME: on Windows only info and validate so far; the other commands are being ported.
+#ifndef _WIN32
     RenderOptions render;
     bool renderNormalized = false;
     bool renderDither = false;
@@ -136,6 +142,7 @@ int main(int argc, char** argv) {
                               "restored at the start when it exists, saved on exit");
     editorCommand->add_option("--ppi", editor.ppi,
                               "pixels per inch for the editor, 96..384 (default: the display's)");
+#endif
 
     try {
         app.parse(argc, argv);
@@ -148,9 +155,12 @@ int main(int argc, char** argv) {
         const std::string word = FirstWord(argc, argv);
         const auto known = app.get_subcommands(
             [&](const CLI::App* command) { return command->get_name() == word; });
+#ifndef _WIN32
         if (state->parsed() && state->get_subcommands().empty())
             std::cerr << "quillon: state needs save or show " << kHelpHint << '\n';
-        else if (app.get_subcommands().empty() && word.empty())
+        else
+#endif
+            if (app.get_subcommands().empty() && word.empty())
             std::cerr << "quillon: no command given " << kHelpHint << '\n';
         else if (app.get_subcommands().empty() && known.empty())
             std::cerr << "quillon: unknown command '" << word << "' " << kHelpHint << '\n';
@@ -163,7 +173,9 @@ int main(int argc, char** argv) {
     try {
         if (info->parsed()) {
             PrintInfo(modulePath, std::cout);
-        } else if (renderCommand->parsed()) {
+        }
+#ifndef _WIN32
+        else if (renderCommand->parsed()) {
             if (renderList) {
                 PrintParameterList(modulePath, std::cout);
                 return 0;
@@ -209,6 +221,7 @@ int main(int argc, char** argv) {
             editor.modulePath = modulePath;
             RunEditor(editor, std::cout, messages);
         }
+#endif
     } catch (const UsageError& error) {
         std::cerr << "quillon: " << error.what() << '\n';
         return kUsage;

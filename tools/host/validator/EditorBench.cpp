@@ -7,9 +7,6 @@
 #include "platform/Runtime.h"
 #include "platform/Window.h"
 
-#include <unistd.h>
-
-#include <fstream>
 #include <stdexcept>
 
 namespace varnel::validate {
@@ -104,14 +101,6 @@ int IdleCallbacksOfShownEditor() {
 std::string Describe(const platform::Census& census) {
     return Format("%d windows, %d UI timers, %d timer-queue timers, %d frame callbacks",
                   census.windows, census.threadTimers, census.queueTimers, census.frameCallbacks);
-}
-
-long ResidentKiB() {
-    std::ifstream statm("/proc/self/statm");
-    long size = 0;
-    long resident = 0;
-    statm >> size >> resident;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 Picture TakePicture(const host::PluginInstance& plug, int maxWidth, int maxHeight) {

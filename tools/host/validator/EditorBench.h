@@ -53,7 +53,6 @@ bool Settle(int idleCallbacks, int limitMs = 10000);
 int IdleCallbacksOfShownEditor();
 
 std::string Describe(const platform::Census& census);
-long ResidentKiB();
 
 struct Picture {
     int width = 0;

@@ -4,6 +4,7 @@
 // host window once it is hidden.
 #include "Checks.h"
 #include "EditorBench.h"
+#include "ProcessMemory.h"
 #include "Workbench.h"
 
 #include <array>
