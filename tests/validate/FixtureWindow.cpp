@@ -47,3 +47,19 @@ int FixturePost(uintptr_t window, uint32_t message) {
     return PostMessage(window, message, 0, 0) ? 1 : 0;
 }
 }
+
+#ifdef _WIN32
+// A DLL linked statically against libstdc++ has an emergency pool for exceptions of its own,
+// which the library never frees; without this every load and unload would leak it.
+namespace __gnu_cxx {
+void __freeres() noexcept;
+}
+
+namespace {
+
+struct FreeRuntimeAtUnload {
+    ~FreeRuntimeAtUnload() { __gnu_cxx::__freeres(); }
+} freeRuntimeAtUnload;
+
+} // namespace
+#endif

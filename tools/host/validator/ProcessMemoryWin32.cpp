@@ -9,12 +9,18 @@
 
 namespace varnel::validate {
 
+// Summed over the address space rather than asked of GetProcessMemoryInfo, whose private usage
+// wine does not keep.
 long ResidentKiB() {
-    PROCESS_MEMORY_COUNTERS counters{};
-    counters.cb = sizeof counters;
-    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
-        return 0;
-    return static_cast<long>(counters.WorkingSetSize / 1024);
+    long kib = 0;
+    MEMORY_BASIC_INFORMATION region{};
+    const char* address = nullptr;
+    while (VirtualQuery(address, &region, sizeof region) == sizeof region) {
+        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE)
+            kib += static_cast<long>(region.RegionSize / 1024);
+        address = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
+    }
+    return kib;
 }
 
 // Walks the address space rather than asking the loader, so that an image left mapped after
