@@ -122,41 +122,47 @@ struct SocketAddress;
     X(kInputOutput, int, recvfrom, (Socket s, char* b, int n, int f, SocketAddress* a, int* l),    \
       (s, b, n, f, a, l), true)
 
-// The function each hook forwards to: what the first patched slot of its name held.
+// The function each hook forwards to: what the first patched slot of its name held. It is
+// stored before any slot points at the hook.
+using Real = std::atomic<void*>;
+template <typename Fn> Fn Forward(const Real& real) {
+    return reinterpret_cast<Fn>(real.load(std::memory_order_acquire));
+}
+
 #define VARNEL_DEFINE(counter, ret, name, params, args, when)                                      \
-    void* real_##name = nullptr;                                                                   \
+    Real real_##name{nullptr};                                                                     \
     ret Hook_##name params {                                                                       \
         Count(counter, when);                                                                      \
-        return reinterpret_cast<ret(*) params>(real_##name) args;                                  \
+        return Forward<ret(*) params>(real_##name) args;                                           \
     }
 VARNEL_HOOKS(VARNEL_DEFINE)
 #undef VARNEL_DEFINE
 
 // The open family takes a mode only when a file may be created.
-void* real__open = nullptr;
+Real real__open{nullptr};
 int Hook__open(const char* path, int flags, ...) {
     va_list list;
     va_start(list, flags);
     const int mode = va_arg(list, int);
     va_end(list);
     Count(kInputOutput);
-    return reinterpret_cast<int (*)(const char*, int, ...)>(real__open)(path, flags, mode);
+    return Forward<int (*)(const char*, int, ...)>(real__open)(path, flags, mode);
 }
 
-void* real__wopen = nullptr;
+Real real__wopen{nullptr};
 int Hook__wopen(const wchar_t* path, int flags, ...) {
     va_list list;
     va_start(list, flags);
     const int mode = va_arg(list, int);
     va_end(list);
     Count(kInputOutput);
-    return reinterpret_cast<int (*)(const wchar_t*, int, ...)>(real__wopen)(path, flags, mode);
+    return Forward<int (*)(const wchar_t*, int, ...)>(real__wopen)(path, flags, mode);
 }
 
 struct Hook {
     const char* name;
     void* replacement;
-    void** real;
+    Real* real;
 };
 
 #define VARNEL_ENTRY(counter, ret, name, params, args, when)                                       \
@@ -201,9 +207,10 @@ template <std::size_t N> int PatchImports(HMODULE module, const Hook (&hooks)[N]
                 void* const current = reinterpret_cast<void*>(slots->u1.Function);
                 if (current == hook.replacement)
                     break;
-                if (*hook.real == nullptr)
-                    *hook.real = current;
-                if (*hook.real != current)
+                void* expected = nullptr;
+                if (!hook.real->compare_exchange_strong(expected, current,
+                                                        std::memory_order_release) &&
+                    expected != current)
                     break;
                 DWORD protection = 0;
                 if (VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE,
@@ -227,33 +234,33 @@ void PatchIfModule(HMODULE module) {
     PatchImports(module, kCountingHooks);
 }
 
-void* real_LoadLibraryA = nullptr;
-void* real_LoadLibraryW = nullptr;
-void* real_LoadLibraryExA = nullptr;
-void* real_LoadLibraryExW = nullptr;
+Real real_LoadLibraryA{nullptr};
+Real real_LoadLibraryW{nullptr};
+Real real_LoadLibraryExA{nullptr};
+Real real_LoadLibraryExW{nullptr};
 
 HMODULE WINAPI Hook_LoadLibraryA(LPCSTR path) {
-    const HMODULE module = reinterpret_cast<decltype(&LoadLibraryA)>(real_LoadLibraryA)(path);
+    const HMODULE module = Forward<decltype(&LoadLibraryA)>(real_LoadLibraryA)(path);
     PatchIfModule(module);
     return module;
 }
 
 HMODULE WINAPI Hook_LoadLibraryW(LPCWSTR path) {
-    const HMODULE module = reinterpret_cast<decltype(&LoadLibraryW)>(real_LoadLibraryW)(path);
+    const HMODULE module = Forward<decltype(&LoadLibraryW)>(real_LoadLibraryW)(path);
     PatchIfModule(module);
     return module;
 }
 
 HMODULE WINAPI Hook_LoadLibraryExA(LPCSTR path, HANDLE file, DWORD flags) {
     const HMODULE module =
-        reinterpret_cast<decltype(&LoadLibraryExA)>(real_LoadLibraryExA)(path, file, flags);
+        Forward<decltype(&LoadLibraryExA)>(real_LoadLibraryExA)(path, file, flags);
     PatchIfModule(module);
     return module;
 }
 
 HMODULE WINAPI Hook_LoadLibraryExW(LPCWSTR path, HANDLE file, DWORD flags) {
     const HMODULE module =
-        reinterpret_cast<decltype(&LoadLibraryExW)>(real_LoadLibraryExW)(path, file, flags);
+        Forward<decltype(&LoadLibraryExW)>(real_LoadLibraryExW)(path, file, flags);
     PatchIfModule(module);
     return module;
 }
