@@ -35,8 +35,11 @@ constexpr const char* kModuleSuffix = ".dll";
 constexpr const char* kCrash = "crashed with EXCEPTION_ACCESS_VIOLATION";
 constexpr const char* kForeignLibrary = "not the system's: fixture_dependency.dll";
 constexpr const char* kNotAModule = "not a PE file";
-// FIXME: the editor checks are not on Windows yet; they report themselves skipped there.
-constexpr bool kEditorChecks = false;
+// FIXME: of the editor checks only editor-picture is on Windows yet; the others report
+// themselves skipped there.
+bool OnThisPlatform(std::string_view check) {
+    return !check.starts_with("editor-") || check == "editor-picture";
+}
 #else
 std::string FromHere(const char* path) {
     return path;
@@ -45,14 +48,18 @@ constexpr const char* kModuleSuffix = ".so";
 constexpr const char* kCrash = "crashed with SIGSEGV";
 constexpr const char* kForeignLibrary = "outside the allowed set: libsndfile.so.1";
 constexpr const char* kNotAModule = "ELF file";
-constexpr bool kEditorChecks = true;
+bool OnThisPlatform(std::string_view) {
+    return true;
+}
 #endif
 
 // The last lines of a run in which every check passes or is skipped for a reason of the build.
 std::string AllPassed() {
-    if (!kEditorChecks)
-        return "\n6 skipped\n12 passed, 0 failed\n";
+#ifdef _WIN32
+    return "\n5 skipped\n13 passed, 0 failed\n";
+#else
     return kSanitizerBuild ? "\n1 skipped\n17 passed, 0 failed\n" : "\n18 passed, 0 failed\n";
+#endif
 }
 
 struct RunResult {
@@ -111,8 +118,8 @@ TEST_P(FaultIsCaught, CheckFailsOnItsFault) {
         GTEST_SKIP() << "data races are seen only by ThreadSanitizer";
     if (c.needs == Needs::LeakDetection && kThreadSanitizerBuild)
         GTEST_SKIP() << "ThreadSanitizer neither detects leaks nor keeps memory figures";
-    if (!kEditorChecks && std::string_view(c.check).starts_with("editor-"))
-        GTEST_SKIP() << "the editor checks are not on this platform yet";
+    if (!OnThisPlatform(c.check))
+        GTEST_SKIP() << "the check is not on this platform yet";
 
     const RunResult run = Validate("--module " + Fixture(c.fixture) + " --check " + c.check +
                                    " --seed 3 --timeout " + std::to_string(c.timeoutSeconds));

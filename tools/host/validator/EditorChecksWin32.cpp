@@ -1,7 +1,8 @@
-// The editor checks on Windows. They drive the module's window-system runtime on its headless
-// backend: windows held in memory, synthetic input and a virtual clock shared by the host and
-// the module. A Windows module carries its own runtime, on Win32, so none of that reaches it.
-// FIXME: port them to real Win32 windows (EnumChildWindows, GetGuiResources) and real time.
+// The editor checks that are not on Windows yet. They drive the module's window-system runtime
+// on its headless backend: windows held in memory, synthetic input and a virtual clock shared by
+// the host and the module, and its census of windows, timers and frame callbacks. A Windows
+// module carries its own runtime, on Win32, so none of that reaches it.
+// FIXME: port them to Win32 windows and real time, as editor-picture is.
 #include "Checks.h"
 
 namespace varnel::validate {
@@ -27,10 +28,6 @@ CheckResult CheckEditorThreads(const CheckContext&) {
 }
 
 CheckResult CheckEditorAutomation(const CheckContext&) {
-    return NotPorted();
-}
-
-CheckResult CheckEditorPicture(const CheckContext&) {
     return NotPorted();
 }
 

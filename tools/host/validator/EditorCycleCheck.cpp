@@ -26,7 +26,7 @@ bool NothingLeftIn(CheckResult& result, const HostWindow& window, const char* wh
 
 CheckResult CheckEditorCycles(const CheckContext& context) {
     CheckResult result;
-    UseHeadlessRuntime();
+    UseEditorRuntime();
     const std::int64_t cycles = context.Scaled(1000, 100);
     const std::int64_t warmUp = cycles / 5;
     const std::int64_t groups = context.Scaled(100, 20);

@@ -109,8 +109,9 @@ private:
     Frames storage_;
 };
 
-// The interposer's view of the render thread. Without the preloaded library (sanitizer builds)
-// Available() is false and nothing is counted.
+// The interposer's view of the render thread (on Windows, that of the hooks in the module's
+// import table). Without the preloaded library (sanitizer builds) Available() is false and
+// nothing is counted.
 class RealtimeProbe {
 public:
     struct Counts {
