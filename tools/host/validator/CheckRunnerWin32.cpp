@@ -1,5 +1,7 @@
 // The Windows runner: each check in a child started with CreateProcessW from this program's own
-// file, inside a job object so that a timeout ends the child and whatever it started.
+// file, terminated when it runs past its timeout. Not in a job object: under wine the first
+// program that needs the desktop starts its process, which a job would take down with the
+// child, leaving the next check a desktop whose window is gone.
 #include "CheckRunner.h"
 
 #include "ChildProtocol.h"
@@ -128,16 +130,6 @@ ChildReport RunChild(const ChildLaunch& launch) {
     for (const std::string& argument : launch.arguments)
         commandLine += L" " + Quoted(Widen(argument));
 
-    // Killing the job ends the child together with anything it started; closing the job's last
-    // handle does the same, should this process end first.
-    const Handle job(CreateJobObjectW(nullptr, nullptr));
-    if (job) {
-        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-        SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits,
-                                sizeof limits);
-    }
-
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -146,16 +138,13 @@ ChildReport RunChild(const ChildLaunch& launch) {
     startup.hStdError = writeRaw;
     PROCESS_INFORMATION process{};
     const auto start = std::chrono::steady_clock::now();
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
-                        nullptr, nullptr, &startup, &process)) {
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                        &startup, &process)) {
         report.result.Fail(LastError("cannot start the check's process"));
         return report;
     }
     const Handle child(process.hProcess);
     const Handle thread(process.hThread);
-    // Without a job (a system that refuses nested jobs) the child alone is terminated.
-    const bool inJob = job && AssignProcessToJobObject(job.get(), child.get());
-    ResumeThread(thread.get());
     writeEnd.reset(); // the child holds the only writing end now
 
     ChildOutput output;
@@ -178,7 +167,7 @@ ChildReport RunChild(const ChildLaunch& launch) {
     for (;;) {
         DWORD available = 0;
         if (!PeekNamedPipe(readEnd.get(), nullptr, 0, nullptr, &available, nullptr))
-            break; // every writer has gone
+            break; // every writer has gone, and what they wrote has been read
         if (available > 0) {
             char chunk[4096];
             DWORD n = 0;
@@ -202,12 +191,8 @@ ChildReport RunChild(const ChildLaunch& launch) {
     }
     if (!pending.empty())
         output.Line(pending);
-    if (timedOut) {
-        if (inJob)
-            TerminateJobObject(job.get(), 1);
-        else
-            TerminateProcess(child.get(), 1);
-    }
+    if (timedOut)
+        TerminateProcess(child.get(), 1);
     WaitForSingleObject(child.get(), INFINITE);
     DWORD status = 0;
     GetExitCodeProcess(child.get(), &status);

@@ -102,6 +102,14 @@ int IdleCallbacksOfShownEditor() {
     return platform::FrameCallbackCount();
 }
 
+platform::Census TakeRuntimeCensus() {
+    return platform::TakeCensus();
+}
+
+int FrameCallbacks() {
+    return platform::FrameCallbackCount();
+}
+
 std::string Describe(const platform::Census& census) {
     return Format("%d windows, %d UI timers, %d timer-queue timers, %d frame callbacks",
                   census.windows, census.threadTimers, census.queueTimers, census.frameCallbacks);

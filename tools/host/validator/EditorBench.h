@@ -56,6 +56,11 @@ bool Settle(int idleCallbacks, int limitMs = 10000);
 // The callbacks a freshly shown editor keeps once its opening animations are over.
 int IdleCallbacksOfShownEditor();
 
+// What the runtime holds, as far as the host sees it: everything where the runtime is shared.
+// On Windows only the Win32 windows of this process (timers and frame callbacks are inside the
+// DLL), and Settle waits a fixed time for the animations to end.
+platform::Census TakeRuntimeCensus();
+int FrameCallbacks();
 std::string Describe(const platform::Census& census);
 
 struct Picture {

@@ -1,6 +1,7 @@
 // The editor bench on Windows: the host's window is a Win32 window, the module's runtime (inside
 // the DLL) runs on Win32 too, and frames pass in real time.
 #include "EditorBench.h"
+#include "Workbench.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -103,6 +104,50 @@ void RunFrames(int count) {
         Sleep(kFrameMs);
         Pump();
     }
+}
+
+bool Settle(int, int) {
+    // Longer than any opening fade or glide of an editor; what is registered is not visible.
+    RunFrames(250 / kFrameMs);
+    return true;
+}
+
+platform::Census TakeRuntimeCensus() {
+    struct Count {
+        DWORD process = GetCurrentProcessId();
+        int windows = 0;
+    } count;
+    EnumWindows(
+        [](HWND window, LPARAM param) -> BOOL {
+            auto& count = *reinterpret_cast<Count*>(param);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner != count.process)
+                return TRUE;
+            ++count.windows;
+            EnumChildWindows(
+                window,
+                [](HWND, LPARAM inner) -> BOOL {
+                    ++reinterpret_cast<Count*>(inner)->windows;
+                    return TRUE;
+                },
+                param);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&count));
+    platform::Census census;
+    census.windows = count.windows;
+    return census;
+}
+
+int FrameCallbacks() {
+    return 0;
+}
+
+std::string Describe(const platform::Census& census) {
+    return Format("%d windows of this process (the module's timers and frame callbacks are not "
+                  "visible outside its DLL)",
+                  census.windows);
 }
 
 } // namespace varnel::validate

@@ -2,7 +2,7 @@
 // on its headless backend: windows held in memory, synthetic input and a virtual clock shared by
 // the host and the module, and its census of windows, timers and frame callbacks. A Windows
 // module carries its own runtime, on Win32, so none of that reaches it.
-// FIXME: port them to Win32 windows and real time, as editor-picture is.
+// FIXME: port them to Win32 windows and real time, as editor-picture and editor-cycles are.
 #include "Checks.h"
 
 namespace varnel::validate {
@@ -18,10 +18,6 @@ CheckResult NotPorted() {
 }
 
 } // namespace
-
-CheckResult CheckEditorCycles(const CheckContext&) {
-    return NotPorted();
-}
 
 CheckResult CheckEditorThreads(const CheckContext&) {
     return NotPorted();
