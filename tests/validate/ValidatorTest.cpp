@@ -35,10 +35,10 @@ constexpr const char* kModuleSuffix = ".dll";
 constexpr const char* kCrash = "crashed with EXCEPTION_ACCESS_VIOLATION";
 constexpr const char* kForeignLibrary = "not the system's: fixture_dependency.dll";
 constexpr const char* kNotAModule = "not a PE file";
-// FIXME: of the editor checks only editor-picture and editor-cycles are on Windows yet; the
-// others report themselves skipped there.
+// FIXME: the editor checks with synthetic input are not on Windows yet; they report themselves
+// skipped there.
 bool OnThisPlatform(std::string_view check) {
-    return !check.starts_with("editor-") || check == "editor-picture" || check == "editor-cycles";
+    return check != "editor-input" && check != "editor-hints";
 }
 #else
 std::string FromHere(const char* path) {
@@ -56,7 +56,7 @@ bool OnThisPlatform(std::string_view) {
 // The last lines of a run in which every check passes or is skipped for a reason of the build.
 std::string AllPassed() {
 #ifdef _WIN32
-    return "\n4 skipped\n14 passed, 0 failed\n";
+    return "\n2 skipped\n16 passed, 0 failed\n";
 #else
     return kSanitizerBuild ? "\n1 skipped\n17 passed, 0 failed\n" : "\n18 passed, 0 failed\n";
 #endif

@@ -61,10 +61,16 @@ bool HostWindow::HasChildren() const {
     return GetWindow(AsWindow(window_), GW_CHILD) != nullptr;
 }
 
+// A turn is bounded in time as well: a message here may cost a paint of a real window, and a
+// module that posts again for every one handled would otherwise keep the turn going.
 void Pump() {
     constexpr int kMessagesPerTurn = 20000;
+    constexpr ULONGLONG kTurnMs = 50;
+    const ULONGLONG start = GetTickCount64();
     MSG msg;
-    for (int i = 0; i < kMessagesPerTurn && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+    for (int i = 0; i < kMessagesPerTurn && GetTickCount64() - start < kTurnMs &&
+                    PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);
+         ++i) {
         if (msg.message == WM_QUIT) {
             PostQuitMessage(static_cast<int>(msg.wParam));
             return;
@@ -106,10 +112,16 @@ void RunFrames(int count) {
     }
 }
 
+// What the module has registered is not visible, so these wait for as long as its animations
+// take: a glide of a control the host moved, an opening fade.
 bool Settle(int, int) {
-    // Longer than any opening fade or glide of an editor; what is registered is not visible.
-    RunFrames(250 / kFrameMs);
+    RunFrames(600 / kFrameMs);
     return true;
+}
+
+int IdleCallbacksOfShownEditor() {
+    RunFrames(1500 / kFrameMs);
+    return 0;
 }
 
 platform::Census TakeRuntimeCensus() {

@@ -1,8 +1,7 @@
-// The editor checks that are not on Windows yet. They drive the module's window-system runtime
-// on its headless backend: windows held in memory, synthetic input and a virtual clock shared by
-// the host and the module, and its census of windows, timers and frame callbacks. A Windows
-// module carries its own runtime, on Win32, so none of that reaches it.
-// FIXME: port them to Win32 windows and real time, as editor-picture and editor-cycles are.
+// The editor checks that are not on Windows yet. They give the editor synthetic mouse, wheel and
+// key input through the module's window-system runtime on its headless backend, shared by host
+// and module; a Windows module carries its own runtime, on Win32, which that does not reach.
+// FIXME: port them with input posted to the editor's Win32 window.
 #include "Checks.h"
 
 namespace varnel::validate {
@@ -12,20 +11,12 @@ namespace {
 CheckResult NotPorted() {
     CheckResult result;
     result.outcome = Outcome::Skipped;
-    result.reason = "not on Windows yet: the editor checks need the shared headless runtime, and "
-                    "a Windows module has its own on Win32";
+    result.reason = "not on Windows yet: the check's synthetic input needs the shared headless "
+                    "runtime, and a Windows module has its own on Win32";
     return result;
 }
 
 } // namespace
-
-CheckResult CheckEditorThreads(const CheckContext&) {
-    return NotPorted();
-}
-
-CheckResult CheckEditorAutomation(const CheckContext&) {
-    return NotPorted();
-}
 
 CheckResult CheckEditorInput(const CheckContext&) {
     return NotPorted();
