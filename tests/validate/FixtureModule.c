@@ -15,8 +15,15 @@
 #include <string.h>
 #include <unistd.h>
 #include <xmmintrin.h>
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
 
-#define EXPORT __attribute__((visibility("default")))
+#define EXPORT VARNEL_EXPORT
+#if defined(FIXTURE_FAULT_LINK) && defined(_WIN32)
+__declspec(dllimport) int FixtureDependency(void);
+#endif
 #define PARAM_COUNT 4
 
 typedef struct Param {
@@ -381,7 +388,17 @@ static void RenderBlock(VarnelPlug* plug, VarnelStereoFrame* source, VarnelStere
     free(self->scratch);
     self->scratch = malloc((size_t)count * sizeof(VarnelStereoFrame));
 #endif
-#ifdef FIXTURE_FAULT_BLOCKING
+#if defined(FIXTURE_FAULT_BLOCKING) && defined(_WIN32)
+    /* What a Windows module reaches the system with: winpthreads takes an uncontended mutex
+     * without a call into it. */
+    static SRWLOCK lock = SRWLOCK_INIT;
+    AcquireSRWLockExclusive(&lock);
+    ReleaseSRWLockExclusive(&lock);
+    Sleep(0);
+    const HANDLE file = CreateFileA("NUL", GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL);
+    if (file != INVALID_HANDLE_VALUE)
+        CloseHandle(file);
+#elif defined(FIXTURE_FAULT_BLOCKING)
     static pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
     pthread_mutex_lock(&mutex);
     pthread_mutex_unlock(&mutex);
@@ -480,6 +497,10 @@ EXPORT VarnelPlug* CreatePlugInstance(VarnelHost* host, intptr_t tag) {
     latestTag = tag;
 #endif
     host->Ops->Request(host, tag, VARNEL_HOST_CONSTRUCT, 0, 0);
+#if defined(FIXTURE_FAULT_LINK) && defined(_WIN32)
+    /* A DLL's import exists only where one of its functions is called. */
+    FixtureDependency();
+#endif
 #ifdef FIXTURE_FAULT_LEAK
     /* Only the latest block stays reachable; touching it makes it resident. */
     static void* volatile latest;

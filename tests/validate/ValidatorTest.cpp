@@ -6,14 +6,61 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
 #include <sys/wait.h>
+#endif
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace varnel::validate {
 namespace {
+
+#ifdef _WIN32
+// The build's paths are Linux paths that a program under wine cannot use, so they are given
+// from this program's folder.
+std::string FromHere(const char* path) {
+    wchar_t own[MAX_PATH];
+    const DWORD n = GetModuleFileNameW(nullptr, own, MAX_PATH);
+    const std::filesystem::path here = std::filesystem::path(std::wstring(own, n)).parent_path();
+    return (here / std::filesystem::u8path(path)).lexically_normal().string();
+}
+constexpr const char* kModuleSuffix = ".dll";
+constexpr const char* kCrash = "crashed with EXCEPTION_ACCESS_VIOLATION";
+constexpr const char* kForeignLibrary = "not the system's: fixture_dependency.dll";
+constexpr const char* kNotAModule = "not a PE file";
+// FIXME: the editor checks with synthetic input are not on Windows yet; they report themselves
+// skipped there.
+bool OnThisPlatform(std::string_view check) {
+    return check != "editor-input" && check != "editor-hints";
+}
+#else
+std::string FromHere(const char* path) {
+    return path;
+}
+constexpr const char* kModuleSuffix = ".so";
+constexpr const char* kCrash = "crashed with SIGSEGV";
+constexpr const char* kForeignLibrary = "outside the allowed set: libsndfile.so.1";
+constexpr const char* kNotAModule = "ELF file";
+bool OnThisPlatform(std::string_view) {
+    return true;
+}
+#endif
+
+// The last lines of a run in which every check passes or is skipped for a reason of the build.
+std::string AllPassed() {
+#ifdef _WIN32
+    return "\n2 skipped\n16 passed, 0 failed\n";
+#else
+    return kSanitizerBuild ? "\n1 skipped\n17 passed, 0 failed\n" : "\n18 passed, 0 failed\n";
+#endif
+}
 
 struct RunResult {
     int status = -1;
@@ -21,21 +68,29 @@ struct RunResult {
 };
 
 RunResult Validate(const std::string& arguments) {
-    const std::string command = std::string(VALIDATE_QUILLON) + " validate " + arguments + " 2>&1";
+    const std::string command = FromHere(VALIDATE_QUILLON) + " validate " + arguments + " 2>&1";
     RunResult run;
+#ifdef _WIN32
+    FILE* pipe = _popen(command.c_str(), "r");
+#else
     FILE* pipe = popen(command.c_str(), "r");
+#endif
     if (!pipe)
         return run;
     char buffer[4096];
     while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
         run.output.append(buffer, n);
+#ifdef _WIN32
+    run.status = _pclose(pipe);
+#else
     const int status = pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
     return run;
 }
 
 std::string Fixture(const std::string& name) {
-    return std::string(VALIDATE_FIXTURE_DIR) + "/fixture_" + name + ".so";
+    return FromHere(VALIDATE_FIXTURE_DIR) + "/fixture_" + name + kModuleSuffix;
 }
 
 enum class Needs { Any, Counting, ThreadSanitizer, LeakDetection };
@@ -63,6 +118,8 @@ TEST_P(FaultIsCaught, CheckFailsOnItsFault) {
         GTEST_SKIP() << "data races are seen only by ThreadSanitizer";
     if (c.needs == Needs::LeakDetection && kThreadSanitizerBuild)
         GTEST_SKIP() << "ThreadSanitizer neither detects leaks nor keeps memory figures";
+    if (!OnThisPlatform(c.check))
+        GTEST_SKIP() << "the check is not on this platform yet";
 
     const RunResult run = Validate("--module " + Fixture(c.fixture) + " --check " + c.check +
                                    " --seed 3 --timeout " + std::to_string(c.timeoutSeconds));
@@ -81,14 +138,13 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"leak", "load-cycles", "resident memory grew", Needs::LeakDetection, 120,
                   "leaked in 200 allocation(s)"},
         FaultCase{"export", "binary-surface", "exports more than CreatePlugInstance"},
-        FaultCase{"link", "binary-surface", "outside the allowed set: libsndfile.so.1"},
+        FaultCase{"link", "binary-surface", kForeignLibrary},
         FaultCase{"nan", "render-matrix", "block 2027"},
         FaultCase{"hang", "render-matrix", "timeout: killed after 3 s", Needs::Any, 3},
         FaultCase{"alloc", "render-matrix", "allocations", Needs::Counting},
         FaultCase{"overrun", "random-blocks", "written 1 frames past its end"},
         FaultCase{"alloc", "random-blocks", "allocations", Needs::Counting},
-        FaultCase{"crash", "parameter-fuzz", "crashed with SIGSEGV", Needs::Any, 120,
-                  "Sanitizer: SEGV"},
+        FaultCase{"crash", "parameter-fuzz", kCrash, Needs::Any, 120, "Sanitizer: SEGV"},
         FaultCase{"race", "threads", "ThreadSanitizer", Needs::ThreadSanitizer},
         FaultCase{"alloc", "realtime", "allocations", Needs::Counting},
         FaultCase{"fp_flags", "denormals", "changed the caller's floating-point control flags"},
@@ -127,19 +183,13 @@ TEST(Validator, CleanFixturePassesEveryCheck) {
     const RunResult run = Validate("--module " + Fixture("none") + " --seed 5");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("FAIL"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find(kSanitizerBuild ? "\n1 skipped\n17 passed, 0 failed\n"
-                                              : "\n18 passed, 0 failed\n"),
-              std::string::npos)
-        << run.output;
+    EXPECT_NE(run.output.find(AllPassed()), std::string::npos) << run.output;
 }
 
 TEST(Validator, RealModulePasses) {
-    const RunResult run = Validate(std::string("--module ") + VALIDATE_MODULE + " --seed 11");
+    const RunResult run = Validate("--module " + FromHere(VALIDATE_MODULE) + " --seed 11");
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find(kSanitizerBuild ? "\n1 skipped\n17 passed, 0 failed\n"
-                                              : "\n18 passed, 0 failed\n"),
-              std::string::npos)
-        << run.output;
+    EXPECT_NE(run.output.find(AllPassed()), std::string::npos) << run.output;
 }
 
 TEST(Validator, UnknownCheckIsAnError) {
@@ -156,9 +206,9 @@ TEST(Validator, NotAModuleStopsAtOnce) {
     std::fputs("not a shared object\n", file);
     std::fclose(file);
     // An ELF object of ours without the entry: the quillon program itself.
-    const std::string noEntry = VALIDATE_QUILLON;
+    const std::string noEntry = FromHere(VALIDATE_QUILLON);
     for (const auto& [module, reason] :
-         {std::pair{notElf, std::string("ELF file")},
+         {std::pair{notElf, std::string(kNotAModule)},
           std::pair{noEntry, std::string("exports no CreatePlugInstance")}}) {
         SCOPED_TRACE(module);
         const RunResult run = Validate("--module " + module);

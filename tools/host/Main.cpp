@@ -8,10 +8,7 @@
 #include "RenderCommand.h"
 #include "SnapshotCommand.h"
 #include "StateCommand.h"
-// The validator is not ported to Windows yet; its build there switches this on.
-#if QUILLON_WITH_VALIDATOR
 #include "ValidateCommand.h"
-#endif
 
 #include <CLI/CLI.hpp>
 
@@ -65,9 +62,7 @@ int main(int argc, char** argv) {
     app.fallthrough();
 
     CLI::App* info = app.add_subcommand("info", "the info record and the parameters");
-#if QUILLON_WITH_VALIDATOR
     varnel::validate::AddValidateCommand(app);
-#endif
 
     RenderOptions render;
     bool renderNormalized = false;

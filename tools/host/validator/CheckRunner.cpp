@@ -1,5 +1,6 @@
 #include "CheckRunner.h"
 
+#include "ChildProtocol.h"
 #include "Workbench.h"
 
 #include <fcntl.h>
@@ -11,59 +12,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
-#include <sstream>
+#include <filesystem>
 
 namespace varnel::validate {
 
 namespace {
 
-constexpr const char* kFigureTag = "@@figure ";
-constexpr const char* kResultTag = "@@result ";
-
-// Parses the child's protocol lines; everything else it printed (a sanitizer's report) is kept
-// as diagnostics.
-struct ChildOutput {
-    bool sawResult = false;
-    CheckResult result;
-    std::vector<std::string> diagnostics;
-
-    void Line(const std::string& line) {
-        if (line.rfind(kFigureTag, 0) == 0) {
-            result.figures.push_back(line.substr(std::strlen(kFigureTag)));
-        } else if (line.rfind(kResultTag, 0) == 0) {
-            sawResult = true;
-            std::istringstream words(line.substr(std::strlen(kResultTag)));
-            std::string word;
-            words >> word;
-            result.outcome = word == "ok"     ? Outcome::Passed
-                             : word == "skip" ? Outcome::Skipped
-                                              : Outcome::Failed;
-            std::getline(words >> std::ws, result.reason);
-        } else {
-            diagnostics.push_back(line);
-        }
-    }
-};
-
 std::string SignalName(int signal) {
     const char* name = sigabbrev_np(signal);
     return name ? std::string("SIG") + name : std::to_string(signal);
-}
-
-// The most telling diagnostic line: a sanitizer's summary, else the last one printed.
-std::string Diagnosis(const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) {
-        if (line.find("SUMMARY:") != std::string::npos)
-            return line;
-    }
-    for (const std::string& line : lines) {
-        if (line.find("WARNING: ThreadSanitizer") != std::string::npos ||
-            line.find("ERROR: AddressSanitizer") != std::string::npos ||
-            line.find("runtime error:") != std::string::npos)
-            return line;
-    }
-    return lines.empty() ? std::string() : lines.back();
 }
 
 } // namespace
@@ -162,22 +119,21 @@ ChildReport RunChild(const ChildLaunch& launch) {
     return report;
 }
 
+// The interposer is built next to the module; sanitizer runtimes must come first in a process,
+// so there is nothing to preload under them.
+CallCounting RenderThreadCounting() {
+    if (kSanitizerBuild)
+        return {"", "skipped under sanitizer"};
+    std::error_code error;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    const auto path = exe.parent_path().parent_path() / "lib" / "libvarnel_rtprobe.so";
+    if (error || !std::filesystem::exists(path, error))
+        return {"", "interposer not found"};
+    return {path.string(), ""};
+}
+
 int RunCheckInChild(const CheckInfo& check, const CheckContext& context) {
-    CheckResult result;
-    try {
-        result = check.run(context);
-    } catch (const std::exception& error) {
-        result.Fail(std::string("error: ") + error.what());
-    }
-    for (const std::string& figure : result.figures)
-        std::cout << kFigureTag << figure << '\n';
-    const char* word = result.outcome == Outcome::Passed    ? "ok"
-                       : result.outcome == Outcome::Skipped ? "skip"
-                                                            : "fail";
-    std::cout << kResultTag << word << ' ' << result.reason << std::endl;
-    // The outcome travels in the result line; a non-zero status means something went wrong
-    // after it (a sanitizer's report at exit).
-    return 0;
+    return RunAndReport(check, context);
 }
 
 } // namespace varnel::validate

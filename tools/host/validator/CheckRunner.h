@@ -22,6 +22,14 @@ struct ChildReport {
 
 ChildReport RunChild(const ChildLaunch& launch);
 
+// How the children count the render thread's calls: what to preload into them (empty: nothing),
+// and why there is no counting (empty when there is).
+struct CallCounting {
+    std::string preload;
+    std::string unavailable;
+};
+CallCounting RenderThreadCounting();
+
 // In the child: runs the check and writes its result in the form RunChild reads.
 int RunCheckInChild(const CheckInfo& check, const CheckContext& context);
 

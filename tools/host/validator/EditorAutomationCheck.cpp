@@ -32,7 +32,7 @@ void Automate(const host::PluginInstance& plug, const ParameterSpace& space, Ran
 
 CheckResult CheckEditorAutomation(const CheckContext& context) {
     CheckResult result;
-    UseHeadlessRuntime();
+    UseEditorRuntime();
     Random random(context.seed);
     const std::int64_t rounds = context.Scaled(20, 3);
     const std::int64_t bursts = context.Scaled(40, 10);

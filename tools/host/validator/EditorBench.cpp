@@ -7,14 +7,11 @@
 #include "platform/Runtime.h"
 #include "platform/Window.h"
 
-#include <unistd.h>
-
-#include <fstream>
 #include <stdexcept>
 
 namespace varnel::validate {
 
-void UseHeadlessRuntime() {
+void UseEditorRuntime() {
     host::EditorSession::ChooseBackend("headless");
     if (!platform::IsHeadless())
         throw std::runtime_error("the runtime is not on its headless backend");
@@ -70,6 +67,10 @@ platform::WindowHandle EditorWindow(const host::PluginInstance& plug) {
     return static_cast<platform::WindowHandle>(plug.Raw()->EditorHandle);
 }
 
+platform::Rect EditorBounds(const host::PluginInstance& plug) {
+    return platform::GetWindowBounds(EditorWindow(plug));
+}
+
 platform::Rect EditorScreenRect(const host::PluginInstance& plug) {
     const platform::WindowHandle editor = EditorWindow(plug);
     const platform::Rect bounds = platform::GetWindowBounds(editor);
@@ -101,59 +102,17 @@ int IdleCallbacksOfShownEditor() {
     return platform::FrameCallbackCount();
 }
 
+platform::Census TakeRuntimeCensus() {
+    return platform::TakeCensus();
+}
+
+int FrameCallbacks() {
+    return platform::FrameCallbackCount();
+}
+
 std::string Describe(const platform::Census& census) {
     return Format("%d windows, %d UI timers, %d timer-queue timers, %d frame callbacks",
                   census.windows, census.threadTimers, census.queueTimers, census.frameCallbacks);
-}
-
-long ResidentKiB() {
-    std::ifstream statm("/proc/self/statm");
-    long size = 0;
-    long resident = 0;
-    statm >> size >> resident;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-Picture TakePicture(const host::PluginInstance& plug, int maxWidth, int maxHeight) {
-    Picture picture;
-    picture.pixels.assign(static_cast<std::size_t>(maxWidth) * maxHeight * 3, 0);
-    VarnelPictureRequest request{picture.pixels.data(), maxWidth, maxHeight, 0, 0, 0};
-    plug.Request(VARNEL_REQ_PICTURE, 0, reinterpret_cast<std::intptr_t>(&request));
-    picture.width = request.WidthWritten;
-    picture.height = request.HeightWritten;
-    picture.pixels.resize(static_cast<std::size_t>(picture.width) * picture.height * 3);
-    return picture;
-}
-
-Picture WholePicture(const host::PluginInstance& plug) {
-    const platform::Rect bounds = platform::GetWindowBounds(EditorWindow(plug));
-    return TakePicture(plug, bounds.Width(), bounds.Height());
-}
-
-std::string PictureDifference(const Picture& a, const Picture& b) {
-    if (a.width != b.width || a.height != b.height)
-        return Format("%d x %d against %d x %d", a.width, a.height, b.width, b.height);
-    long differing = 0;
-    std::size_t first = 0;
-    for (std::size_t i = 0; i < a.pixels.size(); i += 3) {
-        if (a.pixels[i] != b.pixels[i] || a.pixels[i + 1] != b.pixels[i + 1] ||
-            a.pixels[i + 2] != b.pixels[i + 2]) {
-            if (differing++ == 0)
-                first = i / 3;
-        }
-    }
-    if (differing == 0)
-        return {};
-    const int x = static_cast<int>(first % static_cast<std::size_t>(a.width));
-    const int y = a.height - 1 - static_cast<int>(first / static_cast<std::size_t>(a.width));
-    return Format("%ld pixels differ, the first at %d, %d", differing, x, y);
-}
-
-CheckResult NoEditor() {
-    CheckResult result;
-    result.outcome = Outcome::Skipped;
-    result.reason = "the module shows no editor";
-    return result;
 }
 
 } // namespace varnel::validate

@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
-// Shared pieces of the editor checks: the headless runtime a host has, its windows, the
-// virtual clock, pictures with guard bytes.
+// Shared pieces of the editor checks: the runtime a host has, its windows, the virtual clock,
+// pictures with guard bytes. On Windows the module's runtime is inside it, on Win32; there the
+// host's windows are Win32's and time is real, and only what the picture check needs is there.
 namespace varnel::validate {
 
-// Puts the runtime on its headless backend; call before anything touches the runtime.
-void UseHeadlessRuntime();
+// Puts the runtime on its headless backend (on Windows the module's on Win32); call before
+// anything touches the runtime.
+void UseEditorRuntime();
 
 // A shown top-level window of the runtime, standing for the host's window an editor embeds into.
 class HostWindow {
@@ -36,6 +38,8 @@ private:
 bool ShowEditor(const host::PluginInstance& plug, platform::WindowHandle window);
 void HideEditor(const host::PluginInstance& plug);
 platform::WindowHandle EditorWindow(const host::PluginInstance& plug);
+// The editor's window: its size, at the origin of the host's window.
+platform::Rect EditorBounds(const host::PluginInstance& plug);
 // The editor's window in screen coordinates.
 platform::Rect EditorScreenRect(const host::PluginInstance& plug);
 
@@ -52,8 +56,12 @@ bool Settle(int idleCallbacks, int limitMs = 10000);
 // The callbacks a freshly shown editor keeps once its opening animations are over.
 int IdleCallbacksOfShownEditor();
 
+// What the runtime holds, as far as the host sees it: everything where the runtime is shared.
+// On Windows only the Win32 windows of this process (timers and frame callbacks are inside the
+// DLL), and Settle waits a fixed time for the animations to end.
+platform::Census TakeRuntimeCensus();
+int FrameCallbacks();
 std::string Describe(const platform::Census& census);
-long ResidentKiB();
 
 struct Picture {
     int width = 0;

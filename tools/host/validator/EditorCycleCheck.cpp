@@ -4,6 +4,7 @@
 // host window once it is hidden.
 #include "Checks.h"
 #include "EditorBench.h"
+#include "ProcessMemory.h"
 #include "Workbench.h"
 
 #include <array>
@@ -25,7 +26,7 @@ bool NothingLeftIn(CheckResult& result, const HostWindow& window, const char* wh
 
 CheckResult CheckEditorCycles(const CheckContext& context) {
     CheckResult result;
-    UseHeadlessRuntime();
+    UseEditorRuntime();
     const std::int64_t cycles = context.Scaled(1000, 100);
     const std::int64_t warmUp = cycles / 5;
     const std::int64_t groups = context.Scaled(100, 20);
@@ -47,10 +48,10 @@ CheckResult CheckEditorCycles(const CheckContext& context) {
         Settle(0);
     }
     Settle(0);
-    const platform::Census baseline = platform::TakeCensus();
+    const platform::Census baseline = TakeRuntimeCensus();
 
     auto rig = std::make_unique<Rig>(module, 0x101);
-    const int hiddenCallbacks = platform::FrameCallbackCount();
+    const int hiddenCallbacks = FrameCallbacks();
     platform::Census afterWarmUp;
     long residentAfterWarmUp = 0;
     for (std::int64_t cycle = 0; cycle < cycles && !result.Failed(); ++cycle) {
@@ -75,15 +76,15 @@ CheckResult CheckEditorCycles(const CheckContext& context) {
             if (!Settle(hiddenCallbacks))
                 result.Fail(Format("%d frame callbacks stay registered after the editor was "
                                    "hidden (%d before it was shown)",
-                                   platform::FrameCallbackCount(), hiddenCallbacks));
-            afterWarmUp = platform::TakeCensus();
+                                   FrameCallbacks(), hiddenCallbacks));
+            afterWarmUp = TakeRuntimeCensus();
             residentAfterWarmUp = ResidentKiB();
         }
     }
     if (result.Failed())
         return result;
     Settle(hiddenCallbacks);
-    const platform::Census afterCycles = platform::TakeCensus();
+    const platform::Census afterCycles = TakeRuntimeCensus();
     const long cycleGrowth = ResidentKiB() - residentAfterWarmUp;
     result.Figure(Format("%lld show/hide cycles; after warm-up: %s; at the end: %s; resident "
                          "memory %+ld KiB after warm-up",
@@ -113,11 +114,11 @@ CheckResult CheckEditorCycles(const CheckContext& context) {
         }
         Settle(hiddenCallbacks);
         if (group == 0)
-            afterFirstGroup = platform::TakeCensus();
+            afterFirstGroup = TakeRuntimeCensus();
         if (group + 1 == groupWarmUp)
             residentAfterGroupWarmUp = ResidentKiB();
     }
-    const platform::Census afterGroups = platform::TakeCensus();
+    const platform::Census afterGroups = TakeRuntimeCensus();
     if (!result.Failed() && !(afterGroups == afterFirstGroup))
         result.Fail(Format("after %lld groups of three instances the runtime holds ",
                            static_cast<long long>(groups)) +
@@ -130,7 +131,7 @@ CheckResult CheckEditorCycles(const CheckContext& context) {
 
     rig.reset();
     Settle(0);
-    const platform::Census atEnd = platform::TakeCensus();
+    const platform::Census atEnd = TakeRuntimeCensus();
     if (!result.Failed() && !(atEnd == baseline))
         result.Fail("with every instance destroyed the runtime holds " + Describe(atEnd) +
                     " against " + Describe(baseline) + " before");

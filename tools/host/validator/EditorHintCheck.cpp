@@ -15,7 +15,7 @@ namespace varnel::validate {
 
 CheckResult CheckEditorHints(const CheckContext& context) {
     CheckResult result;
-    UseHeadlessRuntime();
+    UseEditorRuntime();
     Random random(context.seed);
     const int step = static_cast<int>(context.Scaled(3, 11));
     constexpr std::size_t kInstances = 3;

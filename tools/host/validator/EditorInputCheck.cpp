@@ -247,7 +247,7 @@ private:
 
 CheckResult CheckEditorInput(const CheckContext& context) {
     CheckResult result;
-    UseHeadlessRuntime();
+    UseEditorRuntime();
     const std::int64_t events = context.Scaled(50000, 3000);
     const host::ModuleLoader module(context.modulePath);
     HostWindow window(100, 100);

@@ -6,8 +6,6 @@
 #include "EditorBench.h"
 #include "Workbench.h"
 
-#include "platform/Window.h"
-
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -117,7 +115,7 @@ void Request(CheckResult& result, const host::PluginInstance& plug, Stage stage,
 
 CheckResult CheckEditorPicture(const CheckContext& context) {
     CheckResult result;
-    UseHeadlessRuntime();
+    UseEditorRuntime();
     Random random(context.seed);
     const std::int64_t oddSizes = context.Scaled(200, 16);
     const host::ModuleLoader module(context.modulePath);
@@ -132,7 +130,7 @@ CheckResult CheckEditorPicture(const CheckContext& context) {
     if (!ShowEditor(*rig.plug, window.Handle()))
         return NoEditor();
     RunFrames(2);
-    const platform::Rect editor = platform::GetWindowBounds(EditorWindow(*rig.plug));
+    const platform::Rect editor = EditorBounds(*rig.plug);
     const int ew = editor.Width();
     const int eh = editor.Height();
     std::vector<std::pair<int, int>> sizes = {

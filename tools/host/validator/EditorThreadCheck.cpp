@@ -13,7 +13,7 @@ namespace varnel::validate {
 
 CheckResult CheckEditorThreads(const CheckContext& context) {
     CheckResult result;
-    UseHeadlessRuntime();
+    UseEditorRuntime();
     const auto duration = std::chrono::milliseconds(context.Scaled(10000, 1500));
     const host::ModuleLoader module(context.modulePath);
     HostWindow first(0, 0);

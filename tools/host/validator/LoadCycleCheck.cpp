@@ -1,37 +1,11 @@
 // Load cycles: load, create, render one block, destroy and unload, many times over.
 #include "Checks.h"
+#include "ProcessMemory.h"
 #include "Workbench.h"
 
-#include <unistd.h>
-
-#include <fstream>
 #include <string>
 
 namespace varnel::validate {
-
-namespace {
-
-long ResidentKiB() {
-    std::ifstream statm("/proc/self/statm");
-    long size = 0;
-    long resident = 0;
-    statm >> size >> resident;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-bool Mapped(const std::string& path) {
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    const std::string name = path.substr(path.find_last_of('/') + 1);
-    while (std::getline(maps, line)) {
-        if (line.size() >= name.size() &&
-            line.compare(line.size() - name.size(), name.size(), name) == 0)
-            return true;
-    }
-    return false;
-}
-
-} // namespace
 
 CheckResult CheckLoadCycles(const CheckContext& context) {
     CheckResult result;
@@ -51,7 +25,7 @@ CheckResult CheckLoadCycles(const CheckContext& context) {
             random.Noise(block.data(), block.size());
             rig.plug->Render(block.data(), block.data(), static_cast<std::int32_t>(block.size()));
         }
-        if (cycle == 0 && Mapped(context.modulePath)) {
+        if (cycle == 0 && ModuleMapped(context.modulePath)) {
             result.Fail("the module stays mapped after it was unloaded");
             return result;
         }

@@ -11,7 +11,14 @@ namespace varnel::validate {
 
 namespace {
 
+// The C runtime of Windows names its locales apart from POSIX's, and has them all.
+#ifdef _WIN32
+constexpr const char* kCommaLocale = "German_Germany.1252";
+constexpr const char* kLocaleHint = "";
+#else
 constexpr const char* kCommaLocale = "de_DE.UTF-8";
+constexpr const char* kLocaleHint = " (scripts/setup.sh generates it)";
+#endif
 
 struct Observed {
     std::vector<std::string> texts;
@@ -67,8 +74,7 @@ CheckResult CheckLocale(const CheckContext& context) {
     const Observed reference = Work(context.modulePath, context.seed, sets);
 
     if (!std::setlocale(LC_ALL, kCommaLocale)) {
-        result.Fail(std::string("the locale ") + kCommaLocale +
-                    " is not installed (scripts/setup.sh generates it)");
+        result.Fail(std::string("the locale ") + kCommaLocale + " is not installed" + kLocaleHint);
         return result;
     }
     const std::string before = std::setlocale(LC_ALL, nullptr);

@@ -35,19 +35,6 @@ const CheckInfo* FindCheck(const std::string& name) {
     return nullptr;
 }
 
-// The interposer is built next to the module; sanitizer runtimes must come first in a process,
-// so there is nothing to preload under them.
-std::string InterposerPath() {
-    if (kSanitizerBuild)
-        return {};
-    std::error_code error;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error)
-        return {};
-    const auto path = exe.parent_path().parent_path() / "lib" / "libvarnel_rtprobe.so";
-    return std::filesystem::exists(path, error) ? path.string() : std::string();
-}
-
 int Timeout(const CheckInfo& check, const Options& options) {
     if (options.timeoutSeconds > 0)
         return options.timeoutSeconds;
@@ -114,12 +101,11 @@ int RunAll(const Options& options) {
         std::cout << "FAIL module: " << why << "\n0 passed, 1 failed" << std::endl;
         return 1;
     }
-    const std::string preload = InterposerPath();
+    const CallCounting counting = RenderThreadCounting();
     std::cout << "validating " << options.modulePath << " at level " << options.level << ", seed "
               << options.seed << '\n';
-    if (preload.empty())
-        std::cout << "render-thread call counting: "
-                  << (kSanitizerBuild ? "skipped under sanitizer" : "interposer not found") << '\n';
+    if (!counting.unavailable.empty())
+        std::cout << "render-thread call counting: " << counting.unavailable << '\n';
 
     int passed = 0;
     int failed = 0;
@@ -137,7 +123,7 @@ int RunAll(const Options& options) {
                                 std::to_string(seed),
                                 "--run-check",
                                 check->name};
-            launch.preload = preload;
+            launch.preload = counting.preload;
             launch.timeoutSeconds = Timeout(*check, options);
             const ChildReport report = RunChild(launch);
             PrintReport(check->name, seed, report, options);

@@ -2,8 +2,6 @@
 
 #include "ParameterNames.h"
 
-#include <dlfcn.h>
-
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -173,34 +171,6 @@ std::ptrdiff_t GuardedBuffer::TouchedGuard() const {
             return -static_cast<std::ptrdiff_t>(i + 1);
     }
     return 0;
-}
-
-RealtimeProbe::RealtimeProbe() {
-    enter_ = reinterpret_cast<void (*)()>(dlsym(RTLD_DEFAULT, "varnel_rt_enter"));
-    leave_ = reinterpret_cast<void (*)()>(dlsym(RTLD_DEFAULT, "varnel_rt_leave"));
-    counts_ = reinterpret_cast<void (*)(long*)>(dlsym(RTLD_DEFAULT, "varnel_rt_counts"));
-    if (!enter_ || !leave_ || !counts_)
-        enter_ = nullptr;
-}
-
-void RealtimeProbe::Enter() const {
-    if (enter_)
-        enter_();
-}
-
-void RealtimeProbe::Leave() const {
-    if (enter_)
-        leave_();
-}
-
-RealtimeProbe::Counts RealtimeProbe::Read() const {
-    Counts counts;
-    if (!enter_)
-        return counts;
-    long raw[5] = {};
-    counts_(raw);
-    counts = {raw[0], raw[1], raw[2], raw[3], raw[4]};
-    return counts;
 }
 
 void RealtimeProbe::Report(CheckResult& result, const Counts& since, const char* what) const {

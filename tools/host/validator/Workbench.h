@@ -19,8 +19,13 @@ namespace varnel::validate {
 
 using Frames = std::vector<VarnelStereoFrame>;
 
-// printf-style formatting of a figure or a reason.
+// printf-style formatting of a figure or a reason. On Windows the C++ runtime formats with
+// mingw-w64's own printf, which knows C99's sizes, rather than msvcrt's.
+#if defined(__MINGW32__)
+std::string Format(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
+#else
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+#endif
 
 // A host with one instance on it.
 struct Rig {
@@ -104,8 +109,9 @@ private:
     Frames storage_;
 };
 
-// The interposer's view of the render thread. Without the preloaded library (sanitizer builds)
-// Available() is false and nothing is counted.
+// The interposer's view of the render thread (on Windows, that of the hooks in the module's
+// import table). Without the preloaded library (sanitizer builds) Available() is false and
+// nothing is counted.
 class RealtimeProbe {
 public:
     struct Counts {

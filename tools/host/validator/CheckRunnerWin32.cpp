@@ -1,0 +1,236 @@
+// The Windows runner: each check in a child started with CreateProcessW from this program's own
+// file, terminated when it runs past its timeout. Not in a job object: under wine the first
+// program that needs the desktop starts its process, which a job would take down with the
+// child, leaving the next check a desktop whose window is gone.
+#include "CheckRunner.h"
+
+#include "ChildProtocol.h"
+#include "Workbench.h"
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <chrono>
+#include <memory>
+
+namespace varnel::validate {
+
+namespace {
+
+struct HandleCloser {
+    void operator()(HANDLE handle) const {
+        if (handle != nullptr && handle != INVALID_HANDLE_VALUE)
+            CloseHandle(handle);
+    }
+};
+using Handle = std::unique_ptr<void, HandleCloser>;
+
+std::wstring Widen(const std::string& text) {
+    const int n =
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+    return wide;
+}
+
+// One argument as the C runtime's command-line parser splits it again: quotes around it when
+// needed, backslashes doubled only where they precede a quote.
+std::wstring Quoted(const std::wstring& argument) {
+    if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos)
+        return argument;
+    std::wstring quoted = L"\"";
+    for (std::size_t i = 0;; ++i) {
+        std::size_t backslashes = 0;
+        for (; i < argument.size() && argument[i] == L'\\'; ++i)
+            ++backslashes;
+        if (i == argument.size()) {
+            quoted.append(2 * backslashes, L'\\');
+            break;
+        }
+        if (argument[i] == L'"')
+            quoted.append(2 * backslashes + 1, L'\\');
+        else
+            quoted.append(backslashes, L'\\');
+        quoted.push_back(argument[i]);
+    }
+    quoted.push_back(L'"');
+    return quoted;
+}
+
+std::wstring OwnFile() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (n < path.size()) {
+            path.resize(n);
+            return path;
+        }
+        path.resize(2 * path.size());
+    }
+}
+
+std::string LastError(const char* what) {
+    return Format("%s: Windows error %lu", what, static_cast<unsigned long>(GetLastError()));
+}
+
+// The exception that ended a process, from its exit code.
+std::string ExceptionName(DWORD code) {
+    switch (code) {
+    case EXCEPTION_ACCESS_VIOLATION:
+        return "EXCEPTION_ACCESS_VIOLATION";
+    case EXCEPTION_STACK_OVERFLOW:
+        return "EXCEPTION_STACK_OVERFLOW";
+    case EXCEPTION_ILLEGAL_INSTRUCTION:
+        return "EXCEPTION_ILLEGAL_INSTRUCTION";
+    case EXCEPTION_PRIV_INSTRUCTION:
+        return "EXCEPTION_PRIV_INSTRUCTION";
+    case EXCEPTION_INT_DIVIDE_BY_ZERO:
+        return "EXCEPTION_INT_DIVIDE_BY_ZERO";
+    case EXCEPTION_DATATYPE_MISALIGNMENT:
+        return "EXCEPTION_DATATYPE_MISALIGNMENT";
+    case EXCEPTION_IN_PAGE_ERROR:
+        return "EXCEPTION_IN_PAGE_ERROR";
+    case 0xC0000374:
+        return "STATUS_HEAP_CORRUPTION";
+    case 0xC0000409:
+        return "STATUS_STACK_BUFFER_OVERRUN";
+    default:
+        return Format("exception 0x%08lX", static_cast<unsigned long>(code));
+    }
+}
+
+// NTSTATUS error codes (0xC...) are what a process that died of an exception exits with.
+bool IsExceptionCode(DWORD code) {
+    return (code & 0xF0000000u) == 0xC0000000u;
+}
+
+// An unhandled exception ends the child at once with its code as the exit code, instead of
+// starting a debugger or showing a dialog that nobody answers.
+LONG WINAPI EndOnUnhandledException(EXCEPTION_POINTERS* exception) {
+    TerminateProcess(GetCurrentProcess(), exception->ExceptionRecord->ExceptionCode);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+} // namespace
+
+ChildReport RunChild(const ChildLaunch& launch) {
+    ChildReport report;
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE readRaw = nullptr;
+    HANDLE writeRaw = nullptr;
+    if (!CreatePipe(&readRaw, &writeRaw, &inheritable, 0)) {
+        report.result.Fail(LastError("cannot create a pipe"));
+        return report;
+    }
+    const Handle readEnd(readRaw);
+    Handle writeEnd(writeRaw);
+    SetHandleInformation(readRaw, HANDLE_FLAG_INHERIT, 0);
+
+    std::wstring commandLine = Quoted(OwnFile());
+    for (const std::string& argument : launch.arguments)
+        commandLine += L" " + Quoted(Widen(argument));
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = nullptr;
+    startup.hStdOutput = writeRaw;
+    startup.hStdError = writeRaw;
+    PROCESS_INFORMATION process{};
+    const auto start = std::chrono::steady_clock::now();
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+        report.result.Fail(LastError("cannot start the check's process"));
+        return report;
+    }
+    const Handle child(process.hProcess);
+    const Handle thread(process.hThread);
+    writeEnd.reset(); // the child holds the only writing end now
+
+    ChildOutput output;
+    std::string pending;
+    const auto consume = [&](const char* data, std::size_t size) {
+        pending.append(data, size);
+        for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
+            std::string line = pending.substr(0, end);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            output.Line(line);
+            pending.erase(0, end + 1);
+        }
+    };
+    bool timedOut = false;
+    bool exited = false;
+    const auto deadline = start + std::chrono::seconds(launch.timeoutSeconds);
+    // Polled rather than read in a blocking call: a process the child started may hold the pipe
+    // open after the child has ended, so its end of file is no signal to stop.
+    for (;;) {
+        DWORD available = 0;
+        if (!PeekNamedPipe(readEnd.get(), nullptr, 0, nullptr, &available, nullptr))
+            break; // every writer has gone, and what they wrote has been read
+        if (available > 0) {
+            char chunk[4096];
+            DWORD n = 0;
+            if (!ReadFile(readEnd.get(), chunk, std::min<DWORD>(available, sizeof chunk), &n,
+                          nullptr) ||
+                n == 0)
+                break;
+            consume(chunk, n);
+            continue;
+        }
+        if (exited)
+            break; // all it wrote before it ended has been read
+        if (WaitForSingleObject(child.get(), 10) == WAIT_OBJECT_0) {
+            exited = true;
+            continue;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            timedOut = true;
+            break;
+        }
+    }
+    if (!pending.empty())
+        output.Line(pending);
+    if (timedOut)
+        TerminateProcess(child.get(), 1);
+    WaitForSingleObject(child.get(), INFINITE);
+    DWORD status = 0;
+    GetExitCodeProcess(child.get(), &status);
+    report.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    report.result = output.result;
+    const std::string diagnosis = Diagnosis(output.diagnostics);
+    if (timedOut) {
+        report.result.outcome = Outcome::Failed;
+        report.result.reason = Format("timeout: killed after %d s", launch.timeoutSeconds);
+    } else if (IsExceptionCode(status)) {
+        report.result.outcome = Outcome::Failed;
+        report.result.reason = "crashed with " + ExceptionName(status);
+        if (!diagnosis.empty())
+            report.result.reason += " (" + diagnosis + ")";
+    } else if (!output.sawResult || status != 0) {
+        std::string reason = Format("exited with status %lu", static_cast<unsigned long>(status));
+        if (!diagnosis.empty())
+            reason += ": " + diagnosis;
+        if (report.result.Failed())
+            reason += "; " + report.result.reason;
+        report.result.outcome = Outcome::Failed;
+        report.result.reason = reason;
+    }
+    return report;
+}
+
+// The hooks that count the render thread's calls are part of this program (RealtimeHooksWin32),
+// so there is nothing to preload.
+CallCounting RenderThreadCounting() {
+    return {};
+}
+
+int RunCheckInChild(const CheckInfo& check, const CheckContext& context) {
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+    SetUnhandledExceptionFilter(EndOnUnhandledException);
+    return RunAndReport(check, context);
+}
+
+} // namespace varnel::validate
