@@ -33,6 +33,9 @@ public:
     virtual void PumpEvents() {}
     // A message was posted to the queue, from any thread, without the lock; must not block.
     virtual void Posted(ThreadQueue& /*queue*/) {}
+    // The calling thread, whose queue this is, ends (or the runtime ends on it): drop what is
+    // kept for it. Lock held.
+    virtual void ThreadEnding(ThreadQueue& /*queue*/) {}
 
     virtual void WindowCreated(WindowData&) {}
     virtual void WindowDestroyed(WindowData&) {}

@@ -6,6 +6,7 @@
 #include "platform/Display.h"
 #include "platform/FrameClock.h"
 #include "platform/Input.h"
+#include "platform/Lifetime.h"
 #include "platform/MessageBox.h"
 #include "platform/Messages.h"
 #include "platform/Paint.h"

@@ -2,6 +2,8 @@
 
 #include "platform/Display.h"
 #include "platform/RuntimeState.h"
+#include "platform/ThreadEnd.h"
+#include "platform/TimerQueue.h"
 #include "platform/Window.h"
 
 #include <algorithm>
@@ -36,14 +38,6 @@ std::unique_ptr<Backend> ChooseBackend() {
     return MakeHeadlessBackend();
 }
 
-// Hands out this thread's queue and gives it back when the thread ends.
-struct QueueBinding {
-    ThreadQueue* queue = nullptr;
-    ~QueueBinding();
-};
-
-thread_local QueueBinding tlsBinding;
-
 void DropWindowsOf(Runtime& rt, ThreadQueue* queue) {
     for (std::size_t i = 1; i < Runtime::SlotCount; ++i) {
         WindowSlot& slot = rt.slots[i];
@@ -66,13 +60,19 @@ void DropWindowsOf(Runtime& rt, ThreadQueue* queue) {
     }
 }
 
-QueueBinding::~QueueBinding() {
-    if (queue == nullptr)
-        return;
+// Never destroyed where the runtime is a library of its own: threads and static destructors of
+// the host may still post at exit. Where it is linked into a module, it ends with the module.
+alignas(Runtime) unsigned char runtimeStorage[sizeof(Runtime)];
+Runtime* liveRuntime = nullptr;
+
+} // namespace
+
+void ThreadEnded(ThreadQueue* queue) {
     Runtime& rt = TheRuntime();
     std::lock_guard lock(rt.mutex);
     // A thread that ends takes its windows with it, as a window system does.
     DropWindowsOf(rt, queue);
+    rt.backend->ThreadEnding(*queue);
     Message msg;
     while (queue->ring.Pop(msg)) {
     }
@@ -88,7 +88,17 @@ QueueBinding::~QueueBinding() {
     rt.idleQueues.push_back(queue);
 }
 
-} // namespace
+void EndRuntime() {
+    DestroyTimerQueue();
+    if (liveRuntime == nullptr)
+        return;
+    if (ThreadQueue* queue = BoundQueue()) {
+        BindQueue(nullptr);
+        ThreadEnded(queue);
+    }
+    liveRuntime->~Runtime();
+    liveRuntime = nullptr;
+}
 
 Runtime::Runtime() : slots(std::make_unique<WindowSlot[]>(SlotCount)), backend(ChooseBackend()) {
     freeSlots.reserve(SlotCount);
@@ -97,9 +107,7 @@ Runtime::Runtime() : slots(std::make_unique<WindowSlot[]>(SlotCount)), backend(C
 }
 
 Runtime& TheRuntime() {
-    // Never destroyed: threads and static destructors of the host may still post at exit.
-    alignas(Runtime) static unsigned char storage[sizeof(Runtime)];
-    static Runtime* const runtime = new (storage) Runtime();
+    static Runtime* const runtime = liveRuntime = new (runtimeStorage) Runtime();
     return *runtime;
 }
 
@@ -108,18 +116,20 @@ Backend& TheBackend() {
 }
 
 ThreadQueue& CurrentQueue() {
-    if (tlsBinding.queue == nullptr) {
-        Runtime& rt = TheRuntime();
-        std::lock_guard lock(rt.mutex);
-        if (!rt.idleQueues.empty()) {
-            tlsBinding.queue = rt.idleQueues.back();
-            rt.idleQueues.pop_back();
-        } else {
-            rt.queues.push_back(std::make_unique<ThreadQueue>());
-            tlsBinding.queue = rt.queues.back().get();
-        }
+    if (ThreadQueue* queue = BoundQueue())
+        return *queue;
+    Runtime& rt = TheRuntime();
+    std::lock_guard lock(rt.mutex);
+    ThreadQueue* queue = nullptr;
+    if (!rt.idleQueues.empty()) {
+        queue = rt.idleQueues.back();
+        rt.idleQueues.pop_back();
+    } else {
+        rt.queues.push_back(std::make_unique<ThreadQueue>());
+        queue = rt.queues.back().get();
     }
-    return *tlsBinding.queue;
+    BindQueue(queue);
+    return *queue;
 }
 
 const char* BackendName() {

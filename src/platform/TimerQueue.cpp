@@ -3,6 +3,7 @@
 #include "platform/Backend.h"
 #include "platform/Headless.h"
 #include "platform/HeadlessBackend.h"
+#include "platform/Lifetime.h"
 #include "platform/RuntimeState.h"
 
 #include <algorithm>
@@ -84,8 +85,22 @@ void TimerQueue::AdvanceTo(std::int64_t target) {
 void TimerQueue::EnsureThread() {
     if (worker_.joinable())
         return;
-    worker_ = std::thread([this] { Run(); });
+    const std::uint64_t generation = ++generation_;
+    worker_ = std::thread([this, generation] { Run(generation); });
     workerId_ = worker_.get_id();
+}
+
+void TimerQueue::EndWorkerIfIdle() {
+    std::thread ending;
+    {
+        std::lock_guard lock(mutex_);
+        if (!worker_.joinable() || !timers_.empty() || std::this_thread::get_id() == workerId_)
+            return;
+        ended_ = generation_;
+        wake_.notify_all();
+        ending = std::move(worker_);
+    }
+    ending.join();
 }
 
 void TimerQueue::RunDue(std::unique_lock<std::mutex>& lock, std::int64_t now) {
@@ -124,11 +139,15 @@ void TimerQueue::RunDue(std::unique_lock<std::mutex>& lock, std::int64_t now) {
     }
 }
 
-void TimerQueue::Run() {
+void TimerQueue::Run(std::uint64_t generation) {
     std::unique_lock lock(mutex_);
     for (;;) {
+        if (generation <= ended_)
+            return;
         if (backend_.HasVirtualClock()) {
-            wake_.wait(lock, [&] { return runRequested_; });
+            wake_.wait(lock, [&] { return runRequested_ || generation <= ended_; });
+            if (!runRequested_)
+                continue;
             RunDue(lock, runAt_);
             runRequested_ = false;
             done_.notify_all();
@@ -148,11 +167,31 @@ void TimerQueue::Run() {
     }
 }
 
+namespace {
+
+// Never destroyed, like the runtime, unless it ends with its module: the worker may be
+// mid-callback at process exit.
+alignas(TimerQueue) unsigned char queueStorage[sizeof(TimerQueue)];
+TimerQueue* liveQueue = nullptr;
+
+} // namespace
+
 TimerQueue& TheTimerQueue() {
-    // Never destroyed, like the runtime: its thread may be mid-callback at process exit.
-    alignas(TimerQueue) static unsigned char storage[sizeof(TimerQueue)];
-    static TimerQueue* const queue = new (storage) TimerQueue(TheBackend());
+    static TimerQueue* const queue = liveQueue = new (queueStorage) TimerQueue(TheBackend());
     return *queue;
+}
+
+void DestroyTimerQueue() {
+    if (liveQueue == nullptr)
+        return;
+    liveQueue->EndWorkerIfIdle();
+    liveQueue->~TimerQueue();
+    liveQueue = nullptr;
+}
+
+void EndIdleWorkers() {
+    if (liveQueue != nullptr)
+        liveQueue->EndWorkerIfIdle();
 }
 
 TimerQueueHandle CreateTimerQueueTimer(TimerQueueCallback callback, void* context, int dueMs,

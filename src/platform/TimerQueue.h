@@ -24,6 +24,9 @@ public:
     bool Change(TimerQueueHandle timer, int dueMs, int periodMs);
     bool Delete(TimerQueueHandle timer);
     int Count();
+    // Ends the worker thread and waits for it, when no timer is left; the next Create starts
+    // another.
+    void EndWorkerIfIdle();
     // Virtual clock: runs every callback due up to `target`, in due order, then leaves the
     // clock at `target`.
     void AdvanceTo(std::int64_t target);
@@ -37,7 +40,7 @@ private:
         bool changedWhileRunning = false;
     };
 
-    void Run();
+    void Run(std::uint64_t generation);
     void EnsureThread(); // lock held
     // Runs the timers due at `now`; lock held on entry and exit.
     void RunDue(std::unique_lock<std::mutex>& lock, std::int64_t now);
@@ -52,10 +55,14 @@ private:
     TimerQueueHandle running_ = 0;
     std::thread::id workerId_;
     std::thread worker_;
-    bool runRequested_ = false; // virtual clock: AdvanceTo asks the worker for one pass
+    std::uint64_t generation_ = 0; // of the latest worker
+    std::uint64_t ended_ = 0;      // workers of this generation and earlier are to end
+    bool runRequested_ = false;    // virtual clock: AdvanceTo asks the worker for one pass
     std::int64_t runAt_ = 0;
 };
 
 TimerQueue& TheTimerQueue();
+// Where the runtime ends with the module that carries it; the worker must have ended.
+void DestroyTimerQueue();
 
 } // namespace varnel::platform

@@ -87,16 +87,11 @@ struct ThreadState {
     bool inOwnLoop = false; // our loop is dispatching: it takes our messages itself
     bool draining = false;
     HCURSOR cursor = nullptr;
-
-    ~ThreadState() {
-        if (queue != nullptr)
-            queue->wakeTarget.store(0, std::memory_order_release);
-        if (pump != nullptr)
-            ::DestroyWindow(pump);
-    }
 };
 
-thread_local ThreadState threadState;
+// Made on a thread's first use and freed by ThreadEnding. A thread_local object with a
+// destructor would make libstdc++ pin the module until the thread ends; a reference has none.
+thread_local ThreadState& threadState = *new ThreadState;
 
 void Later(std::function<void()> step) {
     threadState.pending.push_back(std::move(step));
@@ -344,6 +339,12 @@ public:
         RegisterClassExW(&pumpClass);
     }
 
+    ~Win32Backend() override {
+        // Classes outlive the DLL that registered them; the next load registers them afresh.
+        UnregisterClassW(kWindowClass, module_);
+        UnregisterClassW(kPumpClass, module_);
+    }
+
     const char* Name() const override { return "win32"; }
 
     std::int64_t NowMs() override { return NowUs() / 1000; }
@@ -395,6 +396,16 @@ public:
             reinterpret_cast<HWND>(queue.wakeTarget.load(std::memory_order_acquire));
         if (target != nullptr && !queue.wakePosted.exchange(true, std::memory_order_acq_rel))
             PostMessageW(target, kPumpMessage, 0, 0);
+    }
+
+    void ThreadEnding(ThreadQueue& queue) override {
+        // The thread is done with the runtime (it ends, or the module does).
+        queue.wakeTarget.store(0, std::memory_order_release);
+        queue.wakePosted.store(false, std::memory_order_release);
+        ThreadState& state = threadState;
+        if (state.pump != nullptr)
+            ::DestroyWindow(state.pump);
+        delete &state;
     }
 
     void WindowCreated(WindowData& w) override {

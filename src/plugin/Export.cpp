@@ -1,4 +1,5 @@
 // The module's one export, and its load and unload steps.
+#include "platform/Lifetime.h"
 #include "plugin/PlugHelper.h"
 #include "plugin/TestPlug.h"
 
@@ -8,7 +9,10 @@ namespace {
 
 // Static construction and destruction of the shared object are the module's load and unload.
 struct ModuleLifetime {
-    ModuleLifetime() { varnel::ModuleLoad(); }
+    ModuleLifetime() {
+        varnel::platform::EndRuntimeWithModule();
+        varnel::ModuleLoad();
+    }
     ~ModuleLifetime() { varnel::ModuleUnload(); }
 };
 

@@ -1,5 +1,8 @@
 #include "plugin/VarnelPlug.h"
 
+#include "platform/Lifetime.h"
+#include "plugin/PlugHelper.h"
+
 #include <cstddef>
 
 namespace varnel {
@@ -10,6 +13,10 @@ namespace {
 
 void DestroyInstance(VarnelPlug* self) {
     delete TVarnelPlug::FromPublic(self);
+    // The runtime's threads end with the last instance, while they still can: the module may be
+    // unloaded next.
+    if (const TPlugHelper* helper = TPlugHelper::Module(); helper && helper->Instances().empty())
+        platform::EndIdleWorkers();
 }
 
 std::intptr_t HandleRequest(VarnelPlug* self, std::int32_t code, std::int32_t index,
