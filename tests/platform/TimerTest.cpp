@@ -3,10 +3,13 @@
 #include "platform/Census.h"
 #include "platform/FrameClock.h"
 #include "platform/Headless.h"
+#include "platform/Lifetime.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -140,6 +143,39 @@ TEST(TimerQueueTimers, ACallbackCanDeleteItself) {
         &self, 1, 1);
     headless::AdvanceClock(10);
     EXPECT_EQ(self.calls, 1);
+}
+
+// A module's last instance ends the worker, which must be gone before the module can unload;
+// a timer made afterwards gets a worker again, and a live timer keeps its worker.
+TEST(TimerQueueTimers, EndIdleWorkersEndsAnIdleWorkerOnly) {
+    const auto threads = [] {
+#ifdef __linux__
+        return std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                             std::filesystem::directory_iterator{});
+#else
+        return std::ptrdiff_t{-1}; // not counted here; the ticks are still checked
+#endif
+    };
+    Calls calls;
+    TimerQueueHandle t = CreateTimerQueueTimer(&Calls::Record, &calls, 10, 10);
+    const auto withWorker = threads();
+    EndIdleWorkers();
+    EXPECT_EQ(threads(), withWorker) << "a worker with a timer was ended";
+    headless::AdvanceClock(10);
+    EXPECT_EQ(calls.Times().size(), 1u);
+
+    EXPECT_TRUE(DeleteTimerQueueTimer(t));
+    EndIdleWorkers();
+    if (withWorker >= 0) {
+        EXPECT_EQ(threads(), withWorker - 1) << "the idle worker still runs";
+    }
+    EndIdleWorkers(); // nothing left to end
+
+    t = CreateTimerQueueTimer(&Calls::Record, &calls, 10, 10);
+    EXPECT_EQ(threads(), withWorker);
+    headless::AdvanceClock(20);
+    EXPECT_EQ(calls.Times().size(), 3u) << "no worker ran the timer made after the end";
+    EXPECT_TRUE(DeleteTimerQueueTimer(t));
 }
 
 // The census counts what a module may leave behind: windows, both kinds of timers, frame
