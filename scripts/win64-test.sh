@@ -66,14 +66,12 @@ cmake --build "$build" -j "$jobs"
 # run shares, so a settings test writing its key would change what a test beside it reads.
 ctest --test-dir "$build" --output-on-failure -j 1 --timeout 300
 
-# FIXME: two checks fail on the DLL and are left out until it is fixed. load-cycles: the
+# FIXME: one check fails on the DLL and is left out until it is fixed. load-cycles: the
 # runtime's thread-local objects keep the DLL loaded after FreeLibrary (libstdc++ holds a
-# reference to it until their thread ends). editor-threads: with the editor shown and a host
-# thread automating, the runtime's handler of its pump message drains the queue until it is
-# empty, which the other thread keeps from ever happening; the host's loop never gets back.
+# reference to it until their thread ends).
 echo "== quillon.exe validate on the DLL"
 checks=$(scripts/wine-run.sh "$build/bin/quillon.exe" validate --list |
-    awk '$1 != "load-cycles" && $1 != "editor-threads" { printf " --check %s", $1 }')
+    awk '$1 != "load-cycles" { printf " --check %s", $1 }')
 # shellcheck disable=SC2086 # one word per option
 scripts/wine-run.sh "$build/bin/quillon.exe" validate --module "$build/lib/VarnelPlug_x64.dll" \
     --seed 1 $checks
