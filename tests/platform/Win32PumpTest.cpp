@@ -1,6 +1,8 @@
 // The runtime's queue under a host's own Win32 message loop, while another thread keeps posting
 // to one of our windows (a host automating parameters while the editor is shown).
+#include "TestEnvironment.h"
 #include "platform/Messages.h"
+#include "platform/Runtime.h"
 #include "platform/Window.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +28,12 @@
 
 namespace varnel::platform {
 namespace {
+
+// Before main, so before the runtime picks its backend on first use: CTest asks for headless.
+const bool win32Chosen = [] {
+    test::SetEnv("VARNEL_PLATFORM", "win32");
+    return true;
+}();
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
@@ -60,6 +68,7 @@ LRESULT CALLBACK HostProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
 // their pace, not only once the other thread has stopped; every posted message still arrives,
 // in order, and a message posted once the flood is over still wakes the thread.
 TEST(Win32Pump, TheHostsLoopRunsWhileAnotherThreadKeepsPosting) {
+    ASSERT_STREQ(BackendName(), "win32");
     WNDCLASSW hostClass{};
     hostClass.lpfnWndProc = &HostProcedure;
     hostClass.hInstance = GetModuleHandleW(nullptr);
