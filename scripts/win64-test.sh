@@ -66,16 +66,9 @@ cmake --build "$build" -j "$jobs"
 # run shares, so a settings test writing its key would change what a test beside it reads.
 ctest --test-dir "$build" --output-on-failure -j 1 --timeout 300
 
-# FIXME: one check fails on the DLL and is left out until it is fixed. editor-threads: with the
-# editor shown and a host thread automating, the runtime's handler of its pump message drains the
-# queue until it is empty, which the other thread keeps from ever happening; the host's loop
-# never gets back.
 echo "== quillon.exe validate on the DLL"
-checks=$(scripts/wine-run.sh "$build/bin/quillon.exe" validate --list |
-    awk '$1 != "editor-threads" { printf " --check %s", $1 }')
-# shellcheck disable=SC2086 # one word per option
 scripts/wine-run.sh "$build/bin/quillon.exe" validate --module "$build/lib/VarnelPlug_x64.dll" \
-    --seed 1 $checks
+    --seed 1
 
 # The same settings, sample rates and block sizes through the Linux module and the DLL: the
 # engine's float semantics are the same on both, so the samples must be equal to the bit.

@@ -75,6 +75,8 @@ struct ThreadQueue {
     // Where a window system whose own loop may drive ours (Win32, under a host's message loop)
     // is told that a message was posted: the backend's per-thread window; 0 for none.
     std::atomic<std::uintptr_t> wakeTarget{0};
+    // Set by the first post after the owner last settled it: a wake is on its way to the target,
+    // or the owner left messages for a later turn and will come back for them by itself.
     std::atomic<bool> wakePosted{false};
 
     // Owner thread only.

@@ -51,6 +51,11 @@ constexpr UINT kPumpMessage = WM_APP + 1;
 constexpr UINT_PTR kPumpTimer = 1;
 // While a host's loop rather than ours runs this thread, our queue is looked at this often.
 constexpr UINT kPumpIntervalMs = 10;
+// One turn of the pump handles what was queued when it began, plus this many paints and timers
+// that fell due meanwhile, within this time: a thread that keeps posting must not keep the
+// host's loop from running.
+constexpr int kPaintsAndTimersPerTurn = 64;
+constexpr auto kPumpTurn = std::chrono::milliseconds(20);
 
 HINSTANCE ThisModule() {
     HMODULE module = nullptr;
@@ -86,6 +91,10 @@ struct ThreadState {
     ThreadQueue* queue = nullptr;
     bool inOwnLoop = false; // our loop is dispatching: it takes our messages itself
     bool draining = false;
+    // The next PumpEvents only runs the pending steps: the pump's turn leaves the system's
+    // queue to the host's loop, whose messages would otherwise be dispatched from inside ours
+    // (its thread messages lost, its accelerators passed by).
+    bool leaveSystemQueue = false;
     HCURSOR cursor = nullptr;
 };
 
@@ -100,24 +109,48 @@ void Later(std::function<void()> step) {
         PostMessageW(threadState.pump, kPumpMessage, 0, 0);
 }
 
-// Runs what our queue holds, for a thread whose loop is the host's.
-void DrainRuntime() {
-    if (threadState.inOwnLoop || threadState.draining)
+// After a turn: with messages left, the wake stays taken and the pump timer comes back for them
+// (its WM_TIMER comes only when the host's messages, input and paints are done; a posted wake
+// would come before those every time). Otherwise posting threads wake us again.
+void SettleWake(ThreadQueue& queue) {
+    if (QueuedMessageCount() > 0) {
+        queue.wakePosted.store(true, std::memory_order_seq_cst);
         return;
-    threadState.draining = true;
+    }
+    queue.wakePosted.store(false, std::memory_order_seq_cst);
+    // A message posted after the count above found the wake still taken and posted none.
+    if (queue.ring.HasMessage() && !queue.wakePosted.exchange(true, std::memory_order_seq_cst))
+        PostMessageW(threadState.pump, kPumpMessage, 0, 0);
+}
+
+// One turn of our queue, for a thread whose loop is the host's.
+void DrainRuntime() {
+    ThreadState& state = threadState;
+    if (state.inOwnLoop || state.draining)
+        return;
+    state.draining = true;
+    int left = QueuedMessageCount() + kPaintsAndTimersPerTurn;
+    const auto end = std::chrono::steady_clock::now() + kPumpTurn;
     Message msg;
-    while (PeekMessage(msg, PeekRemove::Yes)) {
-        if (msg.message == WM_QUIT)
+    while (left-- > 0 && std::chrono::steady_clock::now() < end) {
+        state.leaveSystemQueue = true;
+        const bool got = PeekMessage(msg, PeekRemove::Yes);
+        state.leaveSystemQueue = false;
+        if (!got || msg.message == WM_QUIT)
             break;
         DispatchMessage(msg);
     }
-    threadState.draining = false;
+    state.draining = false;
+    if (state.queue != nullptr)
+        SettleWake(*state.queue);
 }
 
 LRESULT CALLBACK PumpProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == kPumpMessage || (message == WM_TIMER && wParam == kPumpTimer)) {
-        if (message == kPumpMessage && threadState.queue != nullptr)
-            threadState.queue->wakePosted.store(false, std::memory_order_release);
+        // A loop of ours that is running takes the messages itself; a turn that is running
+        // settles the wake when it ends.
+        if (threadState.inOwnLoop && message == kPumpMessage && threadState.queue != nullptr)
+            threadState.queue->wakePosted.store(false, std::memory_order_seq_cst);
         DrainRuntime();
         return 0;
     }
@@ -366,10 +399,12 @@ public:
 
     void PumpEvents() override {
         ThreadState& state = threadState;
+        const bool systemQueue = !state.leaveSystemQueue;
+        state.leaveSystemQueue = false; // a loop that the steps start takes the system's input
         const bool outer = !state.inOwnLoop;
         state.inOwnLoop = true;
         MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        while (systemQueue && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_QUIT) {
                 // The host's loop asked to end: leave it for the host's loop, and end a loop of
                 // ours (a menu's) that runs inside it, which would otherwise see no input while
@@ -394,7 +429,9 @@ public:
     void Posted(ThreadQueue& queue) override {
         const auto target =
             reinterpret_cast<HWND>(queue.wakeTarget.load(std::memory_order_acquire));
-        if (target != nullptr && !queue.wakePosted.exchange(true, std::memory_order_acq_rel))
+        // Sequentially consistent, as the ring's push: a turn that clears the flag and then
+        // finds the ring empty cannot miss this message while this finds the flag still set.
+        if (target != nullptr && !queue.wakePosted.exchange(true, std::memory_order_seq_cst))
             PostMessageW(target, kPumpMessage, 0, 0);
     }
 
