@@ -1,5 +1,6 @@
 // Running quillon.exe on Windows: its standard output and error into files, as on POSIX.
 #include "CommandFixture.h"
+#include "WindowsText.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -7,14 +8,6 @@
 namespace varnel::host {
 
 namespace {
-
-std::wstring Wide(const std::string& text) {
-    const int n =
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-    return out;
-}
 
 // One argument as CommandLineToArgvW reads it back: quoted, with the backslashes before a quote
 // doubled.
@@ -36,8 +29,9 @@ std::wstring Quoted(const std::wstring& argument) {
 
 HANDLE Inheritable(const std::string& path) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    return CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                       &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return CreateFileW(WideFromUtf8(path).c_str(), GENERIC_WRITE,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, CREATE_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 } // namespace
@@ -51,7 +45,7 @@ StartedCommand Launch(const std::vector<std::string>& arguments, HANDLE in, HAND
     const std::wstring program = (std::filesystem::path(self).parent_path() / "quillon.exe");
     std::wstring line = Quoted(program);
     for (const std::string& argument : arguments)
-        line += L" " + Quoted(Wide(argument));
+        line += L" " + Quoted(WideFromUtf8(argument));
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;

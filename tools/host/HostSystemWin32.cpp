@@ -1,5 +1,6 @@
 // The Windows side: wide-character calls on paths converted from UTF-8.
 #include "HostSystem.h"
+#include "WindowsText.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -16,36 +17,6 @@ namespace varnel::host {
 
 namespace {
 
-std::wstring Wide(const std::string& text) {
-    const int n =
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-    return out;
-}
-
-std::string Narrow(const wchar_t* text) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 0)
-        return {};
-    std::string out(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
-    out.pop_back(); // the terminating zero
-    return out;
-}
-
-std::string SystemMessage(DWORD code) {
-    wchar_t* text = nullptr;
-    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::string message = text != nullptr ? Narrow(text) : "error " + std::to_string(code);
-    LocalFree(text);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
-        message.pop_back();
-    return message;
-}
-
 FileStatus StatusOfHandle(HANDLE handle) {
     FileStatus status;
     switch (GetFileType(handle)) {
@@ -53,7 +24,7 @@ FileStatus StatusOfHandle(HANDLE handle) {
         BY_HANDLE_FILE_INFORMATION info{};
         if (!GetFileInformationByHandle(handle, &info)) {
             status.type = FileType::Other;
-            status.error = SystemMessage(GetLastError());
+            status.error = SystemErrorText(GetLastError());
             return status;
         }
         status.type = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileType::Folder
@@ -75,33 +46,33 @@ FileStatus StatusOfHandle(HANDLE handle) {
 } // namespace
 
 std::filesystem::path FilePath(const std::string& utf8) {
-    return std::filesystem::path(Wide(utf8));
+    return std::filesystem::path(WideFromUtf8(utf8));
 }
 
 std::string Utf8Path(const std::filesystem::path& path) {
-    return Narrow(path.c_str());
+    return Utf8FromWide(path.c_str());
 }
 
 std::FILE* OpenFile(const std::string& path, const char* mode) {
-    return _wfopen(Wide(path).c_str(), Wide(mode).c_str());
+    return _wfopen(WideFromUtf8(path).c_str(), WideFromUtf8(mode).c_str());
 }
 
 void RemoveFile(const std::string& path) {
-    DeleteFileW(Wide(path).c_str());
+    DeleteFileW(WideFromUtf8(path).c_str());
 }
 
 FileStatus StatusOf(const std::string& path) {
     // Opened for no access at all, which any file and (with backup semantics) any folder allows;
     // CreateFile follows links where the attribute calls would describe the link itself.
-    const HANDLE handle =
-        CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE handle = CreateFileW(WideFromUtf8(path).c_str(), 0,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD code = GetLastError();
         FileStatus status;
         if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND) {
             status.type = FileType::Other;
-            status.error = SystemMessage(code);
+            status.error = SystemErrorText(code);
         }
         return status;
     }
@@ -115,7 +86,7 @@ FileStatus StatusOfStandardInput() {
 }
 
 sf_private_tag* OpenSound(const std::string& path, int mode, SF_INFO* info) {
-    return sf_wchar_open(Wide(path).c_str(), mode, info);
+    return sf_wchar_open(WideFromUtf8(path).c_str(), mode, info);
 }
 
 sf_private_tag* OpenSoundStandardInput(int mode, SF_INFO* info) {
@@ -138,7 +109,7 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
         return {argv, argv + argc};
     std::vector<std::string> arguments;
     for (int i = 0; i < count; ++i)
-        arguments.push_back(Narrow(wide[i]));
+        arguments.push_back(Utf8FromWide(wide[i]));
     LocalFree(wide);
     return arguments;
 }

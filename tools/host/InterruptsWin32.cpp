@@ -1,6 +1,7 @@
 // The Windows side: console control events (Ctrl-C, Ctrl-Break, the console closing) arrive on a
 // thread of their own, so holding them back is a lock that the handler takes too.
 #include "Interrupts.h"
+#include "WindowsText.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -20,14 +21,6 @@ std::recursive_mutex& Lock() {
 // Under Lock().
 std::wstring gRemovePath;
 bool gLineOpen = false;
-
-std::wstring Wide(const char* text) {
-    const int n = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(n > 0 ? n : 1), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text, -1, out.data(), n);
-    out.pop_back();
-    return out;
-}
 
 BOOL WINAPI OnConsoleEvent(DWORD event) {
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT)
@@ -63,7 +56,7 @@ InterruptBlock::~InterruptBlock() {
 
 bool RemoveOnInterrupt(const char* path) {
     const std::lock_guard hold(Lock());
-    gRemovePath = Wide(path);
+    gRemovePath = WideFromUtf8(path);
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "Interrupts.h"
 #include "ModuleLoader.h"
+#include "WindowsText.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -22,33 +23,8 @@ namespace varnel::host {
 
 namespace {
 
-std::wstring Wide(const std::string& text) {
-    const int n =
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-    return out;
-}
-
-std::string Narrow(const std::wstring& text) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                      nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
-                        nullptr, nullptr);
-    return out;
-}
-
 std::string ErrorText(DWORD code = GetLastError()) {
-    wchar_t* text = nullptr;
-    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::string message = text != nullptr ? Narrow(text) : "error " + std::to_string(code);
-    LocalFree(text);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
-        message.pop_back();
-    return message;
+    return SystemErrorText(code);
 }
 
 // The DOS devices that every folder seems to hold (NUL, CON, COM1, LPT1, ... with or without an
@@ -109,11 +85,11 @@ struct Classified {
 
 Classified Classify(const std::string& path) {
     Classified c;
-    if (path == OutputTarget::kStandardOutput || IsDevicePath(Wide(path))) {
+    if (path == OutputTarget::kStandardOutput || IsDevicePath(WideFromUtf8(path))) {
         c.kind = Kind::Stream;
         return c;
     }
-    c.final = Wide(path);
+    c.final = WideFromUtf8(path);
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!GetFileAttributesExW(c.final.c_str(), GetFileExInfoStandard, &data)) {
         const DWORD code = GetLastError();
@@ -191,7 +167,7 @@ Temporary CreateTemporary(const std::string& name, const std::wstring& final) {
             throw HostError("cannot write " + name + ": " + std::strerror(errno));
         }
         temp.path = path;
-        RemoveOnInterrupt(Narrow(path).c_str());
+        RemoveOnInterrupt(Utf8FromWide(path).c_str());
         return temp;
     }
     throw HostError("cannot write " + name + ": no free temporary name beside it");
@@ -208,8 +184,8 @@ bool OutputTarget::IsStandardOutput(const std::string& path) {
         return true;
     FileId out;
     FileId named;
-    return IdOfHandle(GetStdHandle(STD_OUTPUT_HANDLE), out) && IdOfPath(Wide(path), named) &&
-           out == named;
+    return IdOfHandle(GetStdHandle(STD_OUTPUT_HANDLE), out) &&
+           IdOfPath(WideFromUtf8(path), named) && out == named;
 }
 
 OutputTarget::OutputTarget(std::string path, Clobber clobber) : name_(std::move(path)) {
@@ -227,7 +203,7 @@ OutputTarget::OutputTarget(std::string path, Clobber clobber) : name_(std::move(
             ownsDescriptor_ = false;
             return;
         }
-        fd_ = _wopen(Wide(name_).c_str(), _O_WRONLY | _O_BINARY);
+        fd_ = _wopen(WideFromUtf8(name_).c_str(), _O_WRONLY | _O_BINARY);
         if (fd_ < 0)
             throw HostError("cannot write " + name_ + ": " + std::strerror(errno));
         return;
@@ -239,15 +215,15 @@ OutputTarget::OutputTarget(std::string path, Clobber clobber) : name_(std::move(
         throw HostError("cannot write " + name_ + ": the file is read-only");
     const Temporary temp = CreateTemporary(name_, c.final);
     fd_ = temp.fd;
-    final_ = Narrow(c.final);
-    temp_ = Narrow(temp.path);
+    final_ = Utf8FromWide(c.final);
+    temp_ = Utf8FromWide(temp.path);
 }
 
 OutputTarget::~OutputTarget() {
     Close();
     if (!temp_.empty() && !committed_) {
         InterruptBlock block;
-        DeleteFileW(Wide(temp_).c_str());
+        DeleteFileW(WideFromUtf8(temp_).c_str());
         KeepOnInterrupt();
     }
 }
@@ -278,7 +254,7 @@ void OutputTarget::Commit() {
     if (temp_.empty())
         return;
     InterruptBlock block;
-    if (!MoveFileExW(Wide(temp_).c_str(), Wide(final_).c_str(),
+    if (!MoveFileExW(WideFromUtf8(temp_).c_str(), WideFromUtf8(final_).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         throw HostError("cannot write " + name_ + ": " + ErrorText());
     committed_ = true;
@@ -288,7 +264,7 @@ void OutputTarget::Commit() {
 bool SameFile(const std::string& a, const std::string& b) {
     FileId first;
     FileId second;
-    return IdOfPath(Wide(a), first) && IdOfPath(Wide(b), second) && first == second;
+    return IdOfPath(WideFromUtf8(a), first) && IdOfPath(WideFromUtf8(b), second) && first == second;
 }
 
 } // namespace varnel::host

@@ -5,6 +5,7 @@
 #include "CheckRunner.h"
 
 #include "ChildProtocol.h"
+#include "WindowsText.h"
 #include "Workbench.h"
 
 #define WIN32_LEAN_AND_MEAN
@@ -24,14 +25,6 @@ struct HandleCloser {
     }
 };
 using Handle = std::unique_ptr<void, HandleCloser>;
-
-std::wstring Widen(const std::string& text) {
-    const int n =
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-    return wide;
-}
 
 // One argument as the C runtime's command-line parser splits it again: quotes around it when
 // needed, backslashes doubled only where they precede a quote.
@@ -128,7 +121,7 @@ ChildReport RunChild(const ChildLaunch& launch) {
 
     std::wstring commandLine = Quoted(OwnFile());
     for (const std::string& argument : launch.arguments)
-        commandLine += L" " + Quoted(Widen(argument));
+        commandLine += L" " + Quoted(host::WideFromUtf8(argument));
 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
