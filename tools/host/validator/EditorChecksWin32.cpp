@@ -83,6 +83,34 @@ void MovePointer(POINT screen, WPARAM keys) {
     PostMouse(WM_MOUSEMOVE, keys, screen);
 }
 
+// The module may ask the system where the pointer is rather than trust a message's point (to
+// hover, or to see that it left), so input here is worth nothing where the pointer cannot be put.
+// Under wine that is so in a process with no window yet.
+bool PointerFollows() {
+    // Where the system is a window server's client the move reaches it a little later.
+    constexpr int kTries = 50;
+    for (const POINT at : {POINT{11, 13}, POINT{17, 19}}) {
+        SetCursorPos(at.x, at.y);
+        POINT now{};
+        int tries = 0;
+        while (tries++ < kTries && (!GetCursorPos(&now) || now.x != at.x || now.y != at.y)) {
+            Pump();
+            Sleep(2);
+        }
+        if (now.x != at.x || now.y != at.y)
+            return false;
+    }
+    return true;
+}
+
+CheckResult PointerStuck() {
+    CheckResult result;
+    result.outcome = Outcome::Skipped;
+    result.reason = "the system's pointer does not go where it is put, so the editor would not "
+                    "see the input where it is given";
+    return result;
+}
+
 bool ExtendedKey(int key) {
     switch (key) {
     case VK_UP:
@@ -422,6 +450,8 @@ CheckResult CheckEditorInput(const CheckContext& context) {
     const std::int64_t events = context.Scaled(5000, 1000);
     const host::ModuleLoader module(context.modulePath);
     HostWindow window(100, 100);
+    if (!PointerFollows())
+        return PointerStuck();
     Rig rig(module);
     rig.host.SetMenuEntries({{"Host entry", 0}, {"Another host entry", 0}});
     const ParameterSpace space = ParameterSpace::Discover(*rig.plug);
@@ -485,6 +515,8 @@ CheckResult CheckEditorHints(const CheckContext& context) {
         left += width + 40;
         rowHeight = std::max(rowHeight, height);
     }
+    if (!PointerFollows())
+        return PointerStuck();
     SetCursorPos(away.x, away.y);
     RunFrames(kSettleFrames);
     for (auto& rig : rigs)
