@@ -78,6 +78,9 @@ void PostMouse(UINT message, WPARAM keys, POINT screen) {
     PostMessageW(target, message, keys, MAKELPARAM(local.x, local.y));
 }
 
+// The system sends a move of its own once the pointer is put (wine does, and it is what the
+// module's hover follows there, as it asks where the pointer is); the posted one says the same,
+// with the buttons held.
 void MovePointer(POINT screen, WPARAM keys) {
     SetCursorPos(screen.x, screen.y);
     PostMouse(WM_MOUSEMOVE, keys, screen);
