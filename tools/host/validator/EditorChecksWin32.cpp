@@ -449,8 +449,9 @@ private:
 CheckResult CheckEditorInput(const CheckContext& context) {
     CheckResult result;
     UseEditorRuntime();
-    // Events pass in real time here, one a timer turn of the host's.
-    const std::int64_t events = context.Scaled(5000, 1000);
+    // Events pass in real time here, one a timer turn of the host's (under wine about 18 ms):
+    // fewer than on Linux, well within the check's time at every level.
+    const std::int64_t events = context.Scaled(10000, 1000);
     const host::ModuleLoader module(context.modulePath);
     HostWindow window(100, 100);
     if (!PointerFollows())
