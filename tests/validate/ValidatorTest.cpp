@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace varnel::validate {
@@ -35,11 +34,6 @@ constexpr const char* kModuleSuffix = ".dll";
 constexpr const char* kCrash = "crashed with EXCEPTION_ACCESS_VIOLATION";
 constexpr const char* kForeignLibrary = "not the system's: fixture_dependency.dll";
 constexpr const char* kNotAModule = "not a PE file";
-// FIXME: the editor checks with synthetic input are not on Windows yet; they report themselves
-// skipped there.
-bool OnThisPlatform(std::string_view check) {
-    return check != "editor-input" && check != "editor-hints";
-}
 #else
 std::string FromHere(const char* path) {
     return path;
@@ -48,15 +42,12 @@ constexpr const char* kModuleSuffix = ".so";
 constexpr const char* kCrash = "crashed with SIGSEGV";
 constexpr const char* kForeignLibrary = "outside the allowed set: libsndfile.so.1";
 constexpr const char* kNotAModule = "ELF file";
-bool OnThisPlatform(std::string_view) {
-    return true;
-}
 #endif
 
 // The last lines of a run in which every check passes or is skipped for a reason of the build.
 std::string AllPassed() {
 #ifdef _WIN32
-    return "\n2 skipped\n16 passed, 0 failed\n";
+    return "\n18 passed, 0 failed\n";
 #else
     return kSanitizerBuild ? "\n1 skipped\n17 passed, 0 failed\n" : "\n18 passed, 0 failed\n";
 #endif
@@ -118,8 +109,6 @@ TEST_P(FaultIsCaught, CheckFailsOnItsFault) {
         GTEST_SKIP() << "data races are seen only by ThreadSanitizer";
     if (c.needs == Needs::LeakDetection && kThreadSanitizerBuild)
         GTEST_SKIP() << "ThreadSanitizer neither detects leaks nor keeps memory figures";
-    if (!OnThisPlatform(c.check))
-        GTEST_SKIP() << "the check is not on this platform yet";
 
     const RunResult run = Validate("--module " + Fixture(c.fixture) + " --check " + c.check +
                                    " --seed 3 --timeout " + std::to_string(c.timeoutSeconds));
