@@ -258,8 +258,9 @@ TEST_F(X11Test, AParentThatIsNoWindowDoesNotEndTheProcess) {
 // Under x11 the clock is the real one: timers must wake a sleeping loop by themselves.
 TEST_F(X11Test, TimersRunOnTheRealClock) {
     TestWindow w;
-    ASSERT_TRUE(SetTimer(w.handle, 1, 15));
+    // Before SetTimer: the timer is due 15 ms after it was set, not after a later reading.
     const std::int64_t start = NowMs();
+    ASSERT_TRUE(SetTimer(w.handle, 1, 15));
     Message msg;
     do {
         ASSERT_TRUE(GetMessage(msg)) << "nothing but the timer would wake this loop";
