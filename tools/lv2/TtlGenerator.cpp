@@ -271,8 +271,9 @@ std::vector<Preset> MakePresets(const host::ModuleLoader& module) {
         std::ostringstream warnings;
         host::Messages messages(warnings);
         // Allowed, so that a value outside its range fails below with the preset's name.
-        host::ApplySettings(plug, catalog, recipe.settings, host::ValueScale::Raw,
-                            host::RangePolicy::Allow, messages);
+        host::ApplySettings(plug, catalog,
+                            {recipe.settings, host::ValueScale::Raw, host::RangePolicy::Allow},
+                            messages);
         if (!warnings.str().empty())
             throw host::HostError("preset \"" + std::string(recipe.label) +
                                   "\": " + warnings.str());

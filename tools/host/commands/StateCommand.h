@@ -20,9 +20,7 @@ inline constexpr std::uintmax_t kStateSize = 52;
 struct SaveStateOptions {
     std::string modulePath;
     std::string path;
-    std::vector<std::string> settings;
-    ValueScale scale = ValueScale::Raw;
-    RangePolicy range = RangePolicy::Refuse;
+    ParameterOptions parameters;
     Clobber clobber = Clobber::Allow;
 };
 
@@ -44,5 +42,11 @@ void ShowStateFile(const std::string& modulePath, const std::string& path, std::
 // HostError when the file cannot be read.
 void RestoreStateFile(const PluginInstance& plug, const ParameterCatalog& catalog,
                       const std::string& path, Messages& messages);
+
+// Parses every setting, so that a bad one is reported before anything else and changes
+// nothing; then restores the state file (none when empty) and applies the settings over it.
+void ApplyStateAndSettings(const PluginInstance& plug, const ParameterCatalog& catalog,
+                           const std::string& stateFile, const ParameterOptions& options,
+                           Messages& messages);
 
 } // namespace varnel::host

@@ -5,6 +5,10 @@
 #include <string_view>
 #include <vector>
 
+namespace CLI {
+class App;
+}
+
 namespace varnel::host {
 
 class Messages;
@@ -19,6 +23,13 @@ enum class ValueScale {
 // A raw value outside a control's range is usually a typo (Gain=1270 for 127), so it is refused
 // unless asked for.
 enum class RangePolicy { Refuse, Allow };
+
+// What --set, --norm and --allow-out-of-range give a command.
+struct ParameterOptions {
+    std::vector<std::string> settings; // NAME=VALUE, in the order given
+    ValueScale scale = ValueScale::Raw;
+    RangePolicy range = RangePolicy::Refuse;
+};
 
 struct ParameterSetting {
     int index = 0;
@@ -37,7 +48,9 @@ ParameterSetting ParseSetting(const ParameterCatalog& catalog, std::string_view 
 // order as a host does (store and update the control). A raw value allowed outside its range is
 // stored as given, since the module accepts it, with a warning.
 void ApplySettings(const PluginInstance& plug, const ParameterCatalog& catalog,
-                   const std::vector<std::string>& settings, ValueScale scale, RangePolicy policy,
-                   Messages& messages);
+                   const ParameterOptions& options, Messages& messages);
+
+// Declares --set, --norm and --allow-out-of-range on a command.
+void AddParameterOptions(CLI::App& command, ParameterOptions& options, const std::string& setHelp);
 
 } // namespace varnel::host

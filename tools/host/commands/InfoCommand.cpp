@@ -1,11 +1,15 @@
 #include "InfoCommand.h"
 
+#include "CommandSet.h"
 #include "ModuleLoader.h"
 #include "ParameterCatalog.h"
 #include "PluginInstance.h"
 #include "TestHost.h"
 
+#include <CLI/CLI.hpp>
+
 #include <iomanip>
+#include <iostream>
 
 namespace varnel::host {
 
@@ -31,6 +35,12 @@ void PrintParameterList(const std::string& modulePath, std::ostream& out) {
     TestHost host;
     PluginInstance plug(module.Entry(), host, 1);
     PrintParameters(ParameterCatalog(plug, host), plug, host, out);
+}
+
+void AddInfoCommand(CLI::App& app, CommandSet& commands) {
+    CLI::App* command = app.add_subcommand("info", "the info record and the parameters");
+    commands.Add(command,
+                 [](const CommandContext& context) { PrintInfo(context.modulePath, std::cout); });
 }
 
 } // namespace varnel::host

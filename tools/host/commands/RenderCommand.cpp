@@ -1,8 +1,10 @@
 #include "RenderCommand.h"
 
 #include "AudioFile.h"
+#include "CommandSet.h"
 #include "DemoSignal.h"
 #include "HostSystem.h"
+#include "InfoCommand.h"
 #include "Interrupts.h"
 #include "Messages.h"
 #include "ModuleLoader.h"
@@ -11,10 +13,13 @@
 #include "StateCommand.h"
 #include "TestHost.h"
 
+#include <CLI/CLI.hpp>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <iostream>
 #include <memory>
 
 namespace varnel::host {
@@ -173,12 +178,7 @@ std::int64_t RenderFile(const RenderOptions& options, Messages& messages) {
     const ParameterCatalog catalog(plug, host);
     plug.Request(VARNEL_REQ_SAMPLE_RATE, 0, source->SampleRate());
     plug.Request(VARNEL_REQ_BLOCK_SIZE, 0, options.blockSize);
-    // Parsed before the state is read, so that a bad setting is reported before anything else.
-    for (const std::string& setting : options.settings)
-        ParseSetting(catalog, setting, options.scale, options.range);
-    if (!options.stateFile.empty())
-        RestoreStateFile(plug, catalog, options.stateFile, messages);
-    ApplySettings(plug, catalog, options.settings, options.scale, options.range, messages);
+    ApplyStateAndSettings(plug, catalog, options.stateFile, options.parameters, messages);
 
     OutputTarget target(options.output, options.clobber);
     const int channels = source->Channels();
@@ -221,6 +221,57 @@ std::int64_t RenderFile(const RenderOptions& options, Messages& messages) {
                       std::to_string(*reader->DeclaredLength()) + ": the file is cut short");
     ReportPeak(writer, format, options.output == "-" ? "the output" : options.output, messages);
     return done;
+}
+
+void AddRenderCommand(CLI::App& app, CommandSet& commands) {
+    struct Line {
+        RenderOptions options;
+        bool list = false;
+    };
+    auto line = std::make_shared<Line>();
+    RenderOptions& render = line->options;
+    CLI::App* command = app.add_subcommand(
+        "render", "renders an audio file, or the built-in demo signal, through the effect");
+    command->add_option("INPUT", render.input,
+                        "a mono or stereo WAV, FLAC or other file libsndfile reads; "
+                        "without it a few seconds of drums and a chord");
+    command->add_option("-o,--output", render.output, "the file to write; - for standard output");
+    AddParameterOptions(*command, render.parameters,
+                        "NAME=VALUE: a parameter by name (any case) or index, set after --state; "
+                        "VALUE a number or the name of an enumerated value");
+    command->add_option("--state", render.stateFile, "a state file saved by state save");
+    // Checked by the command itself, so that a bad size gets the same message as the others.
+    command->add_option("--block", render.blockSize, "block size in frames")->capture_default_str();
+    command->add_option("--format", render.format,
+                        "wav, flac, aiff or ogg (default: from the output's extension)");
+    command->add_option("--bits", render.bits, "16, 24, 32 or float (default: the input's)");
+    command->add_flag_callback(
+        "--dither", [&render] { render.dither = Dither::Triangular; },
+        "triangular dither when writing 16 or 24 bits");
+    command->add_flag_callback(
+        "--no-clobber", [&render] { render.clobber = Clobber::Refuse; },
+        "refuse to replace an existing file");
+    command->add_flag("--list-params", line->list,
+                      "list the parameters, their ranges and value names, and exit");
+
+    commands.Add(command, [line](const CommandContext& context) {
+        if (line->list) {
+            PrintParameterList(context.modulePath, std::cout);
+            return;
+        }
+        RenderOptions& options = line->options;
+        if (options.output.empty())
+            throw UsageError("no output given: -o FILE, or -o - for standard output");
+        options.modulePath = context.modulePath;
+        const std::int64_t frames = RenderFile(options, context.messages);
+        if (!context.quiet) {
+            // Not into the audio itself.
+            const bool toStandardOutput = OutputTarget::IsStandardOutput(options.output);
+            (toStandardOutput ? std::cerr : std::cout)
+                << "wrote " << (toStandardOutput ? "standard output" : options.output) << ": "
+                << frames << " frames\n";
+        }
+    });
 }
 
 } // namespace varnel::host

@@ -15,12 +15,10 @@ class Messages;
 struct RenderOptions {
     static constexpr std::int32_t kMaxBlockSize = 65536;
 
-    std::string input;                 // empty: the built-in demo signal
-    std::string output;                // "-": standard output
-    std::vector<std::string> settings; // NAME=VALUE, applied after the state file
-    ValueScale scale = ValueScale::Raw;
-    RangePolicy range = RangePolicy::Refuse;
-    std::string stateFile; // empty: none
+    std::string input;           // empty: the built-in demo signal
+    std::string output;          // "-": standard output
+    ParameterOptions parameters; // applied after the state file
+    std::string stateFile;       // empty: none
     std::int32_t blockSize = 512;
     std::string format; // empty: from the output's name or the input
     std::string bits;   // empty: the input's

@@ -3,6 +3,7 @@
 #include "HostSystem.h"
 #include "ModuleLoader.h"
 #include "OutputTarget.h"
+#include "SoundOpen.h"
 
 #include <sndfile.h>
 

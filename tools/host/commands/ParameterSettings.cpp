@@ -5,6 +5,8 @@
 #include "ParameterCatalog.h"
 #include "PluginInstance.h"
 
+#include <CLI/CLI.hpp>
+
 #include <charconv>
 
 namespace varnel::host {
@@ -56,11 +58,10 @@ ParameterSetting ParseSetting(const ParameterCatalog& catalog, std::string_view 
 }
 
 void ApplySettings(const PluginInstance& plug, const ParameterCatalog& catalog,
-                   const std::vector<std::string>& settings, ValueScale scale, RangePolicy policy,
-                   Messages& messages) {
+                   const ParameterOptions& options, Messages& messages) {
     std::vector<ParameterSetting> parsed;
-    for (const std::string& text : settings)
-        parsed.push_back(ParseSetting(catalog, text, scale, policy));
+    for (const std::string& text : options.settings)
+        parsed.push_back(ParseSetting(catalog, text, options.scale, options.range));
 
     for (const ParameterSetting& s : parsed) {
         const ParameterInfo& p = catalog[s.index];
@@ -71,6 +72,16 @@ void ApplySettings(const PluginInstance& plug, const ParameterCatalog& catalog,
             flags |= VARNEL_PF_NORMALIZED;
         plug.Parameter(s.index, s.value, flags);
     }
+}
+
+void AddParameterOptions(CLI::App& command, ParameterOptions& options, const std::string& setHelp) {
+    command.add_option("--set", options.settings, setHelp)->allow_extra_args(false);
+    command.add_flag_callback(
+        "--norm", [&options] { options.scale = ValueScale::Normalized; },
+        "--set values are normalised, 0..65536 over the control's range");
+    command.add_flag_callback(
+        "--allow-out-of-range", [&options] { options.range = RangePolicy::Allow; },
+        "use --set values outside a control's range as given");
 }
 
 } // namespace varnel::host

@@ -1,6 +1,5 @@
 #include "HostSystem.h"
 
-#include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,14 +53,6 @@ FileStatus StatusOfStandardInput() {
     struct stat st {};
     const int result = fstat(STDIN_FILENO, &st);
     return Status(result, st);
-}
-
-sf_private_tag* OpenSound(const std::string& path, int mode, SF_INFO* info) {
-    return sf_open(path.c_str(), mode, info);
-}
-
-sf_private_tag* OpenSoundStandardInput(int mode, SF_INFO* info) {
-    return sf_open_fd(STDIN_FILENO, mode, info, SF_FALSE);
 }
 
 bool StandardErrorIsTerminal() {

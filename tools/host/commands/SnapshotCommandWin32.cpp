@@ -8,6 +8,7 @@
 #include "MenuSnapshot.h"
 #include "Messages.h"
 #include "PngFile.h"
+#include "StateCommand.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -71,10 +72,11 @@ PictureSize WriteSnapshot(const SnapshotOptions& options, Messages& messages) {
     // The module's runtime reads it when it starts, in place of the display's.
     SetEnvironment("VARNEL_PPI", std::to_string(options.ppi).c_str());
 
-    EditorSession session(options.modulePath, messages);
+    EditorSession session(options.modulePath);
     session.Host().SetMenuEntries(WorkstationMenuEntries());
     session.Show();
-    session.Apply(options.stateFile, options.settings, options.scale, options.range);
+    ApplyStateAndSettings(session.Plug(), session.Catalog(), options.stateFile, options.parameters,
+                          messages);
     int width = 0, height = 0;
     std::vector<std::uint8_t> pixels = session.Picture(width, height);
     if (!Settle(session, pixels, width, height))

@@ -2,7 +2,6 @@
 
 #include "ModuleLoader.h"
 #include "ParameterCatalog.h"
-#include "ParameterSettings.h"
 #include "PluginInstance.h"
 #include "TestHost.h"
 #include "platform/Types.h"
@@ -12,8 +11,6 @@
 #include <vector>
 
 namespace varnel::host {
-
-class Messages;
 
 // An instance whose editor a host shows: the module loaded, one instance, and its editor
 // embedded (request 0) into a top-level window of the runtime. On Windows the window is a plain
@@ -26,7 +23,7 @@ public:
     // per inch, which the module then takes unless VARNEL_PPI says otherwise.
     static void ChooseBackend(const char* name);
 
-    EditorSession(const std::string& modulePath, Messages& messages);
+    explicit EditorSession(const std::string& modulePath);
     ~EditorSession();
     EditorSession(const EditorSession&) = delete;
     EditorSession& operator=(const EditorSession&) = delete;
@@ -36,10 +33,6 @@ public:
     const ParameterCatalog& Catalog() const { return catalog_; }
     platform::WindowHandle Window() const { return window_; }
 
-    // Parsed all first, so that a bad one changes nothing; then the state, then the settings,
-    // as host automation moves them (store and update the control).
-    void Apply(const std::string& stateFile, const std::vector<std::string>& settings,
-               ValueScale scale, RangePolicy range);
     // Shows the editor in a new top-level window of the runtime, sized to the editor.
     void Show();
     void Hide();
@@ -50,7 +43,6 @@ public:
     std::vector<std::uint8_t> Picture(int& width, int& height) const;
 
 private:
-    Messages& messages_;
     ModuleLoader module_;
     TestHost host_;
     PluginInstance plug_;

@@ -3,8 +3,6 @@
 #include "EditorSession.h"
 
 #include "HostSystem.h"
-#include "Messages.h"
-#include "StateCommand.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -79,21 +77,11 @@ void EditorSession::ChooseBackend(const char*) {
     SetProcessDPIAware();
 }
 
-EditorSession::EditorSession(const std::string& modulePath, Messages& messages)
-    : messages_(messages), module_(modulePath), plug_(module_.Entry(), host_, 1),
-      catalog_(plug_, host_) {}
+EditorSession::EditorSession(const std::string& modulePath)
+    : module_(modulePath), plug_(module_.Entry(), host_, 1), catalog_(plug_, host_) {}
 
 EditorSession::~EditorSession() {
     Hide();
-}
-
-void EditorSession::Apply(const std::string& stateFile, const std::vector<std::string>& settings,
-                          ValueScale scale, RangePolicy range) {
-    for (const std::string& setting : settings)
-        ParseSetting(catalog_, setting, scale, range);
-    if (!stateFile.empty())
-        RestoreStateFile(plug_, catalog_, stateFile, messages_);
-    ApplySettings(plug_, catalog_, settings, scale, range, messages_);
 }
 
 void EditorSession::Show() {

@@ -4,8 +4,6 @@
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
-// After windows.h, which the Windows-only sf_wchar_open needs.
-#include <sndfile.h>
 
 #include <fcntl.h>
 #include <io.h>
@@ -83,15 +81,6 @@ FileStatus StatusOf(const std::string& path) {
 
 FileStatus StatusOfStandardInput() {
     return StatusOfHandle(GetStdHandle(STD_INPUT_HANDLE));
-}
-
-sf_private_tag* OpenSound(const std::string& path, int mode, SF_INFO* info) {
-    return sf_wchar_open(WideFromUtf8(path).c_str(), mode, info);
-}
-
-sf_private_tag* OpenSoundStandardInput(int mode, SF_INFO* info) {
-    _setmode(_fileno(stdin), _O_BINARY);
-    return sf_open_fd(_fileno(stdin), mode, info, SF_FALSE);
 }
 
 bool StandardErrorIsTerminal() {

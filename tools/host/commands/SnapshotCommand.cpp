@@ -5,6 +5,7 @@
 #include "MenuSnapshot.h"
 #include "Messages.h"
 #include "PngFile.h"
+#include "StateCommand.h"
 #include "platform/FrameClock.h"
 #include "platform/Headless.h"
 #include "platform/Runtime.h"
@@ -55,11 +56,12 @@ PictureSize WriteSnapshot(const SnapshotOptions& options, Messages& messages) {
 
     if (options.menuTag)
         DesignCentre(*options.menuTag); // a bad tag is refused before anything runs
-    EditorSession session(options.modulePath, messages);
+    EditorSession session(options.modulePath);
     session.Host().SetMenuEntries(WorkstationMenuEntries());
     session.Show();
     const int idle = FrameClockRef()->CallbackCount();
-    session.Apply(options.stateFile, options.settings, options.scale, options.range);
+    ApplyStateAndSettings(session.Plug(), session.Catalog(), options.stateFile, options.parameters,
+                          messages);
     if (!Settle(idle))
         messages.Warn("the editor's animations did not settle within " +
                       std::to_string(kSettleLimitMs / 1000) + " s; the picture shows them running");

@@ -15,9 +15,7 @@ struct SnapshotOptions {
     std::string output;
     int ppi = 96;
     std::string stateFile;
-    std::vector<std::string> settings;
-    ValueScale scale = ValueScale::Raw;
-    RangePolicy range = RangePolicy::Refuse;
+    ParameterOptions parameters;
     // The tag of the value control whose context menu shows in the picture.
     std::optional<int> menuTag;
 };

@@ -1,17 +1,22 @@
 #include "StateCommand.h"
 
+#include "CommandSet.h"
 #include "HostStream.h"
 #include "HostSystem.h"
+#include "InfoCommand.h"
 #include "Messages.h"
 #include "ModuleLoader.h"
 #include "ParameterCatalog.h"
 #include "PluginInstance.h"
 #include "TestHost.h"
 
+#include <CLI/CLI.hpp>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 
 namespace varnel::host {
 
@@ -103,12 +108,22 @@ void RestoreStateFile(const PluginInstance& plug, const ParameterCatalog& catalo
         messages.Warn(path + " holds values outside their ranges, used as given: " + outside);
 }
 
+void ApplyStateAndSettings(const PluginInstance& plug, const ParameterCatalog& catalog,
+                           const std::string& stateFile, const ParameterOptions& options,
+                           Messages& messages) {
+    for (const std::string& setting : options.settings)
+        ParseSetting(catalog, setting, options.scale, options.range);
+    if (!stateFile.empty())
+        RestoreStateFile(plug, catalog, stateFile, messages);
+    ApplySettings(plug, catalog, options, messages);
+}
+
 void SaveStateFile(const SaveStateOptions& options, Messages& messages) {
     ModuleLoader module(options.modulePath);
     TestHost host;
     PluginInstance plug(module.Entry(), host, 1);
     const ParameterCatalog catalog(plug, host);
-    ApplySettings(plug, catalog, options.settings, options.scale, options.range, messages);
+    ApplySettings(plug, catalog, options.parameters, messages);
     SaveStateOf(plug, options.path, options.clobber);
 }
 
@@ -135,6 +150,42 @@ void ShowStateFile(const std::string& modulePath, const std::string& path, std::
         out << ", format word " << WordAt(bytes, 0) << (WordAt(bytes, 0) == 0 ? "" : ", ignored");
     out << ")\n\n";
     PrintParameters(catalog, plug, host, out);
+}
+
+void AddStateCommands(CLI::App& app, CommandSet& commands) {
+    CLI::App* state = app.add_subcommand("state", "saves or shows a 52-byte state file");
+    state->require_subcommand(1);
+
+    struct SaveLine {
+        SaveStateOptions options;
+        bool list = false;
+    };
+    auto save = std::make_shared<SaveLine>();
+    CLI::App* saveCommand = state->add_subcommand("save", "writes the state of a fresh instance");
+    saveCommand->add_option("FILE", save->options.path,
+                            "the state file to write; - for standard output");
+    AddParameterOptions(*saveCommand, save->options.parameters, "NAME=VALUE, as for render");
+    saveCommand->add_flag_callback(
+        "--no-clobber", [&options = save->options] { options.clobber = Clobber::Refuse; },
+        "refuse to replace an existing file");
+    saveCommand->add_flag("--list-params", save->list, "list the parameters and exit");
+    commands.Add(saveCommand, [save](const CommandContext& context) {
+        if (save->list) {
+            PrintParameterList(context.modulePath, std::cout);
+            return;
+        }
+        if (save->options.path.empty())
+            throw UsageError("no state file given: state save FILE");
+        save->options.modulePath = context.modulePath;
+        SaveStateFile(save->options, context.messages);
+    });
+
+    auto showPath = std::make_shared<std::string>();
+    CLI::App* show = state->add_subcommand("show", "prints the parameters a state file holds");
+    show->add_option("FILE", *showPath, "the state file to read")->required();
+    commands.Add(show, [showPath](const CommandContext& context) {
+        ShowStateFile(context.modulePath, *showPath, std::cout, context.messages);
+    });
 }
 
 } // namespace varnel::host

@@ -1,12 +1,17 @@
 #include "EditorCommand.h"
 
+#include "CommandSet.h"
 #include "EditorHost.h"
 #include "EditorSession.h"
 #include "HostSystem.h"
 #include "Messages.h"
 #include "StateCommand.h"
 
+#include <CLI/CLI.hpp>
+
 #include <filesystem>
+#include <iostream>
+#include <memory>
 
 namespace varnel::host {
 
@@ -57,9 +62,9 @@ private:
 
 void RunEditor(const EditorOptions& options, std::ostream& out, Messages& messages) {
     const EditorDisplay display(options.ppi);
-    EditorSession session(options.modulePath, messages);
+    EditorSession session(options.modulePath);
     if (!options.stateFile.empty() && std::filesystem::exists(FilePath(options.stateFile)))
-        session.Apply(options.stateFile, {}, ValueScale::Raw, RangePolicy::Refuse);
+        RestoreStateFile(session.Plug(), session.Catalog(), options.stateFile, messages);
     session.Show();
     HostLog log(session, out);
     out << "editor shown in " << DescribeHostWindow(session.Window())
@@ -71,6 +76,20 @@ void RunEditor(const EditorOptions& options, std::ostream& out, Messages& messag
         SaveStateOf(session.Plug(), options.stateFile);
         out << "saved the state to " << options.stateFile << '\n';
     }
+}
+
+void AddEditorCommand(CLI::App& app, CommandSet& commands) {
+    auto editor = std::make_shared<EditorOptions>();
+    CLI::App* command = app.add_subcommand(
+        "editor", "opens the editor in an X11 window and prints what the host receives");
+    command->add_option("--state", editor->stateFile,
+                        "restored at the start when it exists, saved on exit");
+    command->add_option("--ppi", editor->ppi,
+                        "pixels per inch for the editor, 96..384 (default: the display's)");
+    commands.Add(command, [editor](const CommandContext& context) {
+        editor->modulePath = context.modulePath;
+        RunEditor(*editor, std::cout, context.messages);
+    });
 }
 
 } // namespace varnel::host

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the host needs of the operating system beyond standard C++: UTF-8 paths, what a path
-// names, opening sound files, terminals and the program's arguments. HostSystem.cpp is the
+// names, terminals and the program's arguments. HostSystem.cpp is the
 // POSIX side, HostSystemWin32.cpp the Windows one, where the narrow C and C++ file functions
 // take the ANSI code page rather than UTF-8.
 
@@ -9,9 +9,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-struct sf_private_tag;
-struct SF_INFO;
 
 namespace varnel::host {
 
@@ -33,10 +30,6 @@ struct FileStatus {
 // Links followed.
 FileStatus StatusOf(const std::string& path);
 FileStatus StatusOfStandardInput();
-
-// sf_open of a UTF-8 path, and of standard input (left open by sf_close).
-sf_private_tag* OpenSound(const std::string& path, int mode, SF_INFO* info);
-sf_private_tag* OpenSoundStandardInput(int mode, SF_INFO* info);
 
 bool StandardErrorIsTerminal();
 
