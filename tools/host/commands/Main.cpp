@@ -4,6 +4,7 @@
 #include "Interrupts.h"
 #include "Messages.h"
 #include "ModuleLoader.h"
+#include "ProductInfo.h"
 #include "ValidateCommand.h"
 
 #include <CLI/CLI.hpp>
@@ -63,7 +64,7 @@ int main(int argc, char** argv) {
 
     CLI::App app{"quillon: loads the Varnel plug-in module as a host would"};
     app.require_subcommand(1);
-    app.set_version_flag("--version", "quillon " QUILLON_VERSION);
+    app.set_version_flag("--version", std::string("quillon ") + product::kVersion);
     std::string modulePath = ModuleLoader::DefaultModulePath();
     app.add_option("--module", modulePath, "the plug-in module to load")->capture_default_str();
     bool quiet = false;

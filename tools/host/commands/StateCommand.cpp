@@ -8,6 +8,7 @@
 #include "ModuleLoader.h"
 #include "ParameterCatalog.h"
 #include "PluginInstance.h"
+#include "StateBlob.h"
 #include "TestHost.h"
 
 #include <CLI/CLI.hpp>
@@ -21,8 +22,6 @@
 namespace varnel::host {
 
 namespace {
-
-constexpr std::size_t kWordSize = 4;
 
 // The size of a state file, checked before the module sees it.
 std::uintmax_t StateFileSize(const std::string& path) {
@@ -46,21 +45,6 @@ std::vector<std::uint8_t> ReadStateBytes(const std::string& path) {
     return bytes;
 }
 
-std::int32_t WordAt(const std::vector<std::uint8_t>& bytes, std::size_t at) {
-    return static_cast<std::int32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
-                                     static_cast<std::uint32_t>(bytes[at + 3]) << 24);
-}
-
-void SetWordAt(std::vector<std::uint8_t>& bytes, std::size_t at, std::int32_t value) {
-    for (std::size_t i = 0; i < kWordSize; ++i)
-        bytes[at + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> (8 * i));
-}
-
-void Restore(const PluginInstance& plug, const std::vector<std::uint8_t>& bytes) {
-    MemoryStream stream(bytes);
-    plug.Restore(stream);
-}
-
 // Values the instance holds outside their ranges, as "Name=value (min..max)". A value the
 // module derives from the others (Impact while Relation sets it) may lie outside its range by
 // design: restoring the file with that value changed gives it back unchanged, so it is left
@@ -72,14 +56,14 @@ std::string ValuesOutsideRanges(const PluginInstance& plug, const ParameterCatal
         const std::int32_t value = plug.ReadParameter(p.index);
         if (p.InRange(value))
             continue;
-        const std::size_t at = kWordSize * static_cast<std::size_t>(1 + p.index);
-        bool derived = at + kWordSize > bytes.size();
+        const std::size_t word = ParameterWord(p.index);
+        bool derived = kStateWordSize * (word + 1) > bytes.size();
         if (!derived) {
             std::vector<std::uint8_t> changed = bytes;
-            SetWordAt(changed, at, p.min);
-            Restore(plug, changed);
+            SetStateWord(changed, word, p.min);
+            RestoreStateBytes(plug, changed);
             derived = plug.ReadParameter(p.index) == value;
-            Restore(plug, bytes);
+            RestoreStateBytes(plug, bytes);
         }
         if (!derived)
             list += (list.empty() ? "" : ", ") + p.name + "=" + std::to_string(value) + " (" +
@@ -99,10 +83,10 @@ void RestoreStateFile(const PluginInstance& plug, const ParameterCatalog& catalo
                       (size < kStateSize ? "the values it does not hold whole keep their defaults"
                                          : "only the first 52 bytes are read"));
     const std::vector<std::uint8_t> bytes = ReadStateBytes(path);
-    if (bytes.size() >= kWordSize && WordAt(bytes, 0) != 0)
-        messages.Warn(path + " has the format word " + std::to_string(WordAt(bytes, 0)) +
+    if (bytes.size() >= kStateWordSize && StateWord(bytes, 0) != 0)
+        messages.Warn(path + " has the format word " + std::to_string(StateWord(bytes, 0)) +
                       " where a state has 0: it may not be a state file");
-    Restore(plug, bytes);
+    RestoreStateBytes(plug, bytes);
     const std::string outside = ValuesOutsideRanges(plug, catalog, bytes);
     if (!outside.empty())
         messages.Warn(path + " holds values outside their ranges, used as given: " + outside);
@@ -146,8 +130,9 @@ void ShowStateFile(const std::string& modulePath, const std::string& path, std::
     const std::uintmax_t size = StateFileSize(path);
     const std::vector<std::uint8_t> bytes = ReadStateBytes(path);
     out << "state  " << path << " (" << size << " bytes";
-    if (bytes.size() >= kWordSize)
-        out << ", format word " << WordAt(bytes, 0) << (WordAt(bytes, 0) == 0 ? "" : ", ignored");
+    if (bytes.size() >= kStateWordSize)
+        out << ", format word " << StateWord(bytes, 0)
+            << (StateWord(bytes, 0) == 0 ? "" : ", ignored");
     out << ")\n\n";
     PrintParameters(catalog, plug, host, out);
 }

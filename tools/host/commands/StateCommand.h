@@ -14,9 +14,6 @@ class Messages;
 class ParameterCatalog;
 class PluginInstance;
 
-// A state is a zero word and the twelve raw parameter values, each a little-endian int32.
-inline constexpr std::uintmax_t kStateSize = 52;
-
 struct SaveStateOptions {
     std::string modulePath;
     std::string path;

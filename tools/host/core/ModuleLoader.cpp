@@ -28,12 +28,24 @@ ModuleLoader::~ModuleLoader() {
     dlclose(handle_);
 }
 
+RuntimeLibrary::RuntimeLibrary(const std::string& path)
+    : handle_(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+    if (!handle_) {
+        const char* error = dlerror();
+        throw HostError("cannot load " + path + ": " + (error ? error : "unknown error"));
+    }
+}
+
+RuntimeLibrary::~RuntimeLibrary() {
+    dlclose(handle_);
+}
+
 std::string ModuleLoader::DefaultModulePath() {
     std::error_code error;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error)
-        return "VarnelPlug_x64.so";
-    return (exe.parent_path().parent_path() / "lib" / "VarnelPlug_x64.so").string();
+        return kFileName;
+    return (exe.parent_path().parent_path() / "lib" / kFileName).string();
 }
 
 } // namespace varnel::host

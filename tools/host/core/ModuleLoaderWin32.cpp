@@ -50,16 +50,20 @@ std::string ModuleLoader::DefaultModulePath() {
     std::wstring exe(MAX_PATH, L'\0');
     const DWORD n = GetModuleFileNameW(nullptr, exe.data(), static_cast<DWORD>(exe.size()));
     if (n == 0 || n >= exe.size())
-        return "VarnelPlug_x64.dll";
+        return kFileName;
     exe.resize(n);
     // Beside the program, as a Windows installation has it; else where the build puts it.
     const std::filesystem::path folder = std::filesystem::path(exe).parent_path();
-    std::filesystem::path module = folder / "VarnelPlug_x64.dll";
+    std::filesystem::path module = folder / kFileName;
     std::error_code error;
     if (!std::filesystem::exists(module, error))
-        module = folder.parent_path() / "lib" / "VarnelPlug_x64.dll";
+        module = folder.parent_path() / "lib" / kFileName;
     const std::u8string utf8 = module.u8string();
     return std::string(utf8.begin(), utf8.end());
 }
+
+RuntimeLibrary::RuntimeLibrary(const std::string&) {}
+
+RuntimeLibrary::~RuntimeLibrary() = default;
 
 } // namespace varnel::host

@@ -12,6 +12,9 @@ namespace varnel::host {
 class PluginInstance;
 class TestHost;
 
+// Stepped parameters are the ones a host shows as a switch or a list rather than a knob.
+enum class ParameterKind { Continuous, Toggle, Enumeration };
+
 // What the module tells a host about one parameter through its interface: the name, the range
 // of its control (the values that 0 and 65536 normalised map to), its value in a fresh
 // instance, the unit of its display text, and the names of its values when it is an
@@ -26,6 +29,16 @@ struct ParameterInfo {
     std::vector<std::string> valueNames; // min, min + 1, ..., max; empty unless an enumeration
 
     bool InRange(std::int32_t value) const { return value >= min && value <= max; }
+    std::int32_t Clamped(std::int32_t value) const {
+        return value < min ? min : value > max ? max : value;
+    }
+    // An enumeration has value names; a toggle is 0..1 without them.
+    ParameterKind Kind() const {
+        if (!valueNames.empty())
+            return ParameterKind::Enumeration;
+        return min == 0 && max == 1 ? ParameterKind::Toggle : ParameterKind::Continuous;
+    }
+    bool Stepped() const { return Kind() != ParameterKind::Continuous; }
     std::string Range() const { return std::to_string(min) + ".." + std::to_string(max); }
     // The value whose name matches, ignoring case.
     std::optional<std::int32_t> ValueNamed(std::string_view text) const;
@@ -38,6 +51,7 @@ public:
     static constexpr std::int32_t kMaxNamedValues = 8;
 
     // Asks the module; the instance must be fresh, since its values are taken as the defaults.
+    // The host has to record hints: the value names and units come from the module's texts.
     ParameterCatalog(const PluginInstance& fresh, TestHost& host);
 
     const std::vector<ParameterInfo>& All() const { return parameters_; }
@@ -52,7 +66,7 @@ private:
 };
 
 // The display text the module sends the host for a parameter with these flags; empty when it
-// sends none.
+// sends none. With flags 0 it is the text of the value passed, stored nowhere.
 std::string ShownText(const PluginInstance& plug, TestHost& host, int index, std::int32_t value,
                       std::int32_t flags);
 

@@ -2,6 +2,7 @@
 
 #include "varnel/plugin.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -66,6 +67,9 @@ public:
     void SetMenuEntries(std::vector<std::pair<std::string, std::int32_t>> entries);
 
     void SetEditListener(EditListener listener) { editListener_ = std::move(listener); }
+    // A host that only needs the records while it asks the module something (the texts the
+    // parameter catalogue reads) stops keeping them afterwards.
+    void SetRecording(Recording recording) { recording_.store(recording); }
 
     std::vector<RequestRecord> Requests() const;
     std::vector<EditRecord> Edits() const;
@@ -87,7 +91,7 @@ private:
         TestHost* owner = nullptr;
     };
     Shell shell_;
-    const Recording recording_;
+    std::atomic<Recording> recording_;
     EditListener editListener_;
     std::intptr_t mainWindow_ = 0x4600;
     int pathManager_ = 0;

@@ -1,24 +1,8 @@
-#include "ModuleParameters.h"
-
-#include "ParameterNames.h"
-#include "PluginInstance.h"
+#include "PortLayout.h"
 
 #include <cctype>
 
 namespace varnel::lv2 {
-
-std::vector<ParameterRange> ReadParameters(const host::PluginInstance& plug) {
-    std::vector<ParameterRange> parameters;
-    for (std::int32_t i = 0; i < plug.Info().NumParams; ++i) {
-        parameters.push_back({
-            host::PlainName(plug.Name(i)),
-            plug.Parameter(i, 0, VARNEL_PF_NORMALIZED),
-            plug.Parameter(i, VARNEL_NORMALIZED_MAX, VARNEL_PF_NORMALIZED),
-            plug.ReadParameter(i),
-        });
-    }
-    return parameters;
-}
 
 std::string PortSymbol(const std::string& name) {
     std::string symbol;
