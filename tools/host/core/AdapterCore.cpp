@@ -8,10 +8,6 @@ namespace varnel::host {
 
 namespace {
 
-std::string InFolder(const std::string& folder, const char* name) {
-    return (std::filesystem::path(folder) / name).string();
-}
-
 std::uint32_t AnnouncedBlock(std::uint32_t maxBlock) {
     return maxBlock == 0 ? AdapterCore::kDefaultMaxBlock
                          : std::min(maxBlock, AdapterCore::kMaxAnnouncedBlock);
@@ -20,9 +16,10 @@ std::uint32_t AnnouncedBlock(std::uint32_t maxBlock) {
 } // namespace
 
 AdapterCore::AdapterCore(const std::string& bundleFolder, double sampleRate, std::uint32_t maxBlock)
-    : runtime_(InFolder(bundleFolder, RuntimeLibrary::kFileName)),
-      module_(InFolder(bundleFolder, ModuleLoader::kFileName)), splitter_(AnnouncedBlock(maxBlock)),
-      fade_(sampleRate), dry_(splitter_.MaxChunk()), wet_(splitter_.MaxChunk()) {
+    : runtime_(BundleFile(bundleFolder, RuntimeLibrary::kFileName)),
+      module_(BundleFile(bundleFolder, ModuleLoader::kFileName)),
+      splitter_(AnnouncedBlock(maxBlock)), fade_(sampleRate), dry_(splitter_.MaxChunk()),
+      wet_(splitter_.MaxChunk()) {
     // A plug-in standard's host has no windows to offer the module; 0 keeps its menus
     // unparented.
     host_.SetMainWindow(0);

@@ -15,9 +15,11 @@
 
 namespace varnel::host {
 
-// The shared settings with "Main PPI" replaced, for as long as this object lives: the module reads
-// them once, when its first instance sets up the display, so this has to span the loading of the
-// module and the creation of that instance. The user's other settings are kept.
+// The pixels per inch the module takes, replaced for as long as this object lives: the module
+// reads them once, when its first instance sets up the display, so this has to span the loading
+// of the module and the creation of that instance. On Linux "Main PPI" in a copy of the shared
+// settings (the user's other settings are kept), on Windows VARNEL_PPI, which the DLL's own
+// runtime reads.
 class MainPpiOverride {
 public:
     // ppi 0 changes nothing.
@@ -31,9 +33,29 @@ public:
 
 private:
     std::filesystem::path folder_;
-    std::optional<std::string> previous_; // XDG_CONFIG_HOME as it was
+    std::optional<std::string> previous_; // the variable as it was
     bool active_ = false;
 };
+
+// What the embedding needs of the system, one implementation per system: EditorEmbeddingX11.cpp
+// through the runtime's X11 backend, EditorEmbeddingWin32.cpp through Win32, where the DLL runs
+// a runtime of its own and meets the host only through real windows.
+namespace embedding {
+
+// Throws HostError when there is no display to show an editor on.
+void RequireDisplay();
+// The host's window as a handle the module takes with request 0.
+platform::WindowHandle AttachParent(std::uint64_t nativeId);
+void ForgetParent(platform::WindowHandle parent);
+std::uint64_t NativeId(platform::WindowHandle window);
+int Width(platform::WindowHandle window);
+int Height(platform::WindowHandle window);
+// Dispatches what the thread's queue holds and returns at once.
+void Pump();
+bool IsChildOf(platform::WindowHandle window, platform::WindowHandle parent);
+int FrameIntervalMs();
+
+} // namespace embedding
 
 // The editor of an instance of its own (apart from the one that renders, as the plug-in
 // standards keep processing and user interface apart) embedded with request 0 into a host's
@@ -52,9 +74,9 @@ public:
     // The editor's size at 96 pixels per inch; it grows as a whole with the scale.
     static constexpr Size kDesignSize = {279, 220};
 
-    // parent: the host's window as the system names it (an X11 window id). scale: the host's
-    // scale factor, 0 for the display's own. Throws HostError when there is no display to show
-    // the editor on, or on any failure to load the module from the bundle's folder.
+    // parent: the host's window as the system names it (an X11 window id, an HWND). scale: the
+    // host's scale factor, 0 for the display's own. Throws HostError when there is no display to
+    // show the editor on, or on any failure to load the module from the bundle's folder.
     EditorEmbedding(const std::string& bundleFolder, std::uint64_t parent, double scale,
                     EditCallback onEdit);
     ~EditorEmbedding();

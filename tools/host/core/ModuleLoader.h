@@ -2,6 +2,7 @@
 
 #include "varnel/plugin.h"
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -51,6 +52,11 @@ private:
     void* handle_ = nullptr;
     VarnelCreatePlugInstanceFn entry_ = nullptr;
 };
+
+// A file of a plug-in bundle's folder, where an adapter finds the module and its runtime.
+inline std::string BundleFile(const std::string& folder, const char* name) {
+    return (std::filesystem::path(folder) / name).string();
+}
 
 // The runtime library that the module links against, loaded from a bundle before the module so
 // that the module's dependency resolves to it (by its soname) wherever the bundle lives. On
