@@ -1,7 +1,7 @@
 // Writes the bundle's manifest.ttl, quillon.ttl and presets.ttl from the built module: every
 // name, range, default, label and preset comes from the module through its own interface.
 //
-// quillon_lv2_ttl MODULE BUNDLE_DIR ADAPTER_FILE_NAME
+// quillon_lv2_ttl MODULE BUNDLE_DIR PLUGIN_FILE_NAME UI_FILE_NAME
 #include "HostStream.h"
 #include "Messages.h"
 #include "ModuleLoader.h"
@@ -273,12 +273,12 @@ void WritePresetsTtl(std::ostream& out, const std::vector<Preset>& presets,
     }
 }
 
-void WriteManifest(std::ostream& out, const std::string& binary,
+void WriteManifest(std::ostream& out, const std::string& binary, const std::string& uiBinary,
                    const std::vector<Preset>& presets) {
     WritePrefixes(out);
     out << '<' << kPluginUri << ">\n    a lv2:Plugin ;\n    lv2:binary <" << binary << "> ;\n"
         << "    rdfs:seeAlso <quillon.ttl> .\n";
-    out << "\n<" << kUiUri << ">\n    a ui:X11UI ;\n    ui:binary <" << binary << "> ;\n"
+    out << "\n<" << kUiUri << ">\n    a ui:X11UI ;\n    ui:binary <" << uiBinary << "> ;\n"
         << "    rdfs:seeAlso <quillon.ttl> .\n";
     for (const Preset& preset : presets) {
         out << "\n<" << preset.uri << ">\n    a pset:Preset ;\n    lv2:appliesTo <" << kPluginUri
@@ -301,8 +301,8 @@ void WriteFile(const std::filesystem::path& path, const std::string& text) {
 
 int main(int argc, char** argv) {
     using namespace varnel;
-    if (argc != 4) {
-        std::cerr << "usage: quillon_lv2_ttl MODULE BUNDLE_DIR ADAPTER_FILE_NAME\n";
+    if (argc != 5) {
+        std::cerr << "usage: quillon_lv2_ttl MODULE BUNDLE_DIR PLUGIN_FILE_NAME UI_FILE_NAME\n";
         return 2;
     }
     try {
@@ -318,7 +318,7 @@ int main(int argc, char** argv) {
         std::ostringstream plugin, presetText, manifest;
         lv2::WritePluginTtl(plugin, plug.Info(), ports);
         lv2::WritePresetsTtl(presetText, presets, ports);
-        lv2::WriteManifest(manifest, argv[3], presets);
+        lv2::WriteManifest(manifest, argv[3], argv[4], presets);
         lv2::WriteFile(bundle / "quillon.ttl", plugin.str());
         lv2::WriteFile(bundle / "presets.ttl", presetText.str());
         lv2::WriteFile(bundle / "manifest.ttl", manifest.str());
