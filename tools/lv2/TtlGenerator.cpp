@@ -9,6 +9,7 @@
 #include "ParameterSettings.h"
 #include "PluginInstance.h"
 #include "PortLayout.h"
+#include "ProductInfo.h"
 #include "TestHost.h"
 
 #include <filesystem>
@@ -22,6 +23,8 @@
 namespace varnel::lv2 {
 
 namespace {
+
+namespace product = host::product;
 
 struct PortDescription {
     host::ParameterInfo parameter;
@@ -132,6 +135,7 @@ void WritePrefixes(std::ostream& out) {
     out << "@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\n"
            "@prefix bufsz: <http://lv2plug.in/ns/ext/buf-size#> .\n"
            "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
+           "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
            "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
            "@prefix opts: <http://lv2plug.in/ns/ext/options#> .\n"
            "@prefix pg: <http://lv2plug.in/ns/ext/port-groups#> .\n"
@@ -176,9 +180,17 @@ void WritePluginTtl(std::ostream& out, const VarnelPlugInfo& info,
     out << '<' << kPluginUri << "#out>\n    a pg:OutputGroup , pg:StereoGroup ;\n"
         << "    lv2:symbol \"out\" ;\n    rdfs:label \"Output\" ;\n    pg:source <" << kPluginUri
         << "#in> .\n\n";
-    out << '<' << kPluginUri << ">\n    a lv2:Plugin , lv2:FilterPlugin ;\n"
+    out << '<' << kPluginUri << ">\n    a lv2:Plugin , lv2:FilterPlugin , doap:Project ;\n"
         << "    doap:name " << Quoted(info.LongName) << " ;\n"
         << "    lv2:shortName " << Quoted(info.ShortName) << " ;\n"
+        << "    rdfs:comment " << Quoted(product::kDescription) << " ;\n"
+        << "    doap:license <" << product::kLicenceUri << "> ;\n"
+        << "    doap:homepage <" << product::kWebPage << "> ;\n"
+        << "    doap:maintainer [\n        foaf:name " << Quoted(product::kMaintainerName)
+        << " ;\n        foaf:mbox <" << product::kMaintainerMail << "> ;\n        foaf:homepage <"
+        << product::kWebPage << "> ;\n    ] ;\n"
+        << "    lv2:minorVersion " << product::kVersionMinor << " ;\n"
+        << "    lv2:microVersion " << product::kVersionPatch << " ;\n"
         << "    lv2:optionalFeature lv2:hardRTCapable , urid:map , opts:options ;\n"
         << "    opts:supportedOption bufsz:maxBlockLength ;\n"
         << "    lv2:extensionData state:interface ;\n"
