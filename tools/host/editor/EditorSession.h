@@ -43,6 +43,18 @@ public:
     std::vector<std::uint8_t> Picture(int& width, int& height) const;
 
 private:
+    // The system's side: EditorSessionRuntime.cpp through the runtime's windows,
+    // EditorSessionWin32.cpp through Win32's. The window's close sets *closed and ends the loop.
+    static platform::WindowHandle CreateHostWindow(bool* closed);
+    static void DestroyHostWindow(platform::WindowHandle window);
+    // The size of a window's inside; 0 x 0 for none.
+    static platform::Rect InsideOf(platform::WindowHandle window);
+    // Gives the window that inside and shows it.
+    static void FitAndShow(platform::WindowHandle window, int width, int height);
+    static void PumpMessages();
+
+    platform::WindowHandle Panel() const;
+
     ModuleLoader module_;
     TestHost host_;
     PluginInstance plug_;

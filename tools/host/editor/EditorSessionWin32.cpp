@@ -51,24 +51,6 @@ void RegisterHostClass() {
         throw HostError("cannot register the host's window class");
 }
 
-// The editor's panel, by the HWND the module reports in its record.
-RECT PanelBounds(const VarnelPlug& plug) {
-    RECT bounds{};
-    if (plug.EditorHandle != 0)
-        GetClientRect(reinterpret_cast<HWND>(plug.EditorHandle), &bounds);
-    return bounds;
-}
-
-void PumpMessages() {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (message.message == WM_QUIT)
-            continue; // Closed() tells
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-}
-
 } // namespace
 
 void EditorSession::ChooseBackend(const char*) {
@@ -77,59 +59,45 @@ void EditorSession::ChooseBackend(const char*) {
     SetProcessDPIAware();
 }
 
-EditorSession::EditorSession(const std::string& modulePath)
-    : module_(modulePath), plug_(module_.Entry(), host_, 1), catalog_(plug_, host_) {}
-
-EditorSession::~EditorSession() {
-    Hide();
-}
-
-void EditorSession::Show() {
-    if (window_ == 0) {
-        RegisterHostClass();
-        RECT frame{0, 0, 279, 220};
-        AdjustWindowRectEx(&frame, kStyle, FALSE, 0);
-        const HWND window = CreateWindowExW(0, kWindowClass, L"Quillon", kStyle, kLeft, kTop,
-                                            frame.right - frame.left, frame.bottom - frame.top,
-                                            nullptr, nullptr, GetModuleHandleW(nullptr), &closed_);
-        if (window == nullptr)
-            throw HostError("cannot create the host's window");
-        window_ = static_cast<platform::WindowHandle>(reinterpret_cast<std::uintptr_t>(window));
-    }
-    plug_.Request(VARNEL_REQ_EDITOR, 0, reinterpret_cast<std::intptr_t>(AsWindow(window_)));
-    const RECT editor = PanelBounds(*plug_.Raw());
-    if (editor.right <= 0 || editor.bottom <= 0)
-        throw HostError("the module shows no editor");
-    // The host sizes its window to the editor, which has scaled itself to the display.
-    RECT frame = editor;
+platform::WindowHandle EditorSession::CreateHostWindow(bool* closed) {
+    RegisterHostClass();
+    RECT frame{0, 0, 279, 220};
     AdjustWindowRectEx(&frame, kStyle, FALSE, 0);
-    SetWindowPos(AsWindow(window_), nullptr, 0, 0, frame.right - frame.left,
+    const HWND window = CreateWindowExW(0, kWindowClass, L"Quillon", kStyle, kLeft, kTop,
+                                        frame.right - frame.left, frame.bottom - frame.top, nullptr,
+                                        nullptr, GetModuleHandleW(nullptr), closed);
+    if (window == nullptr)
+        throw HostError("cannot create the host's window");
+    return static_cast<platform::WindowHandle>(reinterpret_cast<std::uintptr_t>(window));
+}
+
+void EditorSession::DestroyHostWindow(platform::WindowHandle window) {
+    DestroyWindow(AsWindow(window));
+    PumpMessages();
+}
+
+platform::Rect EditorSession::InsideOf(platform::WindowHandle window) {
+    RECT bounds{};
+    GetClientRect(AsWindow(window), &bounds);
+    return {0, 0, bounds.right, bounds.bottom};
+}
+
+void EditorSession::FitAndShow(platform::WindowHandle window, int width, int height) {
+    RECT frame{0, 0, width, height};
+    AdjustWindowRectEx(&frame, kStyle, FALSE, 0);
+    SetWindowPos(AsWindow(window), nullptr, 0, 0, frame.right - frame.left,
                  frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    ShowWindow(AsWindow(window_), SW_SHOWNORMAL);
-    PumpMessages();
+    ShowWindow(AsWindow(window), SW_SHOWNORMAL);
 }
 
-void EditorSession::Hide() {
-    if (window_ == 0)
-        return;
-    plug_.Request(VARNEL_REQ_EDITOR, 0, 0);
-    DestroyWindow(AsWindow(window_));
-    window_ = 0;
-    PumpMessages();
-}
-
-std::vector<std::uint8_t> EditorSession::Picture(int& width, int& height) const {
-    const RECT editor = PanelBounds(*plug_.Raw());
-    if (editor.right <= 0 || editor.bottom <= 0)
-        throw HostError("the module shows no editor");
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(editor.right) * editor.bottom * 3);
-    VarnelPictureRequest request{pixels.data(), editor.right, editor.bottom, 0, 0, 0};
-    plug_.Request(VARNEL_REQ_PICTURE, 0, reinterpret_cast<std::intptr_t>(&request));
-    if (request.WidthWritten != editor.right || request.HeightWritten != editor.bottom)
-        throw HostError("the module paints no editor picture");
-    width = request.WidthWritten;
-    height = request.HeightWritten;
-    return pixels;
+void EditorSession::PumpMessages() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT)
+            continue; // Closed() tells
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
 }
 
 } // namespace varnel::host
