@@ -12,8 +12,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 #else
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "WindowsApi.h"
 #endif
 
 #include <algorithm>

@@ -7,8 +7,7 @@
 #include "ModuleLoader.h"
 #include "SnapshotCommand.h"
 
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "WindowsApi.h"
 
 #include <atomic>
 #include <sstream>

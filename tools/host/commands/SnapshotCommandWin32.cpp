@@ -10,8 +10,7 @@
 #include "PngFile.h"
 #include "StateCommand.h"
 
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "WindowsApi.h"
 
 #include <chrono>
 

@@ -4,8 +4,7 @@
 
 #include "HostSystem.h"
 
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "WindowsApi.h"
 
 #include <cstdlib>
 

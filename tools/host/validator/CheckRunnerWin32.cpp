@@ -7,8 +7,7 @@
 #include "WindowsText.h"
 #include "Workbench.h"
 
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "WindowsApi.h"
 
 #include <chrono>
 #include <memory>

@@ -9,8 +9,7 @@
 #include "EditorVerdicts.h"
 #include "Workbench.h"
 
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "WindowsApi.h"
 
 #include <algorithm>
 #include <array>
