@@ -2,9 +2,9 @@
 // chunks of 65536 frames whatever the block, so that a block of one frame costs calls into the
 // module, not a read and a write per frame. The table at the end gives each block size's time
 // as a ratio to block 512's.
-#include "Messages.h"
 #include "ModuleLoader.h"
 #include "RenderCommand.h"
+#include "Reporter.h"
 
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
@@ -63,9 +63,9 @@ void BM_RenderCommand(benchmark::State& state) {
     options.blockSize = static_cast<std::int32_t>(state.range(0));
     options.parameters.settings = {"Filter On/Off=1", "Relation=1"};
     std::ostringstream warnings;
-    Messages messages(warnings, Verbosity::Quiet);
+    Reporter reporter(warnings, Verbosity::Quiet);
     for (auto _ : state)
-        benchmark::DoNotOptimize(RenderFile(options, messages));
+        benchmark::DoNotOptimize(RenderFile(options, reporter));
     state.SetItemsProcessed(state.iterations() * kRate * kSeconds);
 }
 BENCHMARK(BM_RenderCommand)->Arg(1)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);

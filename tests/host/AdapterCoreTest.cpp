@@ -2,14 +2,13 @@
 // points, the state and its wrapping, and the core's render.
 #include "AdapterCore.h"
 #include "BlockSplitter.h"
+#ifndef _WIN32
+#include "InterposerCounts.h"
+#endif
 #include "ModuleLoader.h"
 #include "StateBlob.h"
 
 #include <gtest/gtest.h>
-
-#ifndef _WIN32
-#include <dlfcn.h>
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -257,12 +256,8 @@ TEST(AdapterCore, AnActivatedInstanceRendersAsAFreshOne) {
 // With the validator's interposer preloaded (plain builds), the reset that a standard calls on
 // the audio thread is watched for allocations, locks, sleeps and file or socket calls.
 TEST(AdapterCoreRealtime, ResetAndRenderAllocateNothing) {
-    using Mark = void (*)();
-    using Counts = void (*)(long*);
-    const auto enter = reinterpret_cast<Mark>(dlsym(RTLD_DEFAULT, "varnel_rt_enter"));
-    const auto leave = reinterpret_cast<Mark>(dlsym(RTLD_DEFAULT, "varnel_rt_leave"));
-    const auto counts = reinterpret_cast<Counts>(dlsym(RTLD_DEFAULT, "varnel_rt_counts"));
-    if (!enter || !leave || !counts)
+    const test::InterposerCounts interposer;
+    if (!interposer.Available())
         GTEST_SKIP() << "the real-time interposer is not preloaded";
 
     AdapterCore core(BundleFolder(), 44100, 256);
@@ -272,19 +267,15 @@ TEST(AdapterCoreRealtime, ResetAndRenderAllocateNothing) {
     const StereoBuffers buffers{in.left.data(), in.right.data(), out.data(), out.data() + 1000};
     const std::vector<std::uint32_t> points = {100, 700};
     for (int round = 0; round < 4; ++round) {
-        long before[5] = {};
-        long after[5] = {};
-        counts(before);
-        enter();
-        core.Render(buffers, 1000, round != 2, points,
-                    [&](std::uint32_t offset) { core.SetParameter(0, 64 + offset % 64); });
-        const bool exact = core.Reset();
-        leave();
-        counts(after);
+        bool exact = false;
+        const auto calls = interposer.During([&] {
+            core.Render(buffers, 1000, round != 2, points,
+                        [&](std::uint32_t offset) { core.SetParameter(0, 64 + offset % 64); });
+            exact = core.Reset();
+        });
         EXPECT_EQ(exact, round % 2 == 0) << "round " << round;
-        const char* names[] = {"allocations", "frees", "locks", "sleeps", "file or socket calls"};
-        for (int k = 0; k < 5; ++k)
-            EXPECT_EQ(after[k] - before[k], 0) << names[k] << " in round " << round;
+        for (std::size_t k = 0; k < calls.size(); ++k)
+            EXPECT_EQ(calls[k], 0) << test::InterposerCounts::kNames[k] << " in round " << round;
         if (round % 2)
             core.PrepareFresh(); // off the audio thread
     }

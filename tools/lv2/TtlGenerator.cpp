@@ -3,13 +3,13 @@
 //
 // quillon_lv2_ttl MODULE BUNDLE_DIR PLUGIN_FILE_NAME UI_FILE_NAME
 #include "HostStream.h"
-#include "Messages.h"
 #include "ModuleLoader.h"
 #include "ParameterCatalog.h"
 #include "ParameterSettings.h"
 #include "PluginInstance.h"
 #include "PortLayout.h"
 #include "ProductInfo.h"
+#include "Reporter.h"
 #include "TestHost.h"
 
 #include <filesystem>
@@ -248,11 +248,11 @@ std::vector<Preset> MakePresets(const host::ModuleLoader& module) {
         host::PluginInstance plug(module.Entry(), host, 1);
         const host::ParameterCatalog catalog(plug, host);
         std::ostringstream warnings;
-        host::Messages messages(warnings);
+        host::Reporter reporter(warnings);
         // Allowed, so that a value outside its range fails below with the preset's name.
         host::ApplySettings(plug, catalog,
                             {recipe.settings, host::ValueScale::Raw, host::RangePolicy::Allow},
-                            messages);
+                            reporter);
         if (!warnings.str().empty())
             throw host::HostError("preset \"" + std::string(recipe.label) +
                                   "\": " + warnings.str());

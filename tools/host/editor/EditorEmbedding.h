@@ -23,7 +23,7 @@ namespace embedding {
 
 // Throws HostError when there is no display to show an editor on.
 void RequireDisplay();
-// The host's window as a handle the module takes with request 0.
+// The host's window as a handle the module takes with VARNEL_REQ_EDITOR.
 platform::WindowHandle AttachParent(std::uint64_t nativeId);
 void ForgetParent(platform::WindowHandle parent);
 std::uint64_t NativeId(platform::WindowHandle window);
@@ -37,7 +37,7 @@ int FrameIntervalMs();
 } // namespace embedding
 
 // The editor of an instance of its own (apart from the one that renders, as the plug-in
-// standards keep processing and user interface apart) embedded with request 0 into a host's
+// standards keep processing and user interface apart) embedded with VARNEL_REQ_EDITOR into a host's
 // native window. Edits in the editor reach the host only through the edit callback; values the
 // host sets move the controls without coming back. Every call comes on the host's user-interface
 // thread.

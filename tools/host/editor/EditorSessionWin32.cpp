@@ -1,5 +1,5 @@
-// The Windows host's side of the editor: a Win32 window of its own, whose HWND request 0 hands
-// to the module, and a plain Win32 message loop, which also runs the module's windows.
+// The Windows host's side of the editor: a Win32 window of its own, whose HWND VARNEL_REQ_EDITOR
+// hands to the module, and a plain Win32 message loop, which also runs the module's windows.
 #include "EditorSession.h"
 
 #include "HostSystem.h"

@@ -193,7 +193,7 @@ enum class Button { Left, Right, Middle };
 constexpr std::array<int, 14> kKeys = {VK_UP,     VK_DOWN,  VK_LEFT, VK_RIGHT, VK_RETURN,
                                        VK_ESCAPE, VK_SPACE, VK_TAB,  VK_SHIFT, VK_CONTROL,
                                        VK_HOME,   VK_END,   'R',     VK_DELETE};
-// The host's menu keys (request 23): down, enter, escape, up.
+// The host's menu keys (VARNEL_REQ_MENU_KEY): down, enter, escape, up.
 constexpr std::array<int, 5> kMenuKeyCodes = {0, 10, 11, 13, 14};
 constexpr std::int32_t kMenuEscape = 11;
 // Turns the end of the input waits for open menus to close.

@@ -39,7 +39,7 @@ constexpr std::array<int, 14> kKeys = {platform::VK_UP,
                                        platform::VK_END,
                                        'R',
                                        platform::VK_DELETE};
-// The host's menu keys (request 23): down, enter, escape, up.
+// The host's menu keys (VARNEL_REQ_MENU_KEY): down, enter, escape, up.
 constexpr std::array<int, 5> kMenuKeyCodes = {0, 10, 11, 13, 14};
 // Idle turns the end of the input waits for open menus to close.
 constexpr int kEndingTurns = 60;
