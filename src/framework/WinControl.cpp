@@ -1,6 +1,7 @@
 #include "framework/WinControl.h"
 
 #include "framework/Application.h"
+#include "framework/ShiftState.h"
 #include "graphics/DIB.h"
 #include "platform/Cursor.h"
 #include "platform/Input.h"
@@ -20,18 +21,6 @@ bool IsMouseMessage(std::uint32_t message) {
 bool IsWheelMessage(std::uint32_t message) {
     return message == platform::WM_MOUSEWHEEL || message == platform::WM_MOUSEHWHEEL ||
            message == platform::WM_GESTURE;
-}
-
-TShiftState KeyShift() {
-    const std::uint32_t keys = platform::CurrentModifiers();
-    TShiftState shift = 0;
-    if (keys & platform::MK_SHIFT)
-        shift |= ss::Shift;
-    if (keys & platform::MK_CONTROL)
-        shift |= ss::Ctrl;
-    if (keys & platform::MK_ALT)
-        shift |= ss::Alt;
-    return shift;
 }
 
 } // namespace
@@ -237,9 +226,9 @@ void TWinControl::WndProc(TMessage& message) {
     case WM_SYSKEYUP: {
         auto key = static_cast<std::uint16_t>(message.wParam);
         if (message.msg == WM_KEYDOWN || message.msg == WM_SYSKEYDOWN)
-            KeyDown(key, KeyShift());
+            KeyDown(key, CurrentKeyShift());
         else
-            KeyUp(key, KeyShift());
+            KeyUp(key, CurrentKeyShift());
         message.result = key == 0 ? 1 : 0;
         return;
     }
