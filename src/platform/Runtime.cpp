@@ -1,10 +1,16 @@
 #include "platform/Runtime.h"
 
 #include "platform/Display.h"
+#include "platform/HeadlessBackend.h"
 #include "platform/RuntimeState.h"
 #include "platform/ThreadEnd.h"
 #include "platform/TimerQueue.h"
 #include "platform/Window.h"
+#ifdef _WIN32
+#include "platform/Win32Backend.h"
+#else
+#include "platform/X11Backend.h"
+#endif
 
 #include <algorithm>
 #include <cstdio>
