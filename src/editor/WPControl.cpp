@@ -196,7 +196,7 @@ void TWPControl::RouteWheel(TMessage& message) {
     routingWheel_ = true;
     const Point client = ScreenToClient(platform::PointFromParam(message.lParam));
     bool handled = false;
-    if (TControl* under = ControlAtPos(client, false, true); under && under != this) {
+    if (TControl* under = ControlAtPos(client, {.winControls = true}); under && under != this) {
         TMessage local{message.msg, message.wParam, message.lParam, 0};
         under->WndProc(local);
         handled = local.result != 0;

@@ -1,4 +1,5 @@
-// The framework level: idle notifications, the editor list and the frame callbacks.
+// The plug-in helper: idle notifications, the editor list, hint tracking and the frame interval.
+#include "plugin/PlugHelper.h"
 #include "TestHost.h"
 #include "framework/WinControl.h"
 #include "platform/FrameClock.h"
@@ -7,7 +8,6 @@
 #include "platform/Messages.h"
 #include "platform/Runtime.h"
 #include "platform/Window.h"
-#include "plugin/PlugHelper.h"
 #include "plugin/TestPlug.h"
 #include "support/AnimationTimer.h"
 
@@ -35,7 +35,7 @@ int FrameCallbacks() {
     return count;
 }
 
-class Framework : public ::testing::Test {
+class PlugHelper : public ::testing::Test {
 protected:
     void SetUp() override { ModuleLoad(); }
     void TearDown() override { ModuleUnload(); }
@@ -47,7 +47,7 @@ protected:
     }
 };
 
-TEST_F(Framework, IdleNotificationsCarryTheFirstLiveInstancesTag) {
+TEST_F(PlugHelper, IdleNotificationsCarryTheFirstLiveInstancesTag) {
     host::TestHost hostA;
     host::TestHost hostB;
     auto a = std::make_unique<TTestPlug>(hostA.Raw(), 1);
@@ -68,7 +68,7 @@ TEST_F(Framework, IdleNotificationsCarryTheFirstLiveInstancesTag) {
 }
 
 // The registration's lifetime; what the tracking does is the next test's.
-TEST_F(Framework, HintTrackingIsRegisteredWhileAnyEditorIsShown) {
+TEST_F(PlugHelper, HintTrackingIsRegisteredWhileAnyEditorIsShown) {
     host::TestHost host;
     auto a = std::make_unique<TTestPlug>(host.Raw(), 1);
     auto b = std::make_unique<TTestPlug>(host.Raw(), 2);
@@ -91,7 +91,7 @@ TEST_F(Framework, HintTrackingIsRegisteredWhileAnyEditorIsShown) {
 
 // The tracking follows the mouse over the shown editors: the hint of the control under it
 // reaches the host of the editor that holds the control, once per change.
-TEST_F(Framework, TheHintOfTheControlUnderTheMouseReachesItsEditorsHost) {
+TEST_F(PlugHelper, TheHintOfTheControlUnderTheMouseReachesItsEditorsHost) {
     if (!platform::IsHeadless())
         GTEST_SKIP() << "needs synthetic input";
     auto texts = [](const host::TestHost& host) {
@@ -162,7 +162,7 @@ TEST_F(Framework, TheHintOfTheControlUnderTheMouseReachesItsEditorsHost) {
     platform::DestroyWindow(windowB);
 }
 
-TEST_F(Framework, TheHostSetsTheFrameInterval) {
+TEST_F(PlugHelper, TheHostSetsTheFrameInterval) {
     host::TestHost host;
     TTestPlug plug(host.Raw(), 1);
     plug.HandleRequest(VARNEL_REQ_FRAME_INTERVAL, 0, 20);
