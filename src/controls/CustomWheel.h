@@ -142,9 +142,11 @@ public:
     virtual int ValueAtPoint(int x, int y, std::int32_t& v);
     virtual void SetPauses(std::vector<std::int32_t> values);
 
-    // Every user gesture sets the value through here: endless wrap, and with smooth false the
-    // display jumps.
-    void ApplyValue(std::int32_t v, bool notify, bool smooth);
+    // How the display follows a value a gesture sets.
+    enum class Motion { Jump, Smooth };
+    // Every user gesture sets the value through here, and tells OnChange: endless wrap, and the
+    // display jumps or follows smoothly.
+    void ApplyValue(std::int32_t v, Motion motion);
     void UpdateVisual();
     void StopSmoothing();
     void JumpToPause(int direction);
