@@ -49,13 +49,13 @@ protected:
     // own inside the DLL, so a host there can use only the panel's HWND; elsewhere host and module
     // share the runtime, and the record carries its handle.
     void SetEditorWindow(platform::WindowHandle panel);
-    // The panel the record names; 0 until the first request 0.
+    // The panel the record names; 0 until the first VARNEL_REQ_EDITOR.
     platform::WindowHandle EditorWindow() const { return EditorHandle() != 0 ? editorWindow_ : 0; }
 
 private:
     platform::WindowHandle editorWindow_ = 0;
 
-    // Request 35: the editor's panel with all its controls as 24-bit rows, bottom-up.
+    // VARNEL_REQ_PICTURE: the editor's panel with all its controls as 24-bit rows, bottom-up.
     void PaintPicture(VarnelPictureRequest& picture) const;
     platform::FrameCallback AnimationFrameCallback();
     void SetFrameHook(bool on);

@@ -101,7 +101,7 @@ protected:
         platform::PumpMessages();
         return script.StepsRun() == count;
     }
-    // A host code for the open menu (request 23).
+    // A host code for the open menu (VARNEL_REQ_MENU_KEY).
     Step HostKey(std::int32_t code, std::intptr_t amount = 1) const {
         return [this, code, amount] {
             editor->plug->HandleRequest(VARNEL_REQ_MENU_KEY, code, amount);

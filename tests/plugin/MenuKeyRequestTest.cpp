@@ -1,4 +1,4 @@
-// Host request 23: the host's navigation keys reach the open popup menu.
+// VARNEL_REQ_MENU_KEY: the host's navigation keys reach the open popup menu.
 #include "../editor/MenuFixture.h"
 
 #include "TestHost.h"

@@ -10,7 +10,7 @@ namespace {
 
 using ParameterEngine = PlugFixture;
 
-TEST_F(ParameterEngine, DefaultsGiveTheStatedEngineValues) {
+TEST_F(ParameterEngine, DefaultsGiveUnityGainAnEvenMixAndNoPuncher) {
     const auto& v = plug->Variables();
     EXPECT_EQ(v.GainFactor.load(), 1.0f);
     EXPECT_EQ(v.DryLevel.load(), 0.5f);

@@ -19,7 +19,7 @@ TEST_F(Requests, EveryCodeAnswersZeroAndUnknownCodesChangeNothing) {
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ(plug->ReadParameter(i), plug->Parameter(i, 0, VARNEL_PF_READ));
     EXPECT_TRUE(host.Requests().empty());
-    EXPECT_EQ(plug->Raw()->EditorHandle, 0) << "only code 0 creates the editor window";
+    EXPECT_EQ(plug->Raw()->EditorHandle, 0) << "only VARNEL_REQ_EDITOR creates the editor window";
 }
 
 TEST_F(Requests, MenuNavigationAnswersZeroWhileNoMenuIsOpen) {
