@@ -60,8 +60,11 @@ public:
     Rect clip_;
     std::vector<Message> foreignLog_;
 
+    int BlockedLoops() const { return blockedLoops_.load(); }
+
 private:
     std::atomic<std::int64_t> now_{0};
+    std::atomic<int> blockedLoops_{0};
 };
 
 HeadlessBackend* TheHeadless(); // null under another backend

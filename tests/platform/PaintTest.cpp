@@ -1,3 +1,4 @@
+#include "BlockedLoop.h"
 #include "TestWindow.h"
 
 #include <gtest/gtest.h>
@@ -113,10 +114,7 @@ TEST(Paint, HiddenWindowsWaitAndResizingRepaintsAll) {
 TEST(Paint, InvalidatingFromAnotherThreadWakesTheOwner) {
     PaintingWindow w({0, 0, 8, 8}, true);
     PumpMessages();
-    std::thread other([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        InvalidateRect(w.handle, nullptr);
-    });
+    std::thread other = varnel::test::OnceTheLoopBlocks([&] { InvalidateRect(w.handle, nullptr); });
     Message msg;
     ASSERT_TRUE(GetMessage(msg));
     EXPECT_EQ(msg.message, WM_PAINT);
