@@ -1,6 +1,7 @@
 // The value controls' context menu of the effect's editor: opened by a right click on the
 // embedded editor, filled with the host's entries, and what its choices send to host and engine.
 #include "../editor/MenuFixture.h"
+#include "HostWindow.h"
 #include "PlugFixture.h"
 #include "editor/QuickMenuProp.h"
 #include "editor/SynthForm.h"
@@ -38,16 +39,7 @@ const Entries kWorkstationEntries = {{"Show automation", 0},
 // One instance's editor embedded into a visible window of the host.
 struct ShownEditor {
     ShownEditor(host::TestHost& host, std::intptr_t tag, int x)
-        : plug(std::make_unique<TTestPlug>(host.Raw(), tag)) {
-        platform::WindowCreateInfo info;
-        info.proc = [](void*, platform::WindowHandle, std::uint32_t, std::uintptr_t,
-                       std::intptr_t) -> std::intptr_t { return 0; };
-        info.x = x;
-        info.y = 100;
-        info.width = 300;
-        info.height = 250;
-        info.visible = true;
-        window = platform::CreateWindow(info);
+        : plug(std::make_unique<TTestPlug>(host.Raw(), tag)), window(test::CreateHostWindow(x)) {
         plug->HandleRequest(VARNEL_REQ_EDITOR, 0, static_cast<std::intptr_t>(window));
         platform::PumpMessages();
     }
@@ -66,7 +58,7 @@ struct ShownEditor {
     }
 
     std::unique_ptr<TTestPlug> plug;
-    platform::WindowHandle window = 0;
+    platform::WindowHandle window;
 };
 
 class ContextMenu : public ::testing::Test {

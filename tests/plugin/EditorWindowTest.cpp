@@ -1,5 +1,6 @@
 // The editor as a host shows it: embedded into the host's window and back, its picture, and
 // the keyboard, wheel and drags that reach it there.
+#include "HostWindow.h"
 #include "PlugFixture.h"
 #include "editor/SynthForm.h"
 #include "framework/WinControl.h"
@@ -28,20 +29,13 @@ protected:
 
     // A visible top-level window of the host at x, 100 that records the key messages it gets.
     platform::WindowHandle HostWindow(int x) {
-        platform::WindowCreateInfo info;
-        info.proc = [](void* context, platform::WindowHandle, std::uint32_t message,
-                       std::uintptr_t wParam, std::intptr_t) -> std::intptr_t {
+        const auto recordKeys = [](void* context, platform::WindowHandle, std::uint32_t message,
+                                   std::uintptr_t wParam, std::intptr_t) -> std::intptr_t {
             if (message == platform::WM_KEYDOWN)
                 static_cast<EditorWindow*>(context)->hostKeys.push_back(static_cast<int>(wParam));
             return 0;
         };
-        info.context = this;
-        info.x = x;
-        info.y = 100;
-        info.width = 300;
-        info.height = 250;
-        info.visible = true;
-        windows_.push_back(platform::CreateWindow(info));
+        windows_.push_back(test::CreateHostWindow(x, recordKeys, this));
         return windows_.back();
     }
 

@@ -1,5 +1,6 @@
 // The plug-in helper: idle notifications, the editor list, hint tracking and the frame interval.
 #include "plugin/PlugHelper.h"
+#include "HostWindow.h"
 #include "TestHost.h"
 #include "framework/WinControl.h"
 #include "platform/FrameClock.h"
@@ -101,19 +102,8 @@ TEST_F(PlugHelper, TheHintOfTheControlUnderTheMouseReachesItsEditorsHost) {
         return out;
     };
     // Two host windows side by side on the screen, each holding one editor.
-    const auto hostWindow = [](int x) {
-        platform::WindowCreateInfo info;
-        info.proc = [](void*, platform::WindowHandle, std::uint32_t, std::uintptr_t,
-                       std::intptr_t) -> std::intptr_t { return 0; };
-        info.x = x;
-        info.y = 100;
-        info.width = 300;
-        info.height = 250;
-        info.visible = true;
-        return platform::CreateWindow(info);
-    };
-    const platform::WindowHandle windowA = hostWindow(0);
-    const platform::WindowHandle windowB = hostWindow(400);
+    const platform::WindowHandle windowA = test::CreateHostWindow(0);
+    const platform::WindowHandle windowB = test::CreateHostWindow(400);
     host::TestHost hostA;
     host::TestHost hostB;
     auto a = std::make_unique<TTestPlug>(hostA.Raw(), 1);
