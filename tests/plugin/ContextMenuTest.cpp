@@ -183,10 +183,14 @@ TEST_F(ContextMenu, ResetGivesTheDefaultToHostAndEngineAfterTheMenuHasClosed) {
         std::vector<std::vector<std::int32_t>> edits;
     };
     const Case cases[] = {
-        {0, 40, 127, {Key('R')}, {{0, 127}}},           // the gain slider
-        {3, 1, 0, {HostKey(0), HostKey(10)}, {{3, 0}}}, // the filter switch
-        {7, 1, 1, {HostKey(0), HostKey(10)}, {}},       // no default
-        {6, 1000, 32768, {HostKey(13), HostKey(41), HostKey(10)}, {{6, 32768}}}, // up wraps
+        {param::Gain, 40, 127, {Key('R')}, {{param::Gain, 127}}},
+        {param::FilterOn, 1, 0, {HostKey(0), HostKey(10)}, {{param::FilterOn, 0}}},
+        {param::FilterPosition, 1, 1, {HostKey(0), HostKey(10)}, {}}, // no default
+        {param::FilterCutoff,
+         1000,
+         32768,
+         {HostKey(13), HostKey(41), HostKey(10)}, // up wraps
+         {{param::FilterCutoff, 32768}}},
     };
     std::int32_t atClose = -1;
     int closingTag = 0;
@@ -265,10 +269,9 @@ TEST_F(ContextMenu, AHostEntrySendsCodeZeroWithTheTagAndEntryNumberOfItsOwnInsta
 
 TEST_F(ContextMenu, AClickOutsideClosesTheMenuAndReachesThatControl) {
     int presses = 0;
-    editor->Control(0).OnMouseDown = [&](TComponent&, TMouseButton, TShiftState, int, int) {
-        ++presses;
-    };
-    const Point gain = editor->Centre(0);
+    editor->Control(param::Gain).OnMouseDown = [&](TComponent&, TMouseButton, TShiftState, int,
+                                                   int) { ++presses; };
+    const Point gain = editor->Centre(param::Gain);
     EXPECT_TRUE(RightClick(
         *editor, 6, {[&] { platform::headless::Click(platform::MouseButton::Left, gain); }}));
     EXPECT_EQ(TQuickPopupMenu::OpenMenu(), nullptr);

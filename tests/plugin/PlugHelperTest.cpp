@@ -43,7 +43,7 @@ protected:
 
     // Gives the loop something to do, so that it becomes idle afterwards.
     static void RunLoopOnce(TTestPlug& plug) {
-        plug.HandleParameter(8, 0, VARNEL_PF_STORE);
+        plug.HandleParameter(param::Relation, 0, VARNEL_PF_STORE);
         platform::PumpMessages();
     }
 };
