@@ -74,7 +74,11 @@ public:
     virtual void ShowMessageBox(const std::string& title, const std::string& text);
 };
 
-// Each backend's header (HeadlessBackend.h, X11Backend.h, Win32Backend.h) says what it
-// implements and what it lacks, and declares how the runtime makes it.
+// The platform's window system: "x11" on Linux, "win32" on Windows. Each backend's header
+// (HeadlessBackend.h, X11Backend.h, Win32Backend.h) says what it implements and what it lacks.
+const char* NativeBackendName();
+// Whether a program gets it when VARNEL_PLATFORM does not choose (under x11: DISPLAY is set).
+bool NativeBackendByDefault();
+std::unique_ptr<Backend> MakeNativeBackend(); // null when the window system cannot be reached
 
 } // namespace varnel::platform

@@ -6,11 +6,6 @@
 #include "platform/ThreadEnd.h"
 #include "platform/TimerQueue.h"
 #include "platform/Window.h"
-#ifdef _WIN32
-#include "platform/Win32Backend.h"
-#else
-#include "platform/X11Backend.h"
-#endif
 
 #include <algorithm>
 #include <cstdio>

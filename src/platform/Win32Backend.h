@@ -23,14 +23,3 @@
 //  [ ] Touch and pen gestures.
 
 #include "platform/Backend.h"
-
-#include <memory>
-
-namespace varnel::platform {
-
-const char* NativeBackendName();
-// Whether a program gets it when VARNEL_PLATFORM does not choose: always.
-bool NativeBackendByDefault();
-std::unique_ptr<Backend> MakeNativeBackend();
-
-} // namespace varnel::platform

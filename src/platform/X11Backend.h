@@ -22,15 +22,3 @@
 //  [ ] Touch and pen gestures.
 
 #include "platform/Backend.h"
-
-#include <memory>
-
-namespace varnel::platform {
-
-const char* NativeBackendName();
-// Whether a program gets it when VARNEL_PLATFORM does not choose: when DISPLAY is set.
-bool NativeBackendByDefault();
-// Null when no display can be opened.
-std::unique_ptr<Backend> MakeNativeBackend();
-
-} // namespace varnel::platform

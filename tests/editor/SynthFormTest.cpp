@@ -444,17 +444,10 @@ TEST_F(SynthFormTest, ValueControlsReportChangesToTheHostThenTheEngine) {
 // the position selector and the type wheel as the resource sets them up.
 TEST_F(SynthFormTest, ThePanelPaintsItsPlatesCaptionsAndSwitches) {
     TSynthEditorForm& form = NewForm();
-    TWPControlForm& panel = form.SynthPanel();
-    panel.SetParent(nullptr);
-    panel.SetBounds(40, 40, 279, 220);
-    panel.HandleNeeded();
-    panel.SetVisible(true);
-    platform::UpdateWindow(panel.Handle());
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> pixels = platform::ReadWindowPixels(panel.Handle(), width, height);
-    ASSERT_EQ(width, 279);
-    ASSERT_EQ(height, 220);
+    std::vector<std::uint32_t> pixels = PanelPixels(form);
+    const int width = 279;
+    const int height = 220;
+    ASSERT_EQ(pixels.size(), static_cast<std::size_t>(width * height));
     const auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; };
     {
         TDIB dib(width, height, 32, DIBMemory::MemoryOnly);
