@@ -270,7 +270,7 @@ void TQuickPopupMenu::PassOn(const platform::Message& msg, Point screen) {
     if (HasOption(TQuickPopupOption::poEatClicks))
         return;
     if (!HasOption(TQuickPopupOption::poClickAnyOutside) && PopupComponent() &&
-        FindDragTarget(screen, true) == PopupComponent())
+        FindDragTarget(screen, {.disabled = true}) == PopupComponent())
         return;
     const WindowHandle under = WindowFromPoint(screen);
     if (!under)

@@ -74,9 +74,8 @@ public:
     virtual void ShowMessageBox(const std::string& title, const std::string& text);
 };
 
-std::unique_ptr<Backend> MakeHeadlessBackend();
-
-// The platform's window system: "x11" on Linux, "win32" on Windows.
+// The platform's window system: "x11" on Linux, "win32" on Windows. Each backend's header
+// (HeadlessBackend.h, X11Backend.h, Win32Backend.h) says what it implements and what it lacks.
 const char* NativeBackendName();
 // Whether a program gets it when VARNEL_PLATFORM does not choose (under x11: DISPLAY is set).
 bool NativeBackendByDefault();

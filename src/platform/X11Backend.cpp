@@ -1,4 +1,4 @@
-#include "platform/Backend.h"
+#include "platform/X11Backend.h"
 
 #include "platform/Cursor.h"
 #include "platform/Display.h"
@@ -169,8 +169,6 @@ struct X11Window final : BackendWindow {
     ::Window id = 0;
 };
 
-// FIXME: the drag-and-drop protocol (XDND) is not spoken, so windows that accept dropped files
-// (AcceptDroppedFiles) get no WM_DROPFILES under X11; only the headless backend delivers drops.
 class X11Backend final : public Backend {
 public:
     explicit X11Backend(::Display* display) : display_(display) {

@@ -73,11 +73,10 @@ TNativeVarnelPlug::TNativeVarnelPlug(VarnelHost* host, std::intptr_t tag) : TVar
 
         renderer_ = std::make_unique<TAudioRenderer>();
         renderer_->SetSampleRate(44100);
-        // The host's path manager is asked for as every instance does; this effect has no use
-        // for it.
+        // The host's path manager and its text are asked for as every instance does; this
+        // effect has no use for either.
         Request(VARNEL_HOST_PATH_MANAGER, 0, 0);
-        const auto* text = reinterpret_cast<const char*>(Request(VARNEL_HOST_TEXT, 0, 0));
-        hostText_ = text ? Utf8ToUtf16(text) : std::u16string();
+        Request(VARNEL_HOST_TEXT, 0, 0);
     } catch (...) {
         RestoreProcessState();
         throw;
@@ -196,12 +195,6 @@ void TNativeVarnelPlug::SetFrameHook(bool on) {
         support::RegisterFrameCallback(AnimationFrameCallback(), false);
     else if (support::HasAnimationService())
         support::UnregisterFrameCallback(AnimationFrameCallback());
-}
-
-std::int32_t TNativeVarnelPlug::SetHostValue(std::int32_t kind, std::int32_t value) {
-    if (kind == 1)
-        hostValue_ = value;
-    return 0;
 }
 
 void TNativeVarnelPlug::ShowHintMessage(std::u16string_view text) {

@@ -6,6 +6,7 @@
 #include "platform/Messages.h"
 #include "platform/Types.h"
 #include "plugin/NativeVarnelPlug.h"
+#include "plugin/Parameters.h"
 
 #include <array>
 #include <atomic>
@@ -16,10 +17,6 @@
 namespace varnel {
 
 class TSynthEditorForm;
-struct ParameterRecord;
-
-inline constexpr int kNumParams = 12;
-
 // The effect: twelve parameters, the render pipeline, the two filters, the state and the editor.
 // (The name is the one hosts and saved projects know the class by; it is no test double.)
 class TTestPlug final : public TNativeVarnelPlug, public TEditorPlug {

@@ -26,8 +26,9 @@ void TTestPlug::RenderBlock(StereoFrame* source, StereoFrame* destination, std::
         return;
     if (CopyIfSilent(source, destination, count))
         return;
-    const std::int32_t position = paramValues_[7].load(kRelaxed);
-    if (paramValues_[3].load(kRelaxed) != 0 && (position == 0 || position == 1)) {
+    const std::int32_t position = paramValues_[param::FilterPosition].load(kRelaxed);
+    if (paramValues_[param::FilterOn].load(kRelaxed) != 0 &&
+        (position == param::Pre || position == param::Post)) {
         RenderFiltered(source, destination, count, position);
         return;
     }
@@ -55,8 +56,8 @@ void TTestPlug::RenderChunk(const StereoFrame* source, StereoFrame* destination,
 void TTestPlug::RenderFiltered(const StereoFrame* source, StereoFrame* destination,
                                std::int32_t count, std::int32_t position) {
     WetPath path;
-    path.position = position == 0 ? WetPath::Position::Pre : WetPath::Position::Post;
-    path.filterType = paramValues_[4].load(kRelaxed);
+    path.position = position == param::Pre ? WetPath::Position::Pre : WetPath::Position::Post;
+    path.filterType = paramValues_[param::FilterType].load(kRelaxed);
     path.steps = engine_.StepCount.load(kRelaxed);
     path.squarize = SquarizeRuns(path.steps);
     path.impactLength = engine_.ImpactLength.load(kRelaxed);
@@ -65,7 +66,7 @@ void TTestPlug::RenderFiltered(const StereoFrame* source, StereoFrame* destinati
             puncher_.Reset();
         path.puncher = &puncher_.PhaseState();
         path.preserveLength = engine_.PreserveLength.load(kRelaxed);
-        path.amount = paramValues_[11].load(kRelaxed);
+        path.amount = paramValues_[param::Amount].load(kRelaxed);
     }
     path.dryLevel = engine_.DryLevel.load(kRelaxed);
     path.wetLevel = engine_.WetLevel.load(kRelaxed);
@@ -86,7 +87,7 @@ void TTestPlug::Punch(StereoFrame* frames, std::int32_t count) {
     if (punchResetPending_.exchange(false, kRelaxed))
         puncher_.Reset();
     puncher_.Process(frames, count, impactLength, engine_.PreserveLength.load(kRelaxed),
-                     paramValues_[11].load(kRelaxed));
+                     paramValues_[param::Amount].load(kRelaxed));
 }
 
 } // namespace varnel

@@ -1,3 +1,4 @@
+#include "BlockedLoop.h"
 #include "TestWindow.h"
 
 #include "platform/Census.h"
@@ -57,10 +58,7 @@ TEST(UiTimers, TicksOnTheVirtualClockAndMergeWhenLate) {
 TEST(UiTimers, AGetMessageWaitingForATimerWakesWhenTheClockMoves) {
     TestWindow w;
     SetTimer(w.handle, 1, 20);
-    std::thread clock([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        headless::AdvanceClock(20);
-    });
+    std::thread clock = varnel::test::OnceTheLoopBlocks([] { headless::AdvanceClock(20); });
     Message msg;
     ASSERT_TRUE(GetMessage(msg));
     EXPECT_EQ(msg.message, WM_TIMER);

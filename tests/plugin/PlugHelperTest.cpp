@@ -1,4 +1,6 @@
-// The framework level: idle notifications, the editor list and the frame callbacks.
+// The plug-in helper: idle notifications, the editor list, hint tracking and the frame interval.
+#include "plugin/PlugHelper.h"
+#include "HostWindow.h"
 #include "TestHost.h"
 #include "framework/WinControl.h"
 #include "platform/FrameClock.h"
@@ -7,7 +9,6 @@
 #include "platform/Messages.h"
 #include "platform/Runtime.h"
 #include "platform/Window.h"
-#include "plugin/PlugHelper.h"
 #include "plugin/TestPlug.h"
 #include "support/AnimationTimer.h"
 
@@ -35,19 +36,19 @@ int FrameCallbacks() {
     return count;
 }
 
-class Framework : public ::testing::Test {
+class PlugHelper : public ::testing::Test {
 protected:
     void SetUp() override { ModuleLoad(); }
     void TearDown() override { ModuleUnload(); }
 
     // Gives the loop something to do, so that it becomes idle afterwards.
     static void RunLoopOnce(TTestPlug& plug) {
-        plug.HandleParameter(8, 0, VARNEL_PF_STORE);
+        plug.HandleParameter(param::Relation, 0, VARNEL_PF_STORE);
         platform::PumpMessages();
     }
 };
 
-TEST_F(Framework, IdleNotificationsCarryTheFirstLiveInstancesTag) {
+TEST_F(PlugHelper, IdleNotificationsCarryTheFirstLiveInstancesTag) {
     host::TestHost hostA;
     host::TestHost hostB;
     auto a = std::make_unique<TTestPlug>(hostA.Raw(), 1);
@@ -68,7 +69,7 @@ TEST_F(Framework, IdleNotificationsCarryTheFirstLiveInstancesTag) {
 }
 
 // The registration's lifetime; what the tracking does is the next test's.
-TEST_F(Framework, HintTrackingIsRegisteredWhileAnyEditorIsShown) {
+TEST_F(PlugHelper, HintTrackingIsRegisteredWhileAnyEditorIsShown) {
     host::TestHost host;
     auto a = std::make_unique<TTestPlug>(host.Raw(), 1);
     auto b = std::make_unique<TTestPlug>(host.Raw(), 2);
@@ -91,7 +92,7 @@ TEST_F(Framework, HintTrackingIsRegisteredWhileAnyEditorIsShown) {
 
 // The tracking follows the mouse over the shown editors: the hint of the control under it
 // reaches the host of the editor that holds the control, once per change.
-TEST_F(Framework, TheHintOfTheControlUnderTheMouseReachesItsEditorsHost) {
+TEST_F(PlugHelper, TheHintOfTheControlUnderTheMouseReachesItsEditorsHost) {
     if (!platform::IsHeadless())
         GTEST_SKIP() << "needs synthetic input";
     auto texts = [](const host::TestHost& host) {
@@ -101,19 +102,8 @@ TEST_F(Framework, TheHintOfTheControlUnderTheMouseReachesItsEditorsHost) {
         return out;
     };
     // Two host windows side by side on the screen, each holding one editor.
-    const auto hostWindow = [](int x) {
-        platform::WindowCreateInfo info;
-        info.proc = [](void*, platform::WindowHandle, std::uint32_t, std::uintptr_t,
-                       std::intptr_t) -> std::intptr_t { return 0; };
-        info.x = x;
-        info.y = 100;
-        info.width = 300;
-        info.height = 250;
-        info.visible = true;
-        return platform::CreateWindow(info);
-    };
-    const platform::WindowHandle windowA = hostWindow(0);
-    const platform::WindowHandle windowB = hostWindow(400);
+    const platform::WindowHandle windowA = test::CreateHostWindow(0);
+    const platform::WindowHandle windowB = test::CreateHostWindow(400);
     host::TestHost hostA;
     host::TestHost hostB;
     auto a = std::make_unique<TTestPlug>(hostA.Raw(), 1);
@@ -162,7 +152,7 @@ TEST_F(Framework, TheHintOfTheControlUnderTheMouseReachesItsEditorsHost) {
     platform::DestroyWindow(windowB);
 }
 
-TEST_F(Framework, TheHostSetsTheFrameInterval) {
+TEST_F(PlugHelper, TheHostSetsTheFrameInterval) {
     host::TestHost host;
     TTestPlug plug(host.Raw(), 1);
     plug.HandleRequest(VARNEL_REQ_FRAME_INTERVAL, 0, 20);
