@@ -233,7 +233,7 @@ TEST_F(X11Test, TheCursorIsWarpedHiddenClippedAndCaptured) {
     XCloseDisplay(other);
 }
 
-TEST_F(X11Test, AParentThatIsNoWindowDoesNotEndTheProcess) {
+TEST_F(X11Test, AParentThatIsNoWindowDoesNotEndTheProcessNorPrintAnError) {
     TestWindow editor(0, {0, 0, 20, 20}, true);
     const WindowHandle bogus = AttachForeignWindow(0x3FFFFF);
     testing::internal::CaptureStderr();
@@ -251,7 +251,7 @@ TEST_F(X11Test, AParentThatIsNoWindowDoesNotEndTheProcess) {
     EXPECT_TRUE(IsWindow(editor.handle));
     EXPECT_EQ(GetParent(editor.handle), bogus);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("X error ignored"), std::string::npos) << err;
+    EXPECT_EQ(err.find("X error"), std::string::npos) << err;
     ForgetForeignWindow(bogus);
 }
 
