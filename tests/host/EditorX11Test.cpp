@@ -3,6 +3,8 @@
 #include "ModuleLoader.h"
 #include "PluginInstance.h"
 #include "TestHost.h"
+#include "platform/Census.h"
+#include "platform/Input.h"
 #include "platform/Messages.h"
 #include "platform/Runtime.h"
 #include "platform/Window.h"
@@ -421,6 +423,142 @@ TEST_F(EditorX11Keys, AClickThatClosesTheMenuIsAWholeClickOnTheControlBeneath) {
             std::to_string(kResY));
     Pump(100);
     EXPECT_TRUE(host.Edits().empty()) << "a control moves with a bare pointer: it stayed pressed";
+}
+
+// A host that destroys its window (and so the editor's parent) before it asks the plug-in to
+// close the editor. Each test loads the module itself, so that its unloading is seen too, and
+// ends with the runtime holding what it held after one plain cycle of the same (the frame
+// clock's window is the process's own).
+class EditorX11HostGone : public EditorX11 {
+protected:
+    static void SetUpTestSuite() {
+        if (test::OnPath("Xvfb") && !xvfb)
+            xvfb = std::make_unique<test::XvfbServer>("800x600x24");
+        if (!xvfb || !xvfb->Started())
+            return;
+        display = xvfb->Display();
+        ::Display* c = XOpenDisplay(display.c_str());
+        if (!c)
+            return;
+        const ::Window w = XCreateSimpleWindow(c, DefaultRootWindow(c), 0, 0, 300, 240, 0, 0, 0);
+        XMapWindow(c, w);
+        XSync(c, False);
+        {
+            const ModuleLoader warmUp(ModuleLoader::DefaultModulePath());
+            TestHost h;
+            PluginInstance p(warmUp.Entry(), h, 1);
+            p.Request(VARNEL_REQ_EDITOR, 0, static_cast<std::intptr_t>(w));
+            Pump(100);
+            p.Request(VARNEL_REQ_EDITOR, 0, 0);
+            Pump(50);
+        }
+        Pump(50);
+        XDestroyWindow(c, w);
+        XCloseDisplay(c);
+        afterOneCycle = platform::TakeCensus();
+    }
+    static void TearDownTestSuite() {}
+
+    void SetUp() override {
+        if (!test::OnPath("Xvfb") || !test::OnPath("xdotool"))
+            GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/setup.sh installs them)";
+        ASSERT_TRUE(xvfb && xvfb->Started()) << "Xvfb did not start";
+        ASSERT_STREQ(platform::BackendName(), "x11");
+        client = XOpenDisplay(display.c_str());
+        ASSERT_NE(client, nullptr);
+        hostWindow = NewHostWindow();
+        loaded = std::make_unique<ModuleLoader>(ModuleLoader::DefaultModulePath());
+        plug = std::make_unique<PluginInstance>(loaded->Entry(), host, 1);
+        plug->Request(VARNEL_REQ_EDITOR, 0, static_cast<std::intptr_t>(hostWindow));
+        Pump(200);
+        testing::internal::CaptureStderr();
+    }
+    void TearDown() override {
+        if (IsSkipped())
+            return;
+        // The host closes the editor only now, and unloads the module.
+        if (plug)
+            plug->Request(VARNEL_REQ_EDITOR, 0, 0);
+        Pump(100);
+        plug.reset();
+        loaded.reset();
+        Pump(100);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, "") << "nothing printed, no X error";
+        EXPECT_EQ(platform::TakeCensus(), afterOneCycle)
+            << "windows, timers and frame callbacks as after a plain cycle";
+        if (client)
+            XCloseDisplay(client);
+    }
+
+    ::Window NewHostWindow() {
+        const ::Window w =
+            XCreateSimpleWindow(client, DefaultRootWindow(client), 100, 80, 300, 240, 0, 0, 0);
+        XMapWindow(client, w);
+        XSync(client, False);
+        return w;
+    }
+    void DestroyHostWindow() {
+        XDestroyWindow(client, hostWindow);
+        XSync(client, False);
+        hostWindow = 0;
+    }
+
+    static inline platform::Census afterOneCycle;
+    std::unique_ptr<ModuleLoader> loaded;
+};
+
+TEST_F(EditorX11HostGone, WhileShownAndTheEditorShowsInTheNextWindow) {
+    DestroyHostWindow();
+    Pump(200);
+    plug->Request(VARNEL_REQ_EDITOR, 0, 0);
+    Pump(50);
+    // The host opens the editor again, in a window of its own.
+    hostWindow = NewHostWindow();
+    plug->Request(VARNEL_REQ_EDITOR, 0, static_cast<std::intptr_t>(hostWindow));
+    Pump(200);
+    const auto panel = static_cast<platform::WindowHandle>(plug->Raw()->EditorHandle);
+    const auto panelId = static_cast<::Window>(platform::NativeWindowId(panel));
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    ASSERT_TRUE(XQueryTree(client, panelId, &root, &parent, &children, &count));
+    if (children)
+        XFree(children);
+    EXPECT_EQ(parent, hostWindow);
+    XWindowAttributes attributes;
+    ASSERT_TRUE(XGetWindowAttributes(client, panelId, &attributes));
+    EXPECT_EQ(attributes.map_state, IsViewable);
+    // And it still works there.
+    host.ClearRecords();
+    Xdotool(At(kFilterBtnX, kFilterBtnY) + " click 1");
+    Pump(200);
+    EXPECT_EQ(plug->ReadParameter(3), 1);
+}
+
+TEST_F(EditorX11HostGone, WithAMenuOpen) {
+    const WhenTheMenuShows script(client, *plug, [this](const XWindowAttributes&) {
+        DestroyHostWindow();
+        // The menu, a window of the screen's own, stays until it is closed.
+        RunXdotool("key Escape");
+    });
+    Xdotool(At(kCutoffX, kCutoffY) + " click 3");
+    Pump(500);
+    EXPECT_NE(script.menu, 0u);
+    EXPECT_FALSE(script.gaveUp) << "the menu took no Escape";
+}
+
+TEST_F(EditorX11HostGone, DuringADrag) {
+    Xdotool(At(kCutoffX, kCutoffY) + " mousedown 1");
+    Pump(50);
+    for (int dy = 1; dy <= 4; ++dy) {
+        Xdotool(At(kCutoffX, kCutoffY - 4 * dy));
+        Pump(30);
+    }
+    DestroyHostWindow();
+    Pump(200);
+    Xdotool("mouseup 1");
+    Pump(100);
+    EXPECT_FALSE(platform::IsMouseCaptured()) << "the drag ended with its window";
 }
 
 } // namespace
