@@ -19,7 +19,10 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <sys/wait.h>
@@ -32,15 +35,19 @@ namespace {
 class EditorX11 : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        if (StartServer())
+            module = std::make_unique<ModuleLoader>(ModuleLoader::DefaultModulePath());
+    }
+    // One server for every suite: the runtime keeps its connection for the process.
+    static bool StartServer() {
         if (!test::OnPath("Xvfb"))
-            return;
-        // One server for every suite: the runtime keeps its connection for the process.
+            return false;
         if (!xvfb)
             xvfb = std::make_unique<test::XvfbServer>("800x600x24");
         if (!xvfb->Started())
-            return;
+            return false;
         display = xvfb->Display();
-        module = std::make_unique<ModuleLoader>(ModuleLoader::DefaultModulePath());
+        return true;
     }
     static void TearDownTestSuite() { module.reset(); }
 
@@ -432,11 +439,8 @@ TEST_F(EditorX11Keys, AClickThatClosesTheMenuIsAWholeClickOnTheControlBeneath) {
 class EditorX11HostGone : public EditorX11 {
 protected:
     static void SetUpTestSuite() {
-        if (test::OnPath("Xvfb") && !xvfb)
-            xvfb = std::make_unique<test::XvfbServer>("800x600x24");
-        if (!xvfb || !xvfb->Started())
+        if (!StartServer())
             return;
-        display = xvfb->Display();
         ::Display* c = XOpenDisplay(display.c_str());
         if (!c)
             return;
@@ -559,6 +563,102 @@ TEST_F(EditorX11HostGone, DuringADrag) {
     Xdotool("mouseup 1");
     Pump(100);
     EXPECT_FALSE(platform::IsMouseCaptured()) << "the drag ended with its window";
+}
+
+// `quillon editor` as a user runs it, under the same server: its host window is one of the
+// runtime's own, and what reaches the host is what it prints.
+class QuillonEditorX11 : public EditorX11 {
+protected:
+    static void SetUpTestSuite() {}
+    static void TearDownTestSuite() {}
+
+    void SetUp() override {
+        if (!test::OnPath("Xvfb") || !test::OnPath("xdotool"))
+            GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/setup.sh installs them)";
+        ASSERT_TRUE(StartServer()) << "Xvfb did not start";
+        client = XOpenDisplay(display.c_str());
+        ASSERT_NE(client, nullptr);
+        out = std::filesystem::temp_directory_path() /
+              ("quillon-editor-" + std::to_string(getpid()) + ".txt");
+        const std::string program =
+            (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "quillon").string();
+        // The pointer away from where the editor opens.
+        RunXdotool("mousemove 700 500");
+        pid = fork();
+        if (pid == 0) {
+            if (!freopen(out.c_str(), "w", stdout))
+                _exit(127);
+            execl(program.c_str(), program.c_str(), "editor", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(WaitFor("editor shown")) << Output();
+    }
+    void TearDown() override {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            int status = 0;
+            waitpid(pid, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a clean end";
+        }
+        if (client)
+            XCloseDisplay(client);
+        std::error_code ignored;
+        std::filesystem::remove(out, ignored);
+    }
+
+    std::string Output() const {
+        std::ifstream file(out);
+        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }
+    bool WaitFor(const std::string& text, int ms = 3000) const {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (Output().find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            usleep(20000);
+        }
+        return true;
+    }
+    // Opens the menu of the control at x, y, waits for it to show and types the keys.
+    bool MenuWithKeys(int x, int y, const std::string& keys) const {
+        RunXdotool(At(x, y) + " click 3");
+        for (int i = 0; i < 100 && !FindMenu(client); ++i)
+            usleep(20000);
+        if (!FindMenu(client))
+            return false;
+        RunXdotool("key " + keys);
+        for (int i = 0; i < 100 && FindMenu(client); ++i)
+            usleep(20000);
+        return !FindMenu(client);
+    }
+
+    // The editor fills the host's window at 40, 40.
+    static constexpr int kDigitsX = 165, kDigitsY = 79; // the filter type (tag 4)
+
+    std::filesystem::path out;
+    pid_t pid = -1;
+};
+
+TEST_F(QuillonEditorX11, TheKeysOfTheMenuAndTheDigitWheelWorkAndNoHintComesUnasked) {
+    usleep(400000);
+    EXPECT_EQ(Output().find("hint"), std::string::npos) << "no hint with the pointer away:\n"
+                                                        << Output();
+
+    RunXdotool(At(kDigitsX, kDigitsY) + " mousedown 1");
+    usleep(100000);
+    RunXdotool("key 2");
+    usleep(100000);
+    RunXdotool("mouseup 1");
+    EXPECT_TRUE(WaitFor("edit Filter type = 2")) << Output();
+
+    ASSERT_TRUE(MenuWithKeys(kDigitsX, kDigitsY, "Escape")) << "Escape closes the menu";
+    usleep(100000);
+    EXPECT_EQ(Output().find("edit Filter type = 0"), std::string::npos);
+    ASSERT_TRUE(MenuWithKeys(kDigitsX, kDigitsY, "r")) << "R chooses Reset";
+    EXPECT_TRUE(WaitFor("edit Filter type = 0")) << Output();
+    ASSERT_TRUE(MenuWithKeys(kDigitsX, kDigitsY, "Down Down Up Return"));
+    EXPECT_TRUE(WaitFor("edit Filter type = 0")) << Output();
 }
 
 } // namespace
