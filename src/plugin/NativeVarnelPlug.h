@@ -38,6 +38,8 @@ public:
 
     bool EditorContains(const TControl& control) const;
     void NotifyIdle() const;
+    // Closes a context menu open on this editor's controls.
+    void CloseEditorMenu() const;
 
     const std::u16string& HostText() const { return hostText_; }
     std::int32_t HostValue() const { return hostValue_; }

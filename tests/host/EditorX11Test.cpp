@@ -551,6 +551,28 @@ TEST_F(EditorX11HostGone, WithAMenuOpen) {
     EXPECT_FALSE(script.gaveUp) << "the menu took no Escape";
 }
 
+// The host closes the editor from a callback of its own that the menu's loop runs (its idle
+// call here): the menu goes with the editor.
+TEST_F(EditorX11HostGone, WithAMenuOpenAndTheEditorClosedFromInsideIt) {
+    const WhenTheMenuShows script(client, *plug, [this](const XWindowAttributes&) {
+        DestroyHostWindow();
+        Pump(50);
+        plug->Request(VARNEL_REQ_EDITOR, 0, 0);
+    });
+    Xdotool(At(kCutoffX, kCutoffY) + " click 3");
+    Pump(500);
+    EXPECT_NE(script.menu, 0u);
+    EXPECT_FALSE(script.gaveUp) << "the menu stayed open";
+    EXPECT_EQ(FindMenu(client), 0u);
+}
+
+// A host that never asks: the instance ends with its editor's window already gone.
+TEST_F(EditorX11HostGone, AndTheHostNeverClosesTheEditor) {
+    DestroyHostWindow();
+    Pump(200);
+    plug.reset();
+}
+
 TEST_F(EditorX11HostGone, DuringADrag) {
     Xdotool(At(kCutoffX, kCutoffY) + " mousedown 1");
     Pump(50);
