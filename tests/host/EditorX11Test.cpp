@@ -84,6 +84,18 @@ protected:
             platform::WaitMessage(10);
         }
     }
+    // The editor's panel as the server shows it, and the window it sits in.
+    bool PanelAsShown(::Window& parent, XWindowAttributes& attributes) const {
+        const auto panel = static_cast<platform::WindowHandle>(plug->Raw()->EditorHandle);
+        const auto id = static_cast<::Window>(platform::NativeWindowId(panel));
+        ::Window root = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (panel == 0 || !XQueryTree(client, id, &root, &parent, &children, &count))
+            return false;
+        if (children)
+            XFree(children);
+        return XGetWindowAttributes(client, id, &attributes) != 0;
+    }
     static void Xdotool(const std::string& arguments) {
         ASSERT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments;
     }
@@ -99,17 +111,10 @@ protected:
 };
 
 TEST_F(EditorX11, TheEditorLivesInAnotherClientsWindow) {
-    const auto panel = static_cast<platform::WindowHandle>(plug->Raw()->EditorHandle);
-    ASSERT_NE(panel, 0u);
-    const auto panelId = static_cast<::Window>(platform::NativeWindowId(panel));
-    ::Window root = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    ASSERT_TRUE(XQueryTree(client, panelId, &root, &parent, &children, &count));
-    if (children)
-        XFree(children);
-    EXPECT_EQ(parent, hostWindow);
+    ::Window parent = 0;
     XWindowAttributes attributes;
-    ASSERT_TRUE(XGetWindowAttributes(client, panelId, &attributes));
+    ASSERT_TRUE(PanelAsShown(parent, attributes));
+    EXPECT_EQ(parent, hostWindow);
     EXPECT_EQ(attributes.width, 279);
     EXPECT_EQ(attributes.height, 220);
     EXPECT_EQ(attributes.map_state, IsViewable);
@@ -521,16 +526,10 @@ TEST_F(EditorX11HostGone, WhileShownAndTheEditorShowsInTheNextWindow) {
     hostWindow = NewHostWindow();
     plug->Request(VARNEL_REQ_EDITOR, 0, static_cast<std::intptr_t>(hostWindow));
     Pump(200);
-    const auto panel = static_cast<platform::WindowHandle>(plug->Raw()->EditorHandle);
-    const auto panelId = static_cast<::Window>(platform::NativeWindowId(panel));
-    ::Window root = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    ASSERT_TRUE(XQueryTree(client, panelId, &root, &parent, &children, &count));
-    if (children)
-        XFree(children);
-    EXPECT_EQ(parent, hostWindow);
+    ::Window parent = 0;
     XWindowAttributes attributes;
-    ASSERT_TRUE(XGetWindowAttributes(client, panelId, &attributes));
+    ASSERT_TRUE(PanelAsShown(parent, attributes));
+    EXPECT_EQ(parent, hostWindow);
     EXPECT_EQ(attributes.map_state, IsViewable);
     // And it still works there.
     host.ClearRecords();
