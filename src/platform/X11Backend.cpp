@@ -537,8 +537,10 @@ private:
                 return; // one we destroyed ourselves
             h = it->second;
             byId_.erase(it);
-            if (WindowData* w = FindWindow(h))
+            if (WindowData* w = FindWindow(h)) {
                 static_cast<X11Window&>(*w->native).id = 0;
+                w->nativeId = 0;
+            }
             if (grabbed_ == id)
                 grabbed_ = 0; // the server ended the grab with the window
             if (keyboardWanted_ == id) {
