@@ -53,6 +53,8 @@ public:
     virtual void SetCursorHidden(bool /*hidden*/) {}
     virtual void SetCursorClip(const Rect* /*clip*/) {}
     virtual void SetCapture(WindowData* /*window*/) {}
+    // Every key to this window (null: release). False when refused for now.
+    virtual bool GrabKeyboard(WindowData* /*window*/) { return true; }
     // The window may be a foreign one: the focus then goes to the other program's window.
     virtual void SetFocus(WindowData* /*window*/) {}
     // A key message for another program's window (the host's shortcuts while we have the
