@@ -64,15 +64,22 @@ inline __m128 TinyMask(__m128 v) {
 }
 
 // Select(mask, a, b): a where the mask is set, b elsewhere.
+//
+// High = flushed notch - Low. A tiny notch (|notch| < 2^-24) is rare while a signal plays, so
+// the step takes notch - Low at once and corrects it on a branch: predicted, the flush test
+// stays off the recursion's critical path, which is then the bare arithmetic. A flushed notch
+// gives 0 - Low (not -Low, which would turn +0 into -0). Only the two low lanes count: the upper
+// two are zero, which is tiny.
 template <class Select> __attribute__((always_inline)) inline void Tick(Lanes& s, __m128 x) {
     const __m128 notch = _mm_sub_ps(x, _mm_mul_ps(s.damping, s.band));
     s.low = _mm_add_ps(s.low, _mm_mul_ps(s.freqCoef, s.band));
-    // High = flushed notch - Low. Both candidates are formed while the flush test runs; a
-    // flushed notch gives 0 - Low (not -Low, which would turn +0 into -0).
     const __m128 tiny = TinyMask(notch);
-    const __m128 high =
-        Select::Apply(tiny, _mm_sub_ps(_mm_setzero_ps(), s.low), _mm_sub_ps(notch, s.low));
-    s.notch = _mm_andnot_ps(tiny, notch);
+    __m128 high = _mm_sub_ps(notch, s.low);
+    s.notch = notch;
+    if (__builtin_expect((_mm_movemask_ps(tiny) & 3) != 0, 0)) {
+        high = Select::Apply(tiny, _mm_sub_ps(_mm_setzero_ps(), s.low), high);
+        s.notch = _mm_andnot_ps(tiny, notch);
+    }
     s.high = high;
     s.band = _mm_add_ps(_mm_mul_ps(s.freqCoef, high), s.band);
 }
