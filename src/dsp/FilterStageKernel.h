@@ -46,14 +46,16 @@ struct Lanes {
     __m128 high;
 };
 
+// The two channels' values in lanes 0 and 1, the upper lanes zero. Loads, stores and
+// shuffles rather than a trip through memory: with one-frame blocks the filters' state passes
+// through here on every call, on the recursion's path from one call to the next.
 inline __m128 Pair(float left, float right) {
-    return _mm_setr_ps(left, right, 0.0f, 0.0f);
+    return _mm_unpacklo_ps(_mm_set_ss(left), _mm_set_ss(right));
 }
 
-inline float Lane(__m128 v, int index) {
-    alignas(16) float lanes[4];
-    _mm_store_ps(lanes, v);
-    return lanes[index];
+inline void StorePair(__m128 v, float& left, float& right) {
+    _mm_store_ss(&left, v);
+    _mm_store_ss(&right, _mm_shuffle_ps(v, v, 1));
 }
 
 // Mask of the lanes whose magnitude is below 2^-24 (denormals included; never NaN), the values
@@ -107,14 +109,10 @@ inline Lanes LoadLanes(const TStateVariableFilter& left, const TStateVariableFil
 }
 
 inline void StoreLanes(const Lanes& s, TStateVariableFilter& left, TStateVariableFilter& right) {
-    left.Low = Lane(s.low, 0);
-    right.Low = Lane(s.low, 1);
-    left.Band = Lane(s.band, 0);
-    right.Band = Lane(s.band, 1);
-    left.Notch = Lane(s.notch, 0);
-    right.Notch = Lane(s.notch, 1);
-    left.High = Lane(s.high, 0);
-    right.High = Lane(s.high, 1);
+    StorePair(s.low, left.Low, right.Low);
+    StorePair(s.band, left.Band, right.Band);
+    StorePair(s.notch, left.Notch, right.Notch);
+    StorePair(s.high, left.High, right.High);
 }
 
 // Two filter steps on x, the chosen response averaged: the halves and their sum in double,

@@ -81,6 +81,8 @@ private:
     void RenderChunk(const StereoFrame* source, StereoFrame* destination, std::int32_t count);
     void Squarize(StereoFrame* frames, std::int32_t count) const;
     void Punch(StereoFrame* frames, std::int32_t count);
+    // Takes a puncher reset that another thread asked for.
+    bool ResetPending();
 
     std::array<std::atomic<std::int32_t>, kNumParams> paramValues_{};
     Engine engine_;

@@ -21,6 +21,13 @@ bool SquarizeRuns(float steps) {
 
 } // namespace
 
+bool TTestPlug::ResetPending() {
+    // The exchange is a locked instruction, dear at one-frame blocks; the plain load that comes
+    // first is not. A reset asked for in between is taken by the next block, as it would be
+    // anyway after the exchange.
+    return punchResetPending_.load(kRelaxed) && punchResetPending_.exchange(false, kRelaxed);
+}
+
 void TTestPlug::RenderBlock(StereoFrame* source, StereoFrame* destination, std::int32_t count) {
     if (count <= 0)
         return;
@@ -61,7 +68,7 @@ void TTestPlug::RenderFiltered(const StereoFrame* source, StereoFrame* destinati
     path.squarize = SquarizeRuns(path.steps);
     path.impactLength = engine_.ImpactLength.load(kRelaxed);
     if (path.impactLength > 0.0f) {
-        if (punchResetPending_.exchange(false, kRelaxed))
+        if (ResetPending())
             puncher_.Reset();
         path.puncher = &puncher_.PhaseState();
         path.preserveLength = engine_.PreserveLength.load(kRelaxed);
@@ -83,7 +90,7 @@ void TTestPlug::Punch(StereoFrame* frames, std::int32_t count) {
     const float impactLength = engine_.ImpactLength.load(kRelaxed);
     if (!(impactLength > 0.0f))
         return;
-    if (punchResetPending_.exchange(false, kRelaxed))
+    if (ResetPending())
         puncher_.Reset();
     puncher_.Process(frames, count, impactLength, engine_.PreserveLength.load(kRelaxed),
                      paramValues_[11].load(kRelaxed));
