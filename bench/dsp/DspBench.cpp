@@ -105,7 +105,14 @@ void EverythingOn(benchmark::State& state) {
     path.dryLevel = 0.22f;
     path.wetLevel = 0.78f;
     path.gain = 1.1f;
+    // Argument 2: 1 runs the flush's blend form, as after a quiet block, 0 the branch form.
+    FlushTrend trend;
+    const bool blend = state.range(2) != 0;
     for (auto _ : state) {
+        if (blend) {
+            trend.Record(1, 1);
+            path.flushes = &trend;
+        }
         RenderFilteredBlock(left, right, source.data(), destination.data(), frames, path);
         benchmark::ClobberMemory();
     }
@@ -197,7 +204,10 @@ void Register() {
                 ->Args({frames, level});
         }
         for (const int position : {0, 1}) {
-            benchmark::RegisterBenchmark("EverythingOn", EverythingOn)->Args({frames, position});
+            for (const int blend : {0, 1}) {
+                benchmark::RegisterBenchmark("EverythingOn", EverythingOn)
+                    ->Args({frames, position, blend});
+            }
         }
         for (const int type : {0, 4, 5}) {
             benchmark::RegisterBenchmark("FilterStereoInPlace", FilterStage)

@@ -42,8 +42,38 @@ struct Lanes {
     __m128 damping;
     __m128 low;
     __m128 band;
-    __m128 notch;
+    __m128 notch; // in the blend form before the flush: see NotchOf and HighOf
     __m128 high;
+    __m128 tiny = _mm_setzero_ps();        // the blend form's last flush mask
+    __m128 flushedHigh = _mm_setzero_ps(); // and its 0 - Low
+    // Flushed notches: the branch form counts steps with one, the blend form (where a count of
+    // its own would cost more than the step's flush) subtracts each step's mask lane by lane.
+    int32_t flushedTicks = 0;
+    __m128i flushedLanes = _mm_setzero_si128();
+
+    // Steps with a flushed notch; for the blend form the mean of the two channels' counts.
+    int32_t Flushed() const {
+        alignas(16) int32_t lanes[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), flushedLanes);
+        return flushedTicks - (lanes[0] + lanes[1]) / 2;
+    }
+};
+
+// The two forms of the notch flush in a filter step; Select::Apply as below.
+//
+// Branch: a tiny notch (|notch| < 2^-24) is rare while a signal plays, and the rule once a tail
+// has decayed, so the step takes notch - Low at once and corrects it on a branch. Predicted, the
+// flush test stays off the recursion's critical path, which is then the bare arithmetic; but
+// while the notch hovers around 2^-24 the branch is mispredicted often.
+//
+// Blend: both candidates for the next Band are formed while the flush test runs, and a blend at
+// the end picks one: one operation longer on the critical path, the same time whatever the
+// values.
+template <class Blend, bool branch> struct Form {
+    static __m128 Apply(__m128 mask, __m128 set, __m128 clear) {
+        return Blend::Apply(mask, set, clear);
+    }
+    static constexpr bool kBranch = branch;
 };
 
 // The two channels' values in lanes 0 and 1, the upper lanes zero. Loads, stores and
@@ -65,38 +95,74 @@ inline __m128 TinyMask(__m128 v) {
     return _mm_cmplt_ps(_mm_and_ps(v, magnitude), _mm_set1_ps(0x1p-24f));
 }
 
-// Select(mask, a, b): a where the mask is set, b elsewhere.
-//
-// High = flushed notch - Low. A tiny notch (|notch| < 2^-24) is rare while a signal plays, so
-// the step takes notch - Low at once and corrects it on a branch: predicted, the flush test
-// stays off the recursion's critical path, which is then the bare arithmetic. A flushed notch
-// gives 0 - Low (not -Low, which would turn +0 into -0). Only the two low lanes count: the upper
-// two are zero, which is tiny.
+// Select(mask, a, b): a where the mask is set, b elsewhere; Select::kBranch its form of the
+// flush (above). High = flushed notch - Low, and a flushed notch gives 0 - Low (not -Low, which
+// would turn +0 into -0). Only the two low lanes count: the upper two are zero, which is tiny.
 template <class Select> __attribute__((always_inline)) inline void Tick(Lanes& s, __m128 x) {
     const __m128 notch = _mm_sub_ps(x, _mm_mul_ps(s.damping, s.band));
     s.low = _mm_add_ps(s.low, _mm_mul_ps(s.freqCoef, s.band));
     const __m128 tiny = TinyMask(notch);
-    __m128 high = _mm_sub_ps(notch, s.low);
-    s.notch = notch;
-    if (__builtin_expect((_mm_movemask_ps(tiny) & 3) != 0, 0)) {
-        high = Select::Apply(tiny, _mm_sub_ps(_mm_setzero_ps(), s.low), high);
-        s.notch = _mm_andnot_ps(tiny, notch);
+    const __m128 high = _mm_sub_ps(notch, s.low);
+    if constexpr (Select::kBranch) {
+        const int flushed = _mm_movemask_ps(tiny) & 3;
+        s.notch = notch;
+        s.high = high;
+        if (__builtin_expect(flushed != 0, 0)) {
+            const __m128 flushedHigh = _mm_sub_ps(_mm_setzero_ps(), s.low);
+            if (flushed == 3) {
+                // Both flushed, as throughout a decayed tail: High no longer waits for the
+                // notch at all.
+                s.high = flushedHigh;
+                s.notch = _mm_setzero_ps();
+            } else {
+                s.high = Select::Apply(tiny, flushedHigh, high);
+                s.notch = _mm_andnot_ps(tiny, notch);
+            }
+            ++s.flushedTicks;
+        }
+        s.band = _mm_add_ps(_mm_mul_ps(s.freqCoef, s.high), s.band);
+    } else {
+        // High and Notch are only kept with their mask here; what reads them applies it.
+        const __m128 flushedHigh = _mm_sub_ps(_mm_setzero_ps(), s.low);
+        const __m128 band = _mm_add_ps(_mm_mul_ps(s.freqCoef, high), s.band);
+        const __m128 flushedBand = _mm_add_ps(_mm_mul_ps(s.freqCoef, flushedHigh), s.band);
+        s.high = high;
+        s.flushedHigh = flushedHigh;
+        s.notch = notch;
+        s.tiny = tiny;
+        s.band = Select::Apply(tiny, flushedBand, band);
+        s.flushedLanes = _mm_add_epi32(s.flushedLanes, _mm_castps_si128(tiny));
     }
-    s.high = high;
-    s.band = _mm_add_ps(_mm_mul_ps(s.freqCoef, high), s.band);
 }
 
-template <Pick pick> __attribute__((always_inline)) inline __m128 Response(const Lanes& s) {
+template <class Select> __attribute__((always_inline)) inline __m128 HighOf(const Lanes& s) {
+    if constexpr (Select::kBranch) {
+        return s.high;
+    } else {
+        return Select::Apply(s.tiny, s.flushedHigh, s.high);
+    }
+}
+
+template <class Select> __attribute__((always_inline)) inline __m128 NotchOf(const Lanes& s) {
+    if constexpr (Select::kBranch) {
+        return s.notch;
+    } else {
+        return _mm_andnot_ps(s.tiny, s.notch);
+    }
+}
+
+template <Pick pick, class Select>
+__attribute__((always_inline)) inline __m128 Response(const Lanes& s) {
     if constexpr (pick == Pick::Low) {
         return s.low;
     } else if constexpr (pick == Pick::High) {
-        return s.high;
+        return HighOf<Select>(s);
     } else if constexpr (pick == Pick::Band) {
         return s.band;
     } else if constexpr (pick == Pick::Notch) {
-        return s.notch;
+        return NotchOf<Select>(s);
     } else {
-        return _mm_sub_ps(s.low, s.high);
+        return _mm_sub_ps(s.low, HighOf<Select>(s));
     }
 }
 
@@ -108,11 +174,12 @@ inline Lanes LoadLanes(const TStateVariableFilter& left, const TStateVariableFil
             Pair(left.Notch, right.Notch), Pair(left.High, right.High)};
 }
 
+template <class Select>
 inline void StoreLanes(const Lanes& s, TStateVariableFilter& left, TStateVariableFilter& right) {
     StorePair(s.low, left.Low, right.Low);
     StorePair(s.band, left.Band, right.Band);
-    StorePair(s.notch, left.Notch, right.Notch);
-    StorePair(s.high, left.High, right.High);
+    StorePair(NotchOf<Select>(s), left.Notch, right.Notch);
+    StorePair(HighOf<Select>(s), left.High, right.High);
 }
 
 // Two filter steps on x, the chosen response averaged: the halves and their sum in double,
@@ -126,9 +193,10 @@ __attribute__((always_inline)) inline __m128 Filtered(Lanes& s, __m128 x, __m128
         Tick<Select>(s, flushed);
         return x;
     } else {
-        const __m128 first = _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtps_pd(Response<pick>(s)), half));
+        const __m128 first =
+            _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtps_pd(Response<pick, Select>(s)), half));
         Tick<Select>(s, flushed);
-        const __m128d second = _mm_mul_pd(_mm_cvtps_pd(Response<pick>(s)), half);
+        const __m128d second = _mm_mul_pd(_mm_cvtps_pd(Response<pick, Select>(s)), half);
         return _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(first), second));
     }
 }
@@ -146,7 +214,7 @@ void Run(TStateVariableFilter& left, TStateVariableFilter& right, StereoFrame* f
             _mm_storel_epi64(frame, _mm_castps_si128(response));
         }
     }
-    StoreLanes(s, left, right);
+    StoreLanes<Select>(s, left, right);
 }
 
 template <class Select>
@@ -220,7 +288,10 @@ void RunWet(TStateVariableFilter& left, TStateVariableFilter& right, const Stere
     if (punch) {
         *path.puncher = phase;
     }
-    StoreLanes(s, left, right);
+    if (path.flushes != nullptr) {
+        path.flushes->Record(count, s.Flushed());
+    }
+    StoreLanes<Select>(s, left, right);
 }
 
 template <class Select, WetPath::Position position>
@@ -249,12 +320,23 @@ void RunWetType(TStateVariableFilter& left, TStateVariableFilter& right, const S
 }
 
 template <class Select>
-void RunWetPath(TStateVariableFilter& left, TStateVariableFilter& right, const StereoFrame* source,
+void RunWetForm(TStateVariableFilter& left, TStateVariableFilter& right, const StereoFrame* source,
                 StereoFrame* destination, int32_t count, const WetPath& path) {
     if (path.position == WetPath::Position::Pre) {
         RunWetType<Select, WetPath::Position::Pre>(left, right, source, destination, count, path);
     } else {
         RunWetType<Select, WetPath::Position::Post>(left, right, source, destination, count, path);
+    }
+}
+
+// The form of the flush that suits the values the last block met.
+template <class Blend>
+void RunWetPath(TStateVariableFilter& left, TStateVariableFilter& right, const StereoFrame* source,
+                StereoFrame* destination, int32_t count, const WetPath& path) {
+    if (path.flushes != nullptr && path.flushes->Frequent()) {
+        RunWetForm<Form<Blend, false>>(left, right, source, destination, count, path);
+    } else {
+        RunWetForm<Form<Blend, true>>(left, right, source, destination, count, path);
     }
 }
 

@@ -77,6 +77,7 @@ void TTestPlug::RenderFiltered(const StereoFrame* source, StereoFrame* destinati
     path.dryLevel = engine_.DryLevel.load(kRelaxed);
     path.wetLevel = engine_.WetLevel.load(kRelaxed);
     path.gain = engine_.GainFactor.load(kRelaxed);
+    path.flushes = &flushTrend_;
     RenderFilteredBlock(filters_[0], filters_[1], source, destination, count, path);
 }
 

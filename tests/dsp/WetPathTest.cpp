@@ -69,6 +69,9 @@ TEST(WetPath, OnePassMatchesTheStagesToTheBit) {
         }
         TPuncher onePuncher;
         TPuncher refPuncher;
+        // Every other pair of trials in the blend form of the flush, as after a quiet block.
+        const bool blendForm = (trial / 2) % 2 == 1;
+        FlushTrend trend;
 
         for (int block = 0; block < 4; ++block) {
             const int n = size(random);
@@ -86,6 +89,11 @@ TEST(WetPath, OnePassMatchesTheStagesToTheBit) {
             Frames out(source.size());
             WetPath onePass = path;
             onePass.puncher = punching ? &onePuncher.PhaseState() : nullptr;
+            if (blendForm) {
+                trend.Record(1, 1);
+                ASSERT_TRUE(trend.Frequent());
+                onePass.flushes = &trend;
+            }
             if (block == 3) { // in place
                 out = source;
                 RenderFilteredBlock(oneLeft, oneRight, out.data(), out.data(), n, onePass);
