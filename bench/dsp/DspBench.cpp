@@ -101,7 +101,7 @@ void EverythingOn(benchmark::State& state) {
     path.puncher = &phase;
     path.impactLength = 120.3f;
     path.preserveLength = 420.7f;
-    path.amount = 10000;
+    path.gains = PuncherGains::For(10000);
     path.dryLevel = 0.22f;
     path.wetLevel = 0.78f;
     path.gain = 1.1f;

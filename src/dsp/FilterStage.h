@@ -40,6 +40,18 @@ private:
     bool frequent_ = false;
 };
 
+// The puncher's Amount with the gains inside its two phases, formed once per Amount rather than
+// once per block.
+struct PuncherGains {
+    int32_t amount = 0; // raw, 65536 = unity
+    float impact = 0.0f;
+    float preserve = 0.0f;
+
+    static PuncherGains For(int32_t amount) {
+        return {amount, TPuncher::Gain(amount, 1.0f), TPuncher::Gain(amount, 0.0f)};
+    }
+};
+
 // The render's whole wet path around the filter, for one block.
 struct WetPath {
     enum class Position { Pre, Post }; // the filter before or after squarize and puncher
@@ -50,7 +62,7 @@ struct WetPath {
     TPuncher::State* puncher = nullptr; // null: the puncher does not run
     float impactLength = 0.0f;
     float preserveLength = 0.0f;
-    int32_t amount = 0;
+    PuncherGains gains;
     float dryLevel = 0.0f;
     float wetLevel = 0.0f;
     float gain = 1.0f;

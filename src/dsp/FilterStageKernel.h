@@ -166,7 +166,8 @@ __attribute__((always_inline)) inline __m128 Response(const Lanes& s) {
     }
 }
 
-inline Lanes LoadLanes(const TStateVariableFilter& left, const TStateVariableFilter& right) {
+__attribute__((always_inline)) inline Lanes LoadLanes(const TStateVariableFilter& left,
+                                                      const TStateVariableFilter& right) {
     const TStateVariableFilter::Coefficients l = left.LoadCoefficients();
     const TStateVariableFilter::Coefficients r = right.LoadCoefficients();
     return {Pair(l.freqCoef, r.freqCoef),  Pair(l.damping, r.damping),
@@ -175,11 +176,28 @@ inline Lanes LoadLanes(const TStateVariableFilter& left, const TStateVariableFil
 }
 
 template <class Select>
-inline void StoreLanes(const Lanes& s, TStateVariableFilter& left, TStateVariableFilter& right) {
+__attribute__((always_inline)) inline void StoreLanes(const Lanes& s, TStateVariableFilter& left,
+                                                      TStateVariableFilter& right) {
     StorePair(s.low, left.Low, right.Low);
     StorePair(s.band, left.Band, right.Band);
     StorePair(NotchOf<Select>(s), left.Notch, right.Notch);
     StorePair(HighOf<Select>(s), left.High, right.High);
+}
+
+// LoadLanes for a block of the wet path, a filter whose state has become NaN or infinite cleared
+// first: one vector test of both filters' Low and Band, with the scalar recovery behind it.
+__attribute__((always_inline)) inline Lanes LoadRecoveredLanes(TStateVariableFilter& left,
+                                                               TStateVariableFilter& right) {
+    Lanes s = LoadLanes(left, right);
+    const __m128 exponent = _mm_castsi128_ps(_mm_set1_epi32(0x7F800000));
+    const __m128 nonFinite = _mm_or_ps(_mm_cmpeq_ps(_mm_and_ps(s.low, exponent), exponent),
+                                       _mm_cmpeq_ps(_mm_and_ps(s.band, exponent), exponent));
+    if (__builtin_expect((_mm_movemask_ps(nonFinite) & 3) != 0, 0)) {
+        left.RecoverFromNonFinite();
+        right.RecoverFromNonFinite();
+        s = LoadLanes(left, right);
+    }
+    return s;
 }
 
 // Two filter steps on x, the chosen response averaged: the halves and their sum in double,
@@ -247,7 +265,7 @@ void RunType(TStateVariableFilter& left, TStateVariableFilter& right, StereoFram
 template <Pick pick, class Select, WetPath::Position position>
 void RunWet(TStateVariableFilter& left, TStateVariableFilter& right, const StereoFrame* source,
             StereoFrame* destination, int32_t count, const WetPath& path) {
-    Lanes s = LoadLanes(left, right);
+    Lanes s = LoadRecoveredLanes(left, right);
     const __m128d half = _mm_set1_pd(0.5);
     const __m128 steps = _mm_set1_ps(path.steps);
     const __m128 dryLevel = _mm_set1_ps(path.dryLevel);
@@ -256,8 +274,8 @@ void RunWet(TStateVariableFilter& left, TStateVariableFilter& right, const Stere
     const bool squarize = path.squarize;
     const bool punch = path.puncher != nullptr;
     TPuncher::State phase = punch ? *path.puncher : TPuncher::State{};
-    const float impactGain = TPuncher::Gain(path.amount, 1.0f);
-    const float preserveGain = TPuncher::Gain(path.amount, 0.0f);
+    const float impactGain = path.gains.impact;
+    const float preserveGain = path.gains.preserve;
     for (int32_t i = 0; i < count; ++i) {
         // Read before the write: destination may be source.
         const __m128 in =
@@ -275,7 +293,7 @@ void RunWet(TStateVariableFilter& left, TStateVariableFilter& right, const Stere
             // Inside a phase the weights are 1 and 0: their gains are formed once per block.
             const float gain = w.impact == 1.0f   ? impactGain
                                : w.impact == 0.0f ? preserveGain
-                                                  : TPuncher::Gain(path.amount, w.impact);
+                                                  : TPuncher::Gain(path.gains.amount, w.impact);
             const __m128 g = _mm_set1_ps(gain);
             wet = _mm_add_ps(_mm_mul_ps(g, wet), _mm_mul_ps(_mm_set1_ps(w.preserve), wet));
         }

@@ -96,7 +96,8 @@ private:
     // flag and applied when the puncher next runs, which nothing before it can tell apart.
     TPuncher puncher_;
     std::atomic<bool> punchResetPending_{false};
-    FlushTrend flushTrend_; // the render's alone
+    FlushTrend flushTrend_;     // the render's alone
+    PuncherGains puncherGains_; // the render's alone
 
     std::unique_ptr<StereoFrame[]> scratch_;
     std::int32_t scratchCapacity_ = 0;

@@ -72,7 +72,10 @@ void TTestPlug::RenderFiltered(const StereoFrame* source, StereoFrame* destinati
             puncher_.Reset();
         path.puncher = &puncher_.PhaseState();
         path.preserveLength = engine_.PreserveLength.load(kRelaxed);
-        path.amount = paramValues_[11].load(kRelaxed);
+        const std::int32_t amount = paramValues_[11].load(kRelaxed);
+        if (amount != puncherGains_.amount)
+            puncherGains_ = PuncherGains::For(amount);
+        path.gains = puncherGains_;
     }
     path.dryLevel = engine_.DryLevel.load(kRelaxed);
     path.wetLevel = engine_.WetLevel.load(kRelaxed);

@@ -23,7 +23,7 @@ void StageByStage(TStateVariableFilter& left, TStateVariableFilter& right, TPunc
     if (path.squarize)
         Squarize(wet.data(), n, path.steps);
     if (path.puncher)
-        puncher.Process(wet.data(), n, path.impactLength, path.preserveLength, path.amount);
+        puncher.Process(wet.data(), n, path.impactLength, path.preserveLength, path.gains.amount);
     if (path.position == WetPath::Position::Post)
         FilterStereoInPlace(left, right, wet.data(), n, path.filterType);
     MixDryWet(source.data(), wet.data(), destination.data(), n, path.dryLevel, path.wetLevel,
@@ -55,7 +55,7 @@ TEST(WetPath, OnePassMatchesTheStagesToTheBit) {
         path.steps = steps[trial % std::size(steps)];
         path.impactLength = lengths[random() % std::size(lengths)];
         path.preserveLength = lengths[random() % std::size(lengths)];
-        path.amount = static_cast<int32_t>(random() % 80000) - 5000;
+        path.gains = PuncherGains::For(static_cast<int32_t>(random() % 80000) - 5000);
         path.dryLevel = unit(random);
         path.wetLevel = 1.0f - path.dryLevel;
         path.gain = 2.0f * unit(random);
