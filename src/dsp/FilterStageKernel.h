@@ -347,11 +347,68 @@ void RunWetForm(TStateVariableFilter& left, TStateVariableFilter& right, const S
     }
 }
 
+// Filtered for a response chosen at run time.
+template <class Select>
+__attribute__((always_inline)) inline __m128 FilteredAs(int32_t type, Lanes& s, __m128 x,
+                                                        __m128d half) {
+    switch (static_cast<FilterResponse>(type)) {
+    case FilterResponse::Low:
+        return Filtered<Pick::Low, Select>(s, x, half);
+    case FilterResponse::High:
+        return Filtered<Pick::High, Select>(s, x, half);
+    case FilterResponse::Band:
+        return Filtered<Pick::Band, Select>(s, x, half);
+    case FilterResponse::Notch:
+        return Filtered<Pick::Notch, Select>(s, x, half);
+    case FilterResponse::Peak:
+        return Filtered<Pick::Peak, Select>(s, x, half);
+    default:
+        return Filtered<Pick::Nothing, Select>(s, x, half);
+    }
+}
+
+// The wet path of a one-frame block: RunWet's operations for its one frame, without what sets up
+// a loop over many (hosts that render frame by frame call this for every frame). Always the
+// branch form; the trend of the flushes is left to the longer blocks.
+template <class Select>
+void RunOneFrame(TStateVariableFilter& left, TStateVariableFilter& right, const StereoFrame* source,
+                 StereoFrame* destination, const WetPath& path) {
+    Lanes s = LoadRecoveredLanes(left, right);
+    const __m128d half = _mm_set1_pd(0.5);
+    // Read before the write: destination may be source.
+    const __m128 in = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(source)));
+    __m128 wet = in;
+    if (path.position == WetPath::Position::Pre) {
+        wet = FilteredAs<Select>(path.filterType, s, wet, half);
+    }
+    if (path.squarize) {
+        wet = SquarizeLanes(wet, _mm_set1_ps(path.steps));
+    }
+    if (path.puncher != nullptr) {
+        const TPuncher::Weights w =
+            TPuncher::Step(*path.puncher, path.impactLength, path.preserveLength);
+        const float gain = w.impact == 1.0f   ? path.gains.impact
+                           : w.impact == 0.0f ? path.gains.preserve
+                                              : TPuncher::Gain(path.gains.amount, w.impact);
+        wet = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(gain), wet),
+                         _mm_mul_ps(_mm_set1_ps(w.preserve), wet));
+    }
+    if (path.position == WetPath::Position::Post) {
+        wet = FilteredAs<Select>(path.filterType, s, wet, half);
+    }
+    const __m128 out = MixLanes(in, wet, _mm_set1_ps(path.dryLevel), _mm_set1_ps(path.wetLevel),
+                                _mm_set1_ps(path.gain));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(destination), _mm_castps_si128(out));
+    StoreLanes<Select>(s, left, right);
+}
+
 // The form of the flush that suits the values the last block met.
 template <class Blend>
 void RunWetPath(TStateVariableFilter& left, TStateVariableFilter& right, const StereoFrame* source,
                 StereoFrame* destination, int32_t count, const WetPath& path) {
-    if (path.flushes != nullptr && path.flushes->Frequent()) {
+    if (count == 1) {
+        RunOneFrame<Form<Blend, true>>(left, right, source, destination, path);
+    } else if (path.flushes != nullptr && path.flushes->Frequent()) {
         RunWetForm<Form<Blend, false>>(left, right, source, destination, count, path);
     } else {
         RunWetForm<Form<Blend, true>>(left, right, source, destination, count, path);

@@ -74,7 +74,7 @@ TEST(WetPath, OnePassMatchesTheStagesToTheBit) {
         FlushTrend trend;
 
         for (int block = 0; block < 4; ++block) {
-            const int n = size(random);
+            const int n = block == 1 ? 1 : size(random);   // one frame takes a path of its own
             const float scale = block == 2 ? 1e-7f : 1.0f; // near the flush threshold too
             Frames source(static_cast<std::size_t>(n));
             for (auto& frame : source)
