@@ -194,8 +194,10 @@ platform::FrameCallback TNativeVarnelPlug::AnimationFrameCallback() {
 }
 
 void TNativeVarnelPlug::SetFrameHook(bool on) {
+    // A follower: the hook sees every frame that runs, but an editor with nothing moving keeps
+    // the clock asleep.
     if (on)
-        support::RegisterFrameCallback(AnimationFrameCallback(), false);
+        support::FollowFrames(AnimationFrameCallback());
     else if (support::HasAnimationService())
         support::UnregisterFrameCallback(AnimationFrameCallback());
 }
