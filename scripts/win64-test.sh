@@ -69,6 +69,9 @@ ctest --test-dir "$build" --output-on-failure -j 1 --timeout 300
 echo "== quillon.exe validate on the DLL"
 scripts/wine-run.sh "$build/bin/quillon.exe" validate --module "$build/lib/VarnelPlug_x64.dll" \
     --seed 1
+# Hosts load and unload a DLL many times over (scans, projects): the full figures for that.
+scripts/wine-run.sh "$build/bin/quillon.exe" validate --module "$build/lib/VarnelPlug_x64.dll" \
+    --check load-cycles --level 3 --seed 1
 
 # The same settings, sample rates and block sizes through the Linux module and the DLL: the
 # engine's float semantics are the same on both, so the samples must be equal to the bit.
