@@ -36,6 +36,13 @@ public:
     // The calling thread, whose queue this is, ends (or the runtime ends on it): drop what is
     // kept for it. Lock held.
     virtual void ThreadEnding(ThreadQueue& /*queue*/) {}
+    // The module that carries the runtime is unloaded while the window's thread (not the
+    // calling one) still runs: the window is left to the system, which closes it.
+    virtual void AbandonWindow(WindowData&) {}
+    // The same for whatever else other threads have of ours (their pump windows); waits a
+    // moment for other threads inside the module's window procedures to return. The number of
+    // threads still inside.
+    virtual int AbandonOtherThreads() { return 0; }
 
     virtual void WindowCreated(WindowData&) {}
     virtual void WindowDestroyed(WindowData&) {}

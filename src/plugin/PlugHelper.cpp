@@ -11,7 +11,9 @@
 #include "support/QuickTimer.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace varnel {
 
@@ -146,6 +148,15 @@ void ModuleLoad() {
 }
 
 void ModuleUnload() {
+    // A host that unloads the module with instances alive: they go now, while everything they
+    // use is still there, rather than leave their editors and timers to code that is unmapped.
+    if (TPlugHelper* helper = ModuleHelperSlot().get(); helper && !helper->Instances().empty()) {
+        const std::vector<TNativeVarnelPlug*> alive = helper->Instances();
+        std::fprintf(stderr, "VarnelPlug_x64: unloaded with %zu instance%s alive: destroyed %s\n",
+                     alive.size(), alive.size() == 1 ? "" : "s", alive.size() == 1 ? "it" : "them");
+        for (TNativeVarnelPlug* plug : alive)
+            delete plug;
+    }
     platform::RemoveIdleHandler(&ApplicationIdle, nullptr);
     TApplication& application = TApplication::Instance();
     application.OnIdle = nullptr;
