@@ -26,4 +26,5 @@ endif()
 # The help names the build's module; the page names the installed one.
 file(READ ${OUTPUT}.in page)
 string(REPLACE "${MODULE_DIR}" "${INSTALLED_MODULE_DIR}" page "${page}")
+string(REPLACE "${QUILLON}" "quillon" page "${page}")
 file(WRITE ${OUTPUT} "${page}")

@@ -10,7 +10,9 @@ set(quillon_private lib/quillon)
 install(TARGETS quillon RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS VarnelPlug_x64 varnel_platform LIBRARY DESTINATION ${quillon_private})
 set_target_properties(quillon PROPERTIES INSTALL_RPATH "$ORIGIN/../${quillon_private}")
-set_target_properties(VarnelPlug_x64 PROPERTIES INSTALL_RPATH "$ORIGIN")
+# The module finds its runtime beside it, in /usr/lib/quillon and in the bundles that carry a
+# copy of both (built here, so that no folder of the build is named in the package's files).
+set_target_properties(VarnelPlug_x64 PROPERTIES INSTALL_RPATH "$ORIGIN" BUILD_WITH_INSTALL_RPATH ON)
 
 # The man page: quillon's --help and each command's, in help2man's layout.
 find_program(HELP2MAN help2man REQUIRED)

@@ -4,9 +4,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=build/package
+# The tested optimisation without the debug information, which would carry the build's paths.
 # The folders of the plug-in bundles are relative to /usr here (strings, so that CMake does not
 # make them absolute from the current folder).
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNEL_BUILD_BENCH=OFF -DVARNEL_WERROR=ON \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO='-O2 -DNDEBUG' -DCMAKE_CXX_FLAGS_RELWITHDEBINFO='-O2 -DNDEBUG' \
     -DVARNEL_PACKAGE=ON -DCMAKE_INSTALL_PREFIX=/usr -DLV2_INSTALL_DIR:STRING=lib/lv2 \
     -DVST3_INSTALL_DIR:STRING=lib/vst3 -DCLAP_INSTALL_DIR:STRING=lib/clap >/dev/null
 cmake --build "$dir" -j "$(nproc)"
