@@ -42,9 +42,11 @@ public:
         jack_set_info_function(Quiet);
         const std::string rate = std::to_string(kRate);
         const std::string period = std::to_string(kPeriod);
-        std::vector<const char*> argv = {"jackd", "-n",           name_.c_str(), "--no-realtime",
-                                         "-d",    "dummy",        "-r",          rate.c_str(),
-                                         "-p",    period.c_str(), nullptr};
+        // Synchronous, with a long time-out: a cycle waits for every client however busy the
+        // machine is, so that no period is lost to an xrun and a recording stays exact.
+        std::vector<const char*> argv = {
+            "jackd", "-n",    name_.c_str(), "--no-realtime", "-S", "-t",           "10000",
+            "-d",    "dummy", "-r",          rate.c_str(),    "-p", period.c_str(), nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
