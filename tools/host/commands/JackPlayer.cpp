@@ -68,12 +68,12 @@ JackPlayer::JackPlayer(const PluginInstance& plug, const std::string& clientName
 void JackPlayer::Start() {
     if (jack_activate(client_.get()) != 0)
         throw HostError("the JACK server did not start the client " + ClientName());
-    active_ = true;
 }
 
 JackPlayer::~JackPlayer() {
-    if (active_ && !ServerGone())
-        jack_deactivate(client_.get());
+    // Closing deactivates the client and ends its threads, also when the server went away
+    // first; only then may the buffers the process callback uses go.
+    client_.reset();
 }
 
 std::string JackPlayer::ClientName() const {

@@ -79,7 +79,6 @@ private:
     std::atomic<std::uint32_t> blockSize_{0};
     std::atomic<std::uint64_t> xruns_{0};
     std::atomic<bool> gone_{false};
-    bool active_ = false;
 
     // The interposer's marks, found when it is preloaded.
     using Mark = void (*)();
