@@ -1,0 +1,472 @@
+#include "EffectObject.h"
+
+#include "ClassIds.h"
+#include "ParameterCatalog.h"
+#include "Vst3Strings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace varnel::vst3 {
+
+namespace {
+
+constexpr v3_speaker_arrangement kStereo = V3_SPEAKER_L | V3_SPEAKER_R;
+
+} // namespace
+
+const v3_component_cpp EffectObject::kComponentTable = {
+    {&EffectObject::QueryInterface, &EffectObject::AddRef, &EffectObject::Release},
+    {&EffectObject::Initialize, &EffectObject::Terminate},
+    {&EffectObject::GetControllerClassId, &EffectObject::SetIoMode, &EffectObject::GetBusCount,
+     &EffectObject::GetBusInfo, &EffectObject::GetRoutingInfo, &EffectObject::ActivateBus,
+     &EffectObject::SetActive, &EffectObject::SetState, &EffectObject::GetState},
+};
+
+const v3_audio_processor_cpp EffectObject::kProcessorTable = {
+    {&EffectObject::QueryInterface, &EffectObject::AddRef, &EffectObject::Release},
+    {&EffectObject::SetBusArrangements, &EffectObject::GetBusArrangement,
+     &EffectObject::CanProcessSampleSize, &EffectObject::GetLatencySamples,
+     &EffectObject::SetupProcessing, &EffectObject::SetProcessing, &EffectObject::Process,
+     &EffectObject::GetTailSamples},
+};
+
+const v3_edit_controller_cpp EffectObject::kControllerTable = {
+    {&EffectObject::QueryInterface, &EffectObject::AddRef, &EffectObject::Release},
+    {&EffectObject::Initialize, &EffectObject::Terminate},
+    {&EffectObject::SetComponentState, &EffectObject::SetControllerState,
+     &EffectObject::GetControllerState, &EffectObject::GetParameterCount,
+     &EffectObject::GetParameterInfo, &EffectObject::GetParamStringByValue,
+     &EffectObject::GetParamValueByString, &EffectObject::NormalisedToPlain,
+     &EffectObject::PlainToNormalised, &EffectObject::GetParamNormalised,
+     &EffectObject::SetParamNormalised, &EffectObject::SetComponentHandler,
+     &EffectObject::CreateView},
+};
+
+EffectObject::EffectObject(const std::filesystem::path& bundleFolder)
+    : module_((bundleFolder / "VarnelPlug_x64.so").string()) {
+    // A VST3 host offers the module no windows of its own; 0 keeps its menus unparented.
+    host_.SetMainWindow(0);
+    host_.SetTempBufferFrames(kMaxAnnouncedBlock);
+    plug_ = std::make_unique<host::PluginInstance>(module_.Entry(), host_,
+                                                   reinterpret_cast<std::intptr_t>(this));
+    {
+        // The catalogue asks the module for texts: an instance of its own, as fresh as ours.
+        host::TestHost catalogHost;
+        catalogHost.SetMainWindow(0);
+        const host::PluginInstance fresh(module_.Entry(), catalogHost, 0);
+        mapping_ =
+            std::make_unique<ParameterMapping>(host::ParameterCatalog(fresh, catalogHost).All());
+    }
+    texts_ = std::make_unique<ParameterTexts>(module_.Entry(), mapping_->Parameters());
+    for (const host::ParameterInfo& p : mapping_->Parameters())
+        normalised_.push_back(ParameterMapping::ToNormalised(p, p.defaultValue));
+    host_.SetEditListener(
+        [this](std::int32_t index, std::int32_t value) { ForwardEdit(index, value); });
+}
+
+EffectObject::~EffectObject() {
+    host_.SetEditListener({});
+    if (handler_)
+        Unref(handler_);
+}
+
+v3_result EffectObject::QueryInterface(void* self, const v3_tuid iid, void** object) {
+    if (!object)
+        return V3_INVALID_ARG;
+    EffectObject& effect = From(self);
+    void* found = nullptr;
+    if (SameId(iid, v3_funknown_iid) || SameId(iid, v3_plugin_base_iid) ||
+        SameId(iid, v3_component_iid))
+        found = effect.component_.Pointer();
+    else if (SameId(iid, v3_audio_processor_iid))
+        found = effect.processor_.Pointer();
+    else if (SameId(iid, v3_edit_controller_iid))
+        found = effect.controller_.Pointer();
+    *object = found;
+    if (!found)
+        return V3_NO_INTERFACE;
+    effect.refs_.Add();
+    return V3_OK;
+}
+
+std::uint32_t EffectObject::AddRef(void* self) {
+    return From(self).refs_.Add();
+}
+
+std::uint32_t EffectObject::Release(void* self) {
+    EffectObject& effect = From(self);
+    const std::uint32_t left = effect.refs_.Release();
+    if (left == 0)
+        delete &effect;
+    return left;
+}
+
+// A host initialises the component and, when it reaches the controller through it, may
+// initialise that too: the same object, set up once.
+v3_result EffectObject::Initialize(void* self, v3_funknown**) {
+    ++From(self).initializeCount_;
+    return V3_OK;
+}
+
+v3_result EffectObject::Terminate(void* self) {
+    EffectObject& effect = From(self);
+    if (effect.initializeCount_ == 0)
+        return V3_FALSE;
+    if (--effect.initializeCount_ == 0 && effect.handler_) {
+        Unref(effect.handler_);
+        effect.handler_ = nullptr;
+    }
+    return V3_OK;
+}
+
+v3_result EffectObject::GetControllerClassId(void*, v3_tuid classId) {
+    // No controller class: the component is its own controller.
+    if (classId)
+        std::fill_n(classId, sizeof(v3_tuid), 0);
+    return V3_NOT_IMPLEMENTED;
+}
+
+v3_result EffectObject::SetIoMode(void*, std::int32_t) {
+    return V3_NOT_IMPLEMENTED;
+}
+
+std::int32_t EffectObject::GetBusCount(void*, std::int32_t type, std::int32_t direction) {
+    return type == V3_AUDIO && (direction == V3_INPUT || direction == V3_OUTPUT) ? 1 : 0;
+}
+
+v3_result EffectObject::GetBusInfo(void*, std::int32_t type, std::int32_t direction,
+                                   std::int32_t index, v3_bus_info* info) {
+    if (type != V3_AUDIO || index != 0 || !info ||
+        (direction != V3_INPUT && direction != V3_OUTPUT))
+        return V3_INVALID_ARG;
+    *info = {};
+    info->media_type = V3_AUDIO;
+    info->direction = direction;
+    info->channel_count = 2;
+    CopyUtf16(direction == V3_INPUT ? "Input" : "Output", info->bus_name);
+    info->bus_type = V3_MAIN;
+    info->flags = V3_DEFAULT_ACTIVE;
+    return V3_OK;
+}
+
+v3_result EffectObject::GetRoutingInfo(void*, v3_routing_info*, v3_routing_info*) {
+    return V3_NOT_IMPLEMENTED;
+}
+
+v3_result EffectObject::ActivateBus(void*, std::int32_t type, std::int32_t direction,
+                                    std::int32_t index, v3_bool) {
+    return type == V3_AUDIO && index == 0 && (direction == V3_INPUT || direction == V3_OUTPUT)
+               ? V3_OK
+               : V3_INVALID_ARG;
+}
+
+v3_result EffectObject::SetActive(void* self, v3_bool state) {
+    EffectObject& effect = From(self);
+    if (state && !effect.active_) {
+        effect.plug_->Request(VARNEL_REQ_SAMPLE_RATE, 0, std::lround(effect.sampleRate_));
+        effect.plug_->Request(VARNEL_REQ_BLOCK_SIZE, 0, effect.maxBlock_);
+        effect.dry_.assign(static_cast<std::size_t>(effect.maxBlock_), {});
+        effect.wet_.assign(static_cast<std::size_t>(effect.maxBlock_), {});
+        // The module grows its scratch block on the first block of a new length, here rather
+        // than on the audio thread; a silent block leaves the filter and puncher untouched.
+        effect.plug_->Render(effect.dry_.data(), effect.wet_.data(), effect.maxBlock_);
+        effect.plug_->Request(VARNEL_REQ_RESET, 0, 0);
+    }
+    effect.active_ = state != 0;
+    return V3_OK;
+}
+
+v3_result EffectObject::SetState(void*, v3_bstream**) {
+    return V3_NOT_IMPLEMENTED;
+}
+
+v3_result EffectObject::GetState(void*, v3_bstream**) {
+    return V3_NOT_IMPLEMENTED;
+}
+
+v3_result EffectObject::SetBusArrangements(void*, v3_speaker_arrangement* inputs,
+                                           std::int32_t inputCount, v3_speaker_arrangement* outputs,
+                                           std::int32_t outputCount) {
+    const bool stereo = inputCount == 1 && outputCount == 1 && inputs && outputs &&
+                        inputs[0] == kStereo && outputs[0] == kStereo;
+    return stereo ? V3_OK : V3_FALSE;
+}
+
+v3_result EffectObject::GetBusArrangement(void*, std::int32_t direction, std::int32_t index,
+                                          v3_speaker_arrangement* arrangement) {
+    if (index != 0 || !arrangement || (direction != V3_INPUT && direction != V3_OUTPUT))
+        return V3_INVALID_ARG;
+    *arrangement = kStereo;
+    return V3_OK;
+}
+
+v3_result EffectObject::CanProcessSampleSize(void*, std::int32_t size) {
+    // The module renders floats.
+    return size == V3_SAMPLE_32 ? V3_OK : V3_FALSE;
+}
+
+std::uint32_t EffectObject::GetLatencySamples(void*) {
+    return 0;
+}
+
+v3_result EffectObject::SetupProcessing(void* self, v3_process_setup* setup) {
+    EffectObject& effect = From(self);
+    if (!setup || setup->symbolic_sample_size != V3_SAMPLE_32 || setup->sample_rate <= 0 ||
+        setup->max_block_size <= 0)
+        return V3_INVALID_ARG;
+    if (effect.active_)
+        return V3_FALSE;
+    effect.sampleRate_ = setup->sample_rate;
+    effect.maxBlock_ = std::min(setup->max_block_size, kMaxAnnouncedBlock);
+    effect.texts_->SetSampleRate(setup->sample_rate);
+    return V3_OK;
+}
+
+v3_result EffectObject::SetProcessing(void*, v3_bool) {
+    return V3_OK;
+}
+
+std::uint32_t EffectObject::GetTailSamples(void*) {
+    return 0;
+}
+
+void EffectObject::PrepareChanges(v3_param_changes** changes) {
+    cursorCount_ = 0;
+    if (!changes)
+        return;
+    const auto& table = Methods<v3_param_changes>(changes);
+    const std::int32_t count = table.get_param_count(changes);
+    for (std::int32_t q = 0; q < count && cursorCount_ < kMaxQueues; ++q) {
+        v3_param_value_queue** queue = table.get_param_data(changes, q);
+        if (!queue)
+            continue;
+        const auto& queueTable = Methods<v3_param_value_queue>(queue);
+        QueueCursor cursor;
+        cursor.queue = queue;
+        cursor.id = queueTable.get_param_id(queue);
+        cursor.count = queueTable.get_point_count(queue);
+        double value = 0.0;
+        if (!mapping_->Known(cursor.id) || cursor.count <= 0 ||
+            queueTable.get_point(queue, 0, &cursor.nextOffset, &value) != V3_OK)
+            continue;
+        cursors_[cursorCount_++] = cursor;
+    }
+}
+
+void EffectObject::ApplyChangesAt(std::int32_t offset) {
+    for (std::size_t c = 0; c < cursorCount_; ++c) {
+        QueueCursor& cursor = cursors_[c];
+        const auto& queueTable = Methods<v3_param_value_queue>(cursor.queue);
+        while (cursor.next < cursor.count && cursor.nextOffset <= offset) {
+            double value = 0.0;
+            std::int32_t at = 0;
+            if (queueTable.get_point(cursor.queue, cursor.next, &at, &value) == V3_OK)
+                ApplyChange(cursor.id, value);
+            ++cursor.next;
+            if (cursor.next < cursor.count &&
+                queueTable.get_point(cursor.queue, cursor.next, &cursor.nextOffset, &value) !=
+                    V3_OK)
+                cursor.next = cursor.count;
+        }
+    }
+}
+
+void EffectObject::ApplyChange(v3_param_id id, double normalised) {
+    if (id == ParameterMapping::kBypassId) {
+        bypassed_ = ParameterMapping::BypassOn(normalised);
+        return;
+    }
+    if (const host::ParameterInfo* p = mapping_->Find(id))
+        plug_->Parameter(p->index, ParameterMapping::ToRaw(*p, normalised), VARNEL_PF_STORE);
+}
+
+void EffectObject::RenderChunk(const float* const* in, float* const* out, std::int32_t offset,
+                               std::int32_t frames) {
+    const auto count = static_cast<std::size_t>(frames);
+    const float* inLeft = in[0] + offset;
+    const float* inRight = in[1] + offset;
+    float* outLeft = out[0] + offset;
+    float* outRight = out[1] + offset;
+    if (bypassed_) {
+        if (outLeft != inLeft)
+            std::copy_n(inLeft, count, outLeft);
+        if (outRight != inRight)
+            std::copy_n(inRight, count, outRight);
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        dry_[i] = {inLeft[i], inRight[i]};
+    plug_->Render(dry_.data(), wet_.data(), frames);
+    for (std::size_t i = 0; i < count; ++i) {
+        outLeft[i] = wet_[i].left;
+        outRight[i] = wet_[i].right;
+    }
+}
+
+v3_result EffectObject::Process(void* self, v3_process_data* data) {
+    EffectObject& effect = From(self);
+    if (!data || data->symbolic_sample_size != V3_SAMPLE_32)
+        return V3_INVALID_ARG;
+    effect.PrepareChanges(data->input_params);
+    const std::int32_t frames = std::max(0, data->nframes);
+    const bool haveAudio =
+        frames > 0 && data->num_input_buses >= 1 && data->num_output_buses >= 1 && data->inputs &&
+        data->outputs && data->inputs[0].num_channels >= 2 && data->outputs[0].num_channels >= 2 &&
+        data->inputs[0].channel_buffers_32 && data->outputs[0].channel_buffers_32;
+    if (haveAudio) {
+        const float* const* in = data->inputs[0].channel_buffers_32;
+        float* const* out = data->outputs[0].channel_buffers_32;
+        for (std::int32_t offset = 0; offset < frames;) {
+            effect.ApplyChangesAt(offset);
+            std::int32_t next = frames;
+            for (std::size_t c = 0; c < effect.cursorCount_; ++c) {
+                const QueueCursor& cursor = effect.cursors_[c];
+                if (cursor.next < cursor.count)
+                    next = std::min(next, cursor.nextOffset);
+            }
+            const std::int32_t chunk = std::min(next - offset, effect.maxBlock_);
+            effect.RenderChunk(in, out, offset, chunk);
+            offset += chunk;
+        }
+        data->outputs[0].channel_silence_bitset = 0;
+    }
+    // A flush (no frames) or points at or past the block's end take effect now.
+    effect.ApplyChangesAt(INT32_MAX);
+    return V3_OK;
+}
+
+v3_result EffectObject::SetComponentState(void*, v3_bstream**) {
+    return V3_NOT_IMPLEMENTED;
+}
+
+// The controller keeps nothing of its own: everything is in the component's state.
+v3_result EffectObject::SetControllerState(void*, v3_bstream**) {
+    return V3_OK;
+}
+
+v3_result EffectObject::GetControllerState(void*, v3_bstream**) {
+    return V3_OK;
+}
+
+std::int32_t EffectObject::GetParameterCount(void* self) {
+    return From(self).mapping_->Count();
+}
+
+v3_result EffectObject::GetParameterInfo(void* self, std::int32_t index, v3_param_info* info) {
+    if (!info)
+        return V3_INVALID_ARG;
+    return From(self).mapping_->Describe(index, *info) ? V3_OK : V3_INVALID_ARG;
+}
+
+v3_result EffectObject::GetParamStringByValue(void* self, v3_param_id id, double normalised,
+                                              v3_str_128 output) {
+    EffectObject& effect = From(self);
+    if (!output)
+        return V3_INVALID_ARG;
+    if (id == ParameterMapping::kBypassId) {
+        CopyUtf16(ParameterMapping::BypassOn(normalised) ? "on" : "off", output, 128);
+        return V3_OK;
+    }
+    const host::ParameterInfo* p = effect.mapping_->Find(id);
+    if (!p)
+        return V3_INVALID_ARG;
+    CopyUtf16(effect.texts_->Text(p->index, ParameterMapping::ToRaw(*p, normalised)), output, 128);
+    return V3_OK;
+}
+
+v3_result EffectObject::GetParamValueByString(void* self, v3_param_id id, std::int16_t* input,
+                                              double* output) {
+    EffectObject& effect = From(self);
+    if (!input || !output)
+        return V3_INVALID_ARG;
+    const std::string typed = Utf8FromUtf16(input, 128);
+    if (id == ParameterMapping::kBypassId) {
+        if (typed != "on" && typed != "off")
+            return V3_FALSE;
+        *output = typed == "on" ? 1.0 : 0.0;
+        return V3_OK;
+    }
+    const host::ParameterInfo* p = effect.mapping_->Find(id);
+    if (!p)
+        return V3_INVALID_ARG;
+    const auto raw = effect.texts_->Value(p->index, typed);
+    if (!raw)
+        return V3_FALSE;
+    *output = ParameterMapping::ToNormalised(*p, *raw);
+    return V3_OK;
+}
+
+double EffectObject::NormalisedToPlain(void* self, v3_param_id id, double normalised) {
+    if (id == ParameterMapping::kBypassId)
+        return ParameterMapping::BypassOn(normalised) ? 1.0 : 0.0;
+    const host::ParameterInfo* p = From(self).mapping_->Find(id);
+    return p ? ParameterMapping::ToRaw(*p, normalised) : 0.0;
+}
+
+double EffectObject::PlainToNormalised(void* self, v3_param_id id, double plain) {
+    if (id == ParameterMapping::kBypassId)
+        return plain >= 0.5 ? 1.0 : 0.0;
+    const host::ParameterInfo* p = From(self).mapping_->Find(id);
+    if (!p || std::isnan(plain))
+        return 0.0;
+    const double clamped =
+        std::clamp(plain, static_cast<double>(p->min), static_cast<double>(p->max));
+    return ParameterMapping::ToNormalised(*p, static_cast<std::int32_t>(std::nearbyint(clamped)));
+}
+
+double EffectObject::GetParamNormalised(void* self, v3_param_id id) {
+    EffectObject& effect = From(self);
+    if (id == ParameterMapping::kBypassId)
+        return effect.bypassNormalised_;
+    return id < effect.normalised_.size() ? effect.normalised_[id] : 0.0;
+}
+
+v3_result EffectObject::SetParamNormalised(void* self, v3_param_id id, double normalised) {
+    EffectObject& effect = From(self);
+    if (id == ParameterMapping::kBypassId) {
+        effect.bypassNormalised_ = ParameterMapping::BypassOn(normalised) ? 1.0 : 0.0;
+        return V3_OK;
+    }
+    const host::ParameterInfo* p = effect.mapping_->Find(id);
+    if (!p)
+        return V3_INVALID_ARG;
+    const std::int32_t raw = ParameterMapping::ToRaw(*p, normalised);
+    effect.normalised_[id] = ParameterMapping::ToNormalised(*p, raw);
+    // The value reaches the module through the processor's queue; here only the control moves,
+    // without telling the host back.
+    effect.plug_->Parameter(p->index, raw, VARNEL_PF_UPDATE_CONTROL);
+    return V3_OK;
+}
+
+v3_result EffectObject::SetComponentHandler(void* self, v3_component_handler** handler) {
+    EffectObject& effect = From(self);
+    if (handler)
+        Ref(handler);
+    if (effect.handler_)
+        Unref(effect.handler_);
+    effect.handler_ = handler;
+    return V3_OK;
+}
+
+v3_plugin_view** EffectObject::CreateView(void*, const char*) {
+    return nullptr;
+}
+
+void EffectObject::ForwardEdit(std::int32_t index, std::int32_t value) {
+    const host::ParameterInfo* p = mapping_->Find(static_cast<v3_param_id>(index));
+    if (!p)
+        return;
+    const double normalised = ParameterMapping::ToNormalised(*p, value);
+    normalised_[static_cast<std::size_t>(index)] = normalised;
+    if (!handler_)
+        return;
+    const auto& table = Methods<v3_component_handler>(handler_);
+    const auto id = static_cast<v3_param_id>(index);
+    table.begin_edit(handler_, id);
+    table.perform_edit(handler_, id, normalised);
+    table.end_edit(handler_, id);
+}
+
+} // namespace varnel::vst3

@@ -1,0 +1,147 @@
+#pragma once
+
+#include "ComObject.h"
+#include "ModuleLoader.h"
+#include "ParameterMapping.h"
+#include "ParameterTexts.h"
+#include "PluginInstance.h"
+#include "TestHost.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace varnel::vst3 {
+
+// One instance of the effect: its component, audio processor and edit controller in one object.
+// The module's editor belongs to the very plug-in object that renders, so the controller and the
+// processor share that object instead of keeping two in step through messages.
+//
+// Threads: the controller's and the component's entries come on the host's user-interface
+// thread; Process on its audio thread, where nothing allocates, locks or waits.
+class EffectObject {
+public:
+    // The largest block the module is asked to take; longer blocks are split.
+    static constexpr std::int32_t kMaxAnnouncedBlock = 16384;
+
+    // Throws on any failure to load the module or to create its object.
+    explicit EffectObject(const std::filesystem::path& bundleFolder);
+    ~EffectObject();
+    EffectObject(const EffectObject&) = delete;
+    EffectObject& operator=(const EffectObject&) = delete;
+
+    // The component interface, holding the reference of construction.
+    void* Pointer() { return component_.Pointer(); }
+
+    static v3_result V3_API QueryInterface(void* self, const v3_tuid iid, void** object);
+    static std::uint32_t V3_API AddRef(void* self);
+    static std::uint32_t V3_API Release(void* self);
+
+private:
+    // Plug-in base.
+    static v3_result V3_API Initialize(void* self, v3_funknown** context);
+    static v3_result V3_API Terminate(void* self);
+    // Component.
+    static v3_result V3_API GetControllerClassId(void* self, v3_tuid classId);
+    static v3_result V3_API SetIoMode(void* self, std::int32_t mode);
+    static std::int32_t V3_API GetBusCount(void* self, std::int32_t type, std::int32_t direction);
+    static v3_result V3_API GetBusInfo(void* self, std::int32_t type, std::int32_t direction,
+                                       std::int32_t index, v3_bus_info* info);
+    static v3_result V3_API GetRoutingInfo(void* self, v3_routing_info* input,
+                                           v3_routing_info* output);
+    static v3_result V3_API ActivateBus(void* self, std::int32_t type, std::int32_t direction,
+                                        std::int32_t index, v3_bool state);
+    static v3_result V3_API SetActive(void* self, v3_bool state);
+    static v3_result V3_API SetState(void* self, v3_bstream** stream);
+    static v3_result V3_API GetState(void* self, v3_bstream** stream);
+    // Audio processor.
+    static v3_result V3_API SetBusArrangements(void* self, v3_speaker_arrangement* inputs,
+                                               std::int32_t inputCount,
+                                               v3_speaker_arrangement* outputs,
+                                               std::int32_t outputCount);
+    static v3_result V3_API GetBusArrangement(void* self, std::int32_t direction,
+                                              std::int32_t index,
+                                              v3_speaker_arrangement* arrangement);
+    static v3_result V3_API CanProcessSampleSize(void* self, std::int32_t size);
+    static std::uint32_t V3_API GetLatencySamples(void* self);
+    static v3_result V3_API SetupProcessing(void* self, v3_process_setup* setup);
+    static v3_result V3_API SetProcessing(void* self, v3_bool state);
+    static v3_result V3_API Process(void* self, v3_process_data* data);
+    static std::uint32_t V3_API GetTailSamples(void* self);
+    // Edit controller.
+    static v3_result V3_API SetComponentState(void* self, v3_bstream** stream);
+    static v3_result V3_API SetControllerState(void* self, v3_bstream** stream);
+    static v3_result V3_API GetControllerState(void* self, v3_bstream** stream);
+    static std::int32_t V3_API GetParameterCount(void* self);
+    static v3_result V3_API GetParameterInfo(void* self, std::int32_t index, v3_param_info* info);
+    static v3_result V3_API GetParamStringByValue(void* self, v3_param_id id, double normalised,
+                                                  v3_str_128 output);
+    static v3_result V3_API GetParamValueByString(void* self, v3_param_id id, std::int16_t* input,
+                                                  double* output);
+    static double V3_API NormalisedToPlain(void* self, v3_param_id id, double normalised);
+    static double V3_API PlainToNormalised(void* self, v3_param_id id, double plain);
+    static double V3_API GetParamNormalised(void* self, v3_param_id id);
+    static v3_result V3_API SetParamNormalised(void* self, v3_param_id id, double normalised);
+    static v3_result V3_API SetComponentHandler(void* self, v3_component_handler** handler);
+    static v3_plugin_view** V3_API CreateView(void* self, const char* name);
+
+    static EffectObject& From(void* self) { return InterfaceSlot<EffectObject>::From(self); }
+
+    // [audio thread] The queued changes of a block, applied at their offsets.
+    void ApplyChangesAt(std::int32_t offset);
+    void PrepareChanges(v3_param_changes** changes);
+    void ApplyChange(v3_param_id id, double normalised);
+    // [audio thread]
+    void RenderChunk(const float* const* in, float* const* out, std::int32_t offset,
+                     std::int32_t frames);
+    void ForwardEdit(std::int32_t index, std::int32_t value);
+
+    static const v3_component_cpp kComponentTable;
+    static const v3_audio_processor_cpp kProcessorTable;
+    static const v3_edit_controller_cpp kControllerTable;
+
+    InterfaceSlot<EffectObject> component_{&kComponentTable, this};
+    InterfaceSlot<EffectObject> processor_{&kProcessorTable, this};
+    InterfaceSlot<EffectObject> controller_{&kControllerTable, this};
+    RefCount refs_;
+
+    host::ModuleLoader module_;
+    host::TestHost host_;
+    std::unique_ptr<host::PluginInstance> plug_;
+    std::unique_ptr<ParameterMapping> mapping_;
+    std::unique_ptr<ParameterTexts> texts_;
+
+    // The controller's values, normalised; the host's and the editor's thread only.
+    std::vector<double> normalised_;
+    double bypassNormalised_ = 0.0;
+    v3_component_handler** handler_ = nullptr;
+
+    double sampleRate_ = 44100.0;
+    std::int32_t maxBlock_ = 1024;
+    int initializeCount_ = 0;
+    bool active_ = false;
+
+    // One cursor for each queue the host sends in a block; fixed, so that the audio thread
+    // allocates nothing. A host sends at most one queue per parameter.
+    struct QueueCursor {
+        v3_param_value_queue** queue = nullptr;
+        v3_param_id id = 0;
+        std::int32_t count = 0;
+        std::int32_t next = 0;
+        std::int32_t nextOffset = 0;
+    };
+    static constexpr std::size_t kMaxQueues = 32;
+    std::array<QueueCursor, kMaxQueues> cursors_{};
+    std::size_t cursorCount_ = 0;
+
+    // [audio thread]
+    std::vector<VarnelStereoFrame> dry_;
+    std::vector<VarnelStereoFrame> wet_;
+    bool bypassed_ = false;
+};
+
+} // namespace varnel::vst3

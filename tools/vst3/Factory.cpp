@@ -1,0 +1,143 @@
+#include "Factory.h"
+
+#include "ClassIds.h"
+#include "EffectObject.h"
+#include "ProductStrings.h"
+#include "Vst3Strings.h"
+
+#include <cstdio>
+#include <exception>
+
+namespace varnel::vst3 {
+
+namespace {
+
+constexpr std::int32_t kManyInstances = 0x7FFFFFFF;
+constexpr std::int32_t kUnicodeFactory = 0x10;
+constexpr const char* kAudioEffectCategory = "Audio Module Class";
+constexpr const char* kSubCategories = "Fx|Filter";
+constexpr const char* kInterfaceVersion = "VST 3.7";
+
+} // namespace
+
+const v3_plugin_factory_cpp Factory::kTable = {
+    {&Factory::QueryInterface, &Factory::AddRef, &Factory::Release},
+    {&Factory::GetFactoryInfo, &Factory::NumClasses, &Factory::GetClassInfo,
+     &Factory::CreateInstance},
+    {&Factory::GetClassInfo2},
+    {&Factory::GetClassInfoUtf16, &Factory::SetHostContext},
+};
+
+Factory::Factory(std::filesystem::path bundleFolder) : bundleFolder_(std::move(bundleFolder)) {}
+
+void* Factory::Create(std::filesystem::path bundleFolder) {
+    return (new Factory(std::move(bundleFolder)))->slot_.Pointer();
+}
+
+v3_result Factory::QueryInterface(void* self, const v3_tuid iid, void** object) {
+    if (!object)
+        return V3_INVALID_ARG;
+    if (SameId(iid, v3_funknown_iid) || SameId(iid, v3_plugin_factory_iid) ||
+        SameId(iid, v3_plugin_factory_2_iid) || SameId(iid, v3_plugin_factory_3_iid)) {
+        AddRef(self);
+        *object = self;
+        return V3_OK;
+    }
+    *object = nullptr;
+    return V3_NO_INTERFACE;
+}
+
+std::uint32_t Factory::AddRef(void* self) {
+    return InterfaceSlot<Factory>::From(self).refs_.Add();
+}
+
+std::uint32_t Factory::Release(void* self) {
+    Factory& factory = InterfaceSlot<Factory>::From(self);
+    const std::uint32_t left = factory.refs_.Release();
+    if (left == 0)
+        delete &factory;
+    return left;
+}
+
+v3_result Factory::GetFactoryInfo(void*, v3_factory_info* info) {
+    if (!info)
+        return V3_INVALID_ARG;
+    *info = {};
+    CopyUtf8(kVendor, info->vendor);
+    CopyUtf8(kWebPage, info->url);
+    CopyUtf8(kContact, info->email);
+    info->flags = kUnicodeFactory;
+    return V3_OK;
+}
+
+std::int32_t Factory::NumClasses(void*) {
+    return 1;
+}
+
+v3_result Factory::GetClassInfo(void*, std::int32_t index, v3_class_info* info) {
+    if (index != 0 || !info)
+        return V3_INVALID_ARG;
+    *info = {};
+    std::copy_n(kEffectClassId, sizeof(v3_tuid), info->class_id);
+    info->cardinality = kManyInstances;
+    CopyUtf8(kAudioEffectCategory, info->category);
+    CopyUtf8(kProductName, info->name);
+    return V3_OK;
+}
+
+v3_result Factory::GetClassInfo2(void*, std::int32_t index, v3_class_info_2* info) {
+    if (index != 0 || !info)
+        return V3_INVALID_ARG;
+    *info = {};
+    std::copy_n(kEffectClassId, sizeof(v3_tuid), info->class_id);
+    info->cardinality = kManyInstances;
+    CopyUtf8(kAudioEffectCategory, info->category);
+    CopyUtf8(kProductName, info->name);
+    CopyUtf8(kSubCategories, info->sub_categories);
+    CopyUtf8(kVendor, info->vendor);
+    CopyUtf8(kVersion, info->version);
+    CopyUtf8(kInterfaceVersion, info->sdk_version);
+    return V3_OK;
+}
+
+v3_result Factory::GetClassInfoUtf16(void*, std::int32_t index, v3_class_info_3* info) {
+    if (index != 0 || !info)
+        return V3_INVALID_ARG;
+    *info = {};
+    std::copy_n(kEffectClassId, sizeof(v3_tuid), info->class_id);
+    info->cardinality = kManyInstances;
+    CopyUtf8(kAudioEffectCategory, info->category);
+    CopyUtf16(kProductName, info->name);
+    CopyUtf8(kSubCategories, info->sub_categories);
+    CopyUtf16(kVendor, info->vendor);
+    CopyUtf16(kVersion, info->version);
+    CopyUtf16(kInterfaceVersion, info->sdk_version);
+    return V3_OK;
+}
+
+v3_result Factory::SetHostContext(void*, v3_funknown**) {
+    return V3_OK;
+}
+
+v3_result Factory::CreateInstance(void* self, const v3_tuid classId, const v3_tuid iid,
+                                  void** instance) {
+    if (!instance)
+        return V3_INVALID_ARG;
+    *instance = nullptr;
+    if (!SameId(classId, kEffectClassId))
+        return V3_NO_INTERFACE;
+    try {
+        auto* effect = new EffectObject(InterfaceSlot<Factory>::From(self).bundleFolder_);
+        // The host's reference comes from the query; the one of construction goes.
+        const v3_result result = EffectObject::QueryInterface(effect->Pointer(), iid, instance);
+        EffectObject::Release(effect->Pointer());
+        return result;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "Quillon.vst3: %s\n", error.what());
+    } catch (...) {
+        std::fprintf(stderr, "Quillon.vst3: the module could not be instantiated\n");
+    }
+    return V3_INTERNAL_ERR;
+}
+
+} // namespace varnel::vst3
