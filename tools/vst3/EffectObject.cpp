@@ -1,5 +1,6 @@
 #include "EffectObject.h"
 
+#include "BundleFolder.h"
 #include "ClassIds.h"
 #include "ParameterCatalog.h"
 #include "Vst3Strings.h"
@@ -44,8 +45,8 @@ const v3_edit_controller_cpp EffectObject::kControllerTable = {
      &EffectObject::CreateView},
 };
 
-EffectObject::EffectObject(const std::filesystem::path& bundleFolder)
-    : module_((bundleFolder / "VarnelPlug_x64.so").string()) {
+EffectObject::EffectObject(const std::string& bundleFolder)
+    : module_(bundleFolder + "/" + kModuleFileName) {
     // A VST3 host offers the module no windows of its own; 0 keeps its menus unparented.
     host_.SetMainWindow(0);
     host_.SetTempBufferFrames(kMaxAnnouncedBlock);

@@ -10,9 +10,9 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace varnel::vst3 {
@@ -29,7 +29,8 @@ public:
     static constexpr std::int32_t kMaxAnnouncedBlock = 16384;
 
     // Throws on any failure to load the module or to create its object.
-    explicit EffectObject(const std::filesystem::path& bundleFolder);
+    // bundleFolder: UTF-8.
+    explicit EffectObject(const std::string& bundleFolder);
     ~EffectObject();
     EffectObject(const EffectObject&) = delete;
     EffectObject& operator=(const EffectObject&) = delete;

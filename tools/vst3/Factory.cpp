@@ -28,9 +28,9 @@ const v3_plugin_factory_cpp Factory::kTable = {
     {&Factory::GetClassInfoUtf16, &Factory::SetHostContext},
 };
 
-Factory::Factory(std::filesystem::path bundleFolder) : bundleFolder_(std::move(bundleFolder)) {}
+Factory::Factory(std::string bundleFolder) : bundleFolder_(std::move(bundleFolder)) {}
 
-void* Factory::Create(std::filesystem::path bundleFolder) {
+void* Factory::Create(std::string bundleFolder) {
     return (new Factory(std::move(bundleFolder)))->slot_.Pointer();
 }
 

@@ -2,7 +2,7 @@
 
 #include "ComObject.h"
 
-#include <filesystem>
+#include <string>
 
 namespace varnel::vst3 {
 
@@ -10,10 +10,10 @@ namespace varnel::vst3 {
 // load the module from the bundle folder.
 class Factory {
 public:
-    explicit Factory(std::filesystem::path bundleFolder);
+    explicit Factory(std::string bundleFolder);
 
     // A new reference to a new factory; the host releases it.
-    static void* Create(std::filesystem::path bundleFolder);
+    static void* Create(std::string bundleFolder);
 
 private:
     static v3_result V3_API QueryInterface(void* self, const v3_tuid iid, void** object);
@@ -33,7 +33,7 @@ private:
 
     InterfaceSlot<Factory> slot_{&kTable, this};
     RefCount refs_;
-    std::filesystem::path bundleFolder_;
+    std::string bundleFolder_; // UTF-8
 };
 
 } // namespace varnel::vst3

@@ -1,36 +1,38 @@
-// The bundle's binary surface: the factory and the two calls a Linux host makes around loading.
+// The bundle's binary surface: the factory, and the calls a host makes around loading the library
+// (ModuleEntry and ModuleExit on Linux, InitDll and ExitDll on Windows).
 
+#include "BundleFolder.h"
 #include "Factory.h"
 
-#include <dlfcn.h>
-
-#include <filesystem>
-
-namespace {
-
-// Contents/x86_64-linux, where the module and its runtime library sit beside this library.
-std::filesystem::path BundleFolder() {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&BundleFolder), &info) == 0 || !info.dli_fname)
-        return ".";
-    return std::filesystem::path(info.dli_fname).parent_path();
-}
-
-} // namespace
+#ifdef _WIN32
+#define QUILLON_VST3_EXPORT __declspec(dllexport)
+#else
+#define QUILLON_VST3_EXPORT __attribute__((visibility("default")))
+#endif
 
 extern "C" {
 
-__attribute__((visibility("default"))) bool ModuleEntry(void*) {
+#ifdef _WIN32
+QUILLON_VST3_EXPORT bool InitDll() {
     return true;
 }
 
-__attribute__((visibility("default"))) bool ModuleExit() {
+QUILLON_VST3_EXPORT bool ExitDll() {
+    return true;
+}
+#else
+QUILLON_VST3_EXPORT bool ModuleEntry(void*) {
     return true;
 }
 
-__attribute__((visibility("default"))) void* GetPluginFactory() {
+QUILLON_VST3_EXPORT bool ModuleExit() {
+    return true;
+}
+#endif
+
+QUILLON_VST3_EXPORT void* GetPluginFactory() {
     try {
-        return varnel::vst3::Factory::Create(BundleFolder());
+        return varnel::vst3::Factory::Create(varnel::vst3::BundleFolder());
     } catch (...) {
         return nullptr;
     }
