@@ -115,10 +115,8 @@ v3_result EffectObject::Terminate(void* self) {
     EffectObject& effect = From(self);
     if (effect.initializeCount_ == 0)
         return V3_FALSE;
-    if (--effect.initializeCount_ == 0 && effect.handler_) {
-        Unref(effect.handler_);
-        effect.handler_ = nullptr;
-    }
+    if (--effect.initializeCount_ == 0)
+        SetComponentHandler(self, nullptr);
     return V3_OK;
 }
 
@@ -445,9 +443,11 @@ v3_result EffectObject::SetComponentHandler(void* self, v3_component_handler** h
     EffectObject& effect = From(self);
     if (handler)
         Ref(handler);
+    effect.gestures_.End();
     if (effect.handler_)
         Unref(effect.handler_);
     effect.handler_ = handler;
+    effect.gestures_.SetHandler(handler);
     return V3_OK;
 }
 
@@ -461,13 +461,7 @@ void EffectObject::ForwardEdit(std::int32_t index, std::int32_t value) {
         return;
     const double normalised = ParameterMapping::ToNormalised(*p, value);
     normalised_[static_cast<std::size_t>(index)] = normalised;
-    if (!handler_)
-        return;
-    const auto& table = Methods<v3_component_handler>(handler_);
-    const auto id = static_cast<v3_param_id>(index);
-    table.begin_edit(handler_, id);
-    table.perform_edit(handler_, id, normalised);
-    table.end_edit(handler_, id);
+    gestures_.Edit(static_cast<v3_param_id>(index), normalised);
 }
 
 } // namespace varnel::vst3

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ComObject.h"
+#include "EditGestures.h"
 #include "ModuleLoader.h"
 #include "ParameterMapping.h"
 #include "ParameterTexts.h"
@@ -120,6 +121,7 @@ private:
     std::vector<double> normalised_;
     double bypassNormalised_ = 0.0;
     v3_component_handler** handler_ = nullptr;
+    EditGestures gestures_;
 
     double sampleRate_ = 44100.0;
     std::int32_t maxBlock_ = 1024;
