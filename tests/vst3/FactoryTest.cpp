@@ -28,7 +28,7 @@ TEST(Vst3Factory, DescribesOneFilterEffect) {
     v3_class_info_2 info2{};
     ASSERT_EQ(WholeTable<v3_plugin_factory_cpp>(factory2).v2.get_class_info_2(factory2, 0, &info2),
               V3_OK);
-    EXPECT_TRUE(SameId(info2.class_id, kEffectClassId));
+    EXPECT_TRUE(SameId(info2.class_id, kEffectClassId.data()));
     EXPECT_STREQ(info2.category, "Audio Module Class");
     EXPECT_STREQ(info2.sub_categories, "Fx|Filter");
     EXPECT_STREQ(info2.name, "Quillon");
@@ -58,7 +58,7 @@ TEST(Vst3Factory, MakesOnlyItsOwnClass) {
     EXPECT_EQ(object, nullptr);
     // A class asked for an interface it does not have gives nothing and leaks nothing.
     object = &object;
-    EXPECT_NE(table.create_instance(factory, kEffectClassId, v3_plugin_factory_iid, &object),
+    EXPECT_NE(table.create_instance(factory, kEffectClassId.data(), v3_plugin_factory_iid, &object),
               V3_OK);
     EXPECT_EQ(object, nullptr);
     Unref(factory);

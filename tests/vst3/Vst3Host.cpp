@@ -209,7 +209,7 @@ Vst3Instance::Vst3Instance(const Vst3Library& library, double sampleRate, std::i
         throw host::HostError("no factory");
     void* object = nullptr;
     const v3_result created = Methods<v3_plugin_factory>(factory).create_instance(
-        factory, kEffectClassId, v3_component_iid, &object);
+        factory, kEffectClassId.data(), v3_component_iid, &object);
     Unref(factory);
     if (created != V3_OK || !object)
         throw host::HostError("no component");

@@ -8,11 +8,4 @@ namespace varnel::vst3 {
 // module sits beside it; UTF-8.
 std::string BundleFolder();
 
-// The module's file in that folder.
-#ifdef _WIN32
-inline constexpr const char* kModuleFileName = "VarnelPlug_x64.dll";
-#else
-inline constexpr const char* kModuleFileName = "VarnelPlug_x64.so";
-#endif
-
 } // namespace varnel::vst3

@@ -1,12 +1,14 @@
 #include "EffectObject.h"
 
-#include "BundleFolder.h"
 #include "ClassIds.h"
 #include "ParameterCatalog.h"
+#include "PlugView.h"
+#include "StateBlob.h"
 #include "Vst3Strings.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace varnel::vst3 {
@@ -46,29 +48,17 @@ const v3_edit_controller_cpp EffectObject::kControllerTable = {
 };
 
 EffectObject::EffectObject(const std::string& bundleFolder)
-    : module_(bundleFolder + "/" + kModuleFileName) {
-    // A VST3 host offers the module no windows of its own; 0 keeps its menus unparented.
-    host_.SetMainWindow(0);
-    host_.SetTempBufferFrames(kMaxAnnouncedBlock);
-    plug_ = std::make_unique<host::PluginInstance>(module_.Entry(), host_,
-                                                   reinterpret_cast<std::intptr_t>(this));
-    {
-        // The catalogue asks the module for texts: an instance of its own, as fresh as ours.
-        host::TestHost catalogHost;
-        catalogHost.SetMainWindow(0);
-        const host::PluginInstance fresh(module_.Entry(), catalogHost, 0);
-        mapping_ =
-            std::make_unique<ParameterMapping>(host::ParameterCatalog(fresh, catalogHost).All());
-    }
-    texts_ = std::make_unique<ParameterTexts>(module_.Entry(), mapping_->Parameters());
+    : bundleFolder_(bundleFolder),
+      // Buffers for the largest block; the host's own comes with setupProcessing.
+      core_(std::make_unique<host::AdapterCore>(bundleFolder, 44100.0,
+                                                host::AdapterCore::kMaxAnnouncedBlock)),
+      mapping_(std::make_unique<ParameterMapping>(core_->Catalog().All())),
+      texts_(std::make_unique<ParameterTexts>(bundleFolder, core_->Catalog().All())) {
     for (const host::ParameterInfo& p : mapping_->Parameters())
         normalised_.push_back(ParameterMapping::ToNormalised(p, p.defaultValue));
-    host_.SetEditListener(
-        [this](std::int32_t index, std::int32_t value) { ForwardEdit(index, value); });
 }
 
 EffectObject::~EffectObject() {
-    host_.SetEditListener({});
     if (handler_)
         Unref(handler_);
 }
@@ -162,27 +152,88 @@ v3_result EffectObject::ActivateBus(void*, std::int32_t type, std::int32_t direc
 }
 
 v3_result EffectObject::SetActive(void* self, v3_bool state) {
-    EffectObject& effect = From(self);
-    if (state && !effect.active_) {
-        effect.plug_->Request(VARNEL_REQ_SAMPLE_RATE, 0, std::lround(effect.sampleRate_));
-        effect.plug_->Request(VARNEL_REQ_BLOCK_SIZE, 0, effect.maxBlock_);
-        effect.dry_.assign(static_cast<std::size_t>(effect.maxBlock_), {});
-        effect.wet_.assign(static_cast<std::size_t>(effect.maxBlock_), {});
-        // The module grows its scratch block on the first block of a new length, here rather
-        // than on the audio thread; a silent block leaves the filter and puncher untouched.
-        effect.plug_->Render(effect.dry_.data(), effect.wet_.data(), effect.maxBlock_);
-        effect.plug_->Request(VARNEL_REQ_RESET, 0, 0);
-    }
-    effect.active_ = state != 0;
+    if (state)
+        From(self).core_->Activate();
     return V3_OK;
 }
 
-v3_result EffectObject::SetState(void*, v3_bstream**) {
-    return V3_NOT_IMPLEMENTED;
+namespace {
+
+// Anything longer is not a state of ours.
+constexpr std::int32_t kMaxStateStream = 4096;
+
+// The stream's bytes from where it stands, up to the limit; none when it fails.
+std::optional<host::StateBytes> ReadStream(v3_bstream** stream) {
+    if (!stream)
+        return std::nullopt;
+    const auto& table = Methods<v3_bstream>(stream);
+    host::StateBytes bytes(kMaxStateStream);
+    std::int32_t total = 0;
+    while (total < kMaxStateStream) {
+        std::int32_t got = 0;
+        if (table.read(stream, bytes.data() + total, kMaxStateStream - total, &got) != V3_OK ||
+            got <= 0)
+            break;
+        total += got;
+    }
+    bytes.resize(static_cast<std::size_t>(total));
+    return bytes;
 }
 
-v3_result EffectObject::GetState(void*, v3_bstream**) {
-    return V3_NOT_IMPLEMENTED;
+bool WriteStream(v3_bstream** stream, const host::StateBytes& bytes) {
+    const auto& table = Methods<v3_bstream>(stream);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        std::int32_t wrote = 0;
+        if (table.write(stream, const_cast<std::uint8_t*>(bytes.data() + done),
+                        static_cast<std::int32_t>(bytes.size() - done), &wrote) != V3_OK ||
+            wrote <= 0)
+            return false;
+        done += static_cast<std::size_t>(wrote);
+    }
+    return true;
+}
+
+// The module's state inside a component state; none for a truncated or foreign one.
+std::optional<host::StateBytes> ModuleState(v3_bstream** stream) {
+    const auto blob = ReadStream(stream);
+    if (!blob)
+        return std::nullopt;
+    auto state = host::UnwrapState(*blob);
+    if (!state || !host::IsState(*state))
+        return std::nullopt;
+    return state;
+}
+
+} // namespace
+
+v3_result EffectObject::SetState(void* self, v3_bstream** stream) {
+    EffectObject& effect = From(self);
+    const auto state = ModuleState(stream);
+    if (!state || !effect.core_->RestoreState(*state))
+        return V3_FALSE;
+    effect.AdoptState(*state);
+    return V3_OK;
+}
+
+v3_result EffectObject::GetState(void* self, v3_bstream** stream) {
+    if (!stream)
+        return V3_INVALID_ARG;
+    try {
+        return WriteStream(stream, host::WrapState(From(self).core_->SaveState())) ? V3_OK
+                                                                                   : V3_FALSE;
+    } catch (const host::HostError&) {
+        return V3_INTERNAL_ERR;
+    }
+}
+
+void EffectObject::AdoptState(std::span<const std::uint8_t> state) {
+    for (const host::ParameterInfo& p : mapping_->Parameters()) {
+        const std::int32_t raw = host::StateWord(state, host::ParameterWord(p.index));
+        normalised_[static_cast<std::size_t>(p.index)] = ParameterMapping::ToNormalised(p, raw);
+        if (editor_)
+            editor_->SetValue(p.index, raw);
+    }
 }
 
 v3_result EffectObject::SetBusArrangements(void*, v3_speaker_arrangement* inputs,
@@ -215,10 +266,7 @@ v3_result EffectObject::SetupProcessing(void* self, v3_process_setup* setup) {
     if (!setup || setup->symbolic_sample_size != V3_SAMPLE_32 || setup->sample_rate <= 0 ||
         setup->max_block_size <= 0)
         return V3_INVALID_ARG;
-    if (effect.active_)
-        return V3_FALSE;
-    effect.sampleRate_ = setup->sample_rate;
-    effect.maxBlock_ = std::min(setup->max_block_size, kMaxAnnouncedBlock);
+    effect.core_->Setup(setup->sample_rate, static_cast<std::uint32_t>(setup->max_block_size));
     effect.texts_->SetSampleRate(setup->sample_rate);
     return V3_OK;
 }
@@ -233,6 +281,7 @@ std::uint32_t EffectObject::GetTailSamples(void*) {
 
 void EffectObject::PrepareChanges(v3_param_changes** changes) {
     cursorCount_ = 0;
+    changePointCount_ = 0;
     if (!changes)
         return;
     const auto& table = Methods<v3_param_changes>(changes);
@@ -251,14 +300,25 @@ void EffectObject::PrepareChanges(v3_param_changes** changes) {
             queueTable.get_point(queue, 0, &cursor.nextOffset, &value) != V3_OK)
             continue;
         cursors_[cursorCount_++] = cursor;
+        // Every point of a parameter's is a place to split at; the bypass switch is taken per
+        // block, its fade being a crossfade over 5 ms anyway.
+        if (cursor.id == ParameterMapping::kBypassId)
+            continue;
+        for (std::int32_t i = 0; i < cursor.count && changePointCount_ < kMaxChangePoints; ++i) {
+            std::int32_t offset = 0;
+            if (queueTable.get_point(queue, i, &offset, &value) == V3_OK && offset > 0)
+                changePoints_[changePointCount_++] = static_cast<std::uint32_t>(offset);
+        }
     }
+    std::sort(changePoints_.begin(), changePoints_.begin() + changePointCount_);
 }
 
-void EffectObject::ApplyChangesAt(std::int32_t offset) {
+void EffectObject::ApplyChangesAt(std::uint32_t offset) {
+    const auto limit = static_cast<std::int64_t>(offset);
     for (std::size_t c = 0; c < cursorCount_; ++c) {
         QueueCursor& cursor = cursors_[c];
         const auto& queueTable = Methods<v3_param_value_queue>(cursor.queue);
-        while (cursor.next < cursor.count && cursor.nextOffset <= offset) {
+        while (cursor.next < cursor.count && cursor.nextOffset <= limit) {
             double value = 0.0;
             std::int32_t at = 0;
             if (queueTable.get_point(cursor.queue, cursor.next, &at, &value) == V3_OK)
@@ -278,30 +338,7 @@ void EffectObject::ApplyChange(v3_param_id id, double normalised) {
         return;
     }
     if (const host::ParameterInfo* p = mapping_->Find(id))
-        plug_->Parameter(p->index, ParameterMapping::ToRaw(*p, normalised), VARNEL_PF_STORE);
-}
-
-void EffectObject::RenderChunk(const float* const* in, float* const* out, std::int32_t offset,
-                               std::int32_t frames) {
-    const auto count = static_cast<std::size_t>(frames);
-    const float* inLeft = in[0] + offset;
-    const float* inRight = in[1] + offset;
-    float* outLeft = out[0] + offset;
-    float* outRight = out[1] + offset;
-    if (bypassed_) {
-        if (outLeft != inLeft)
-            std::copy_n(inLeft, count, outLeft);
-        if (outRight != inRight)
-            std::copy_n(inRight, count, outRight);
-        return;
-    }
-    for (std::size_t i = 0; i < count; ++i)
-        dry_[i] = {inLeft[i], inRight[i]};
-    plug_->Render(dry_.data(), wet_.data(), frames);
-    for (std::size_t i = 0; i < count; ++i) {
-        outLeft[i] = wet_[i].left;
-        outRight[i] = wet_[i].right;
-    }
+        core_->SetParameter(p->index, ParameterMapping::ToRaw(*p, normalised));
 }
 
 v3_result EffectObject::Process(void* self, v3_process_data* data) {
@@ -309,6 +346,16 @@ v3_result EffectObject::Process(void* self, v3_process_data* data) {
     if (!data || data->symbolic_sample_size != V3_SAMPLE_32)
         return V3_INVALID_ARG;
     effect.PrepareChanges(data->input_params);
+    // The bypass state the block ends at.
+    for (std::size_t c = 0; c < effect.cursorCount_; ++c) {
+        const QueueCursor& cursor = effect.cursors_[c];
+        std::int32_t offset = 0;
+        double value = 0.0;
+        if (cursor.id == ParameterMapping::kBypassId &&
+            Methods<v3_param_value_queue>(cursor.queue)
+                    .get_point(cursor.queue, cursor.count - 1, &offset, &value) == V3_OK)
+            effect.bypassed_ = ParameterMapping::BypassOn(value);
+    }
     const std::int32_t frames = std::max(0, data->nframes);
     const bool haveAudio =
         frames > 0 && data->num_input_buses >= 1 && data->num_output_buses >= 1 && data->inputs &&
@@ -317,27 +364,26 @@ v3_result EffectObject::Process(void* self, v3_process_data* data) {
     if (haveAudio) {
         const float* const* in = data->inputs[0].channel_buffers_32;
         float* const* out = data->outputs[0].channel_buffers_32;
-        for (std::int32_t offset = 0; offset < frames;) {
-            effect.ApplyChangesAt(offset);
-            std::int32_t next = frames;
-            for (std::size_t c = 0; c < effect.cursorCount_; ++c) {
-                const QueueCursor& cursor = effect.cursors_[c];
-                if (cursor.next < cursor.count)
-                    next = std::min(next, cursor.nextOffset);
-            }
-            const std::int32_t chunk = std::min(next - offset, effect.maxBlock_);
-            effect.RenderChunk(in, out, offset, chunk);
-            offset += chunk;
-        }
+        const host::StereoBuffers buffers{in[0], in[1], out[0], out[1]};
+        effect.core_->Render(
+            buffers, static_cast<std::uint32_t>(frames), !effect.bypassed_,
+            std::span<const std::uint32_t>(effect.changePoints_.data(), effect.changePointCount_),
+            [&effect](std::uint32_t offset) { effect.ApplyChangesAt(offset); });
         data->outputs[0].channel_silence_bitset = 0;
     }
     // A flush (no frames) or points at or past the block's end take effect now.
-    effect.ApplyChangesAt(INT32_MAX);
+    effect.ApplyChangesAt(UINT32_MAX);
     return V3_OK;
 }
 
-v3_result EffectObject::SetComponentState(void*, v3_bstream**) {
-    return V3_NOT_IMPLEMENTED;
+// The processor's state, as the host hands it to the controller: its values follow. The
+// processor has restored it already (the same object), or refuses it there as here.
+v3_result EffectObject::SetComponentState(void* self, v3_bstream** stream) {
+    const auto state = ModuleState(stream);
+    if (!state)
+        return V3_FALSE;
+    From(self).AdoptState(*state);
+    return V3_OK;
 }
 
 // The controller keeps nothing of its own: everything is in the component's state.
@@ -433,9 +479,10 @@ v3_result EffectObject::SetParamNormalised(void* self, v3_param_id id, double no
         return V3_INVALID_ARG;
     const std::int32_t raw = ParameterMapping::ToRaw(*p, normalised);
     effect.normalised_[id] = ParameterMapping::ToNormalised(*p, raw);
-    // The value reaches the module through the processor's queue; here only the control moves,
+    // The value reaches the processor through its queue; here only the editor's control moves,
     // without telling the host back.
-    effect.plug_->Parameter(p->index, raw, VARNEL_PF_UPDATE_CONTROL);
+    if (effect.editor_)
+        effect.editor_->SetValue(p->index, raw);
     return V3_OK;
 }
 
@@ -451,8 +498,29 @@ v3_result EffectObject::SetComponentHandler(void* self, v3_component_handler** h
     return V3_OK;
 }
 
-v3_plugin_view** EffectObject::CreateView(void*, const char*) {
-    return nullptr;
+v3_plugin_view** EffectObject::CreateView(void* self, const char* name) {
+    EffectObject& effect = From(self);
+    if (!name || std::strcmp(name, "editor") != 0 || effect.viewOpen_)
+        return nullptr;
+    effect.viewOpen_ = true;
+    return PlugView::Create(effect, effect.controller_.Pointer());
+}
+
+std::unique_ptr<host::EditorEmbedding> EffectObject::ShowEditor(std::uint64_t parent,
+                                                                double scale) {
+    auto editor = std::make_unique<host::EditorEmbedding>(
+        bundleFolder_, parent, scale,
+        [this](int index, std::int32_t value) { ForwardEdit(index, value); });
+    for (const host::ParameterInfo& p : mapping_->Parameters())
+        editor->SetValue(
+            p.index, ParameterMapping::ToRaw(p, normalised_[static_cast<std::size_t>(p.index)]));
+    editor_ = editor.get();
+    return editor;
+}
+
+void EffectObject::EditorHidden() {
+    gestures_.End();
+    editor_ = nullptr;
 }
 
 void EffectObject::ForwardEdit(std::int32_t index, std::int32_t value) {

@@ -1,34 +1,31 @@
 #pragma once
 
+#include "AdapterCore.h"
 #include "ComObject.h"
 #include "EditGestures.h"
-#include "ModuleLoader.h"
+#include "EditorEmbedding.h"
 #include "ParameterMapping.h"
 #include "ParameterTexts.h"
-#include "PluginInstance.h"
-#include "TestHost.h"
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace varnel::vst3 {
 
 // One instance of the effect: its component, audio processor and edit controller in one object.
-// The module's editor belongs to the very plug-in object that renders, so the controller and the
-// processor share that object instead of keeping two in step through messages.
+// The controller has nothing of its own to keep in step with the processor (its values are the
+// host's, its texts the module's), so one object serves both instead of two that exchange
+// messages; hosts reach the controller by asking the component for it.
 //
 // Threads: the controller's and the component's entries come on the host's user-interface
 // thread; Process on its audio thread, where nothing allocates, locks or waits.
 class EffectObject {
 public:
-    // The largest block the module is asked to take; longer blocks are split.
-    static constexpr std::int32_t kMaxAnnouncedBlock = 16384;
-
     // Throws on any failure to load the module or to create its object.
     // bundleFolder: UTF-8.
     explicit EffectObject(const std::string& bundleFolder);
@@ -42,6 +39,15 @@ public:
     static v3_result V3_API QueryInterface(void* self, const v3_tuid iid, void** object);
     static std::uint32_t V3_API AddRef(void* self);
     static std::uint32_t V3_API Release(void* self);
+
+    // For the view. [ui thread]
+    const std::string& BundleFolder() const { return bundleFolder_; }
+    // The editor shown in the host's window: it starts at the controller's values, and its edits
+    // become the host's gestures.
+    std::unique_ptr<host::EditorEmbedding> ShowEditor(std::uint64_t parent, double scale);
+    void EditorHidden();
+    void TickGestures(bool mouseHeld) { gestures_.Tick(mouseHeld); }
+    void ViewClosed() { viewOpen_ = false; }
 
 private:
     // Plug-in base.
@@ -93,14 +99,14 @@ private:
 
     static EffectObject& From(void* self) { return InterfaceSlot<EffectObject>::From(self); }
 
-    // [audio thread] The queued changes of a block, applied at their offsets.
-    void ApplyChangesAt(std::int32_t offset);
+    // [audio thread] The queued changes of a block: read, their offsets collected, then applied
+    // at their offsets.
     void PrepareChanges(v3_param_changes** changes);
+    void ApplyChangesAt(std::uint32_t offset);
     void ApplyChange(v3_param_id id, double normalised);
-    // [audio thread]
-    void RenderChunk(const float* const* in, float* const* out, std::int32_t offset,
-                     std::int32_t frames);
     void ForwardEdit(std::int32_t index, std::int32_t value);
+    // The controller's values from a state: the module's raw values, normalised.
+    void AdoptState(std::span<const std::uint8_t> state);
 
     static const v3_component_cpp kComponentTable;
     static const v3_audio_processor_cpp kProcessorTable;
@@ -111,9 +117,8 @@ private:
     InterfaceSlot<EffectObject> controller_{&kControllerTable, this};
     RefCount refs_;
 
-    host::ModuleLoader module_;
-    host::TestHost host_;
-    std::unique_ptr<host::PluginInstance> plug_;
+    std::string bundleFolder_;
+    std::unique_ptr<host::AdapterCore> core_;
     std::unique_ptr<ParameterMapping> mapping_;
     std::unique_ptr<ParameterTexts> texts_;
 
@@ -122,11 +127,10 @@ private:
     double bypassNormalised_ = 0.0;
     v3_component_handler** handler_ = nullptr;
     EditGestures gestures_;
+    host::EditorEmbedding* editor_ = nullptr; // the view's, while shown
 
-    double sampleRate_ = 44100.0;
-    std::int32_t maxBlock_ = 1024;
     int initializeCount_ = 0;
-    bool active_ = false;
+    bool viewOpen_ = false; // the editor can sit in one window at a time
 
     // One cursor for each queue the host sends in a block; fixed, so that the audio thread
     // allocates nothing. A host sends at most one queue per parameter.
@@ -140,10 +144,11 @@ private:
     static constexpr std::size_t kMaxQueues = 32;
     std::array<QueueCursor, kMaxQueues> cursors_{};
     std::size_t cursorCount_ = 0;
-
-    // [audio thread]
-    std::vector<VarnelStereoFrame> dry_;
-    std::vector<VarnelStereoFrame> wet_;
+    // Where the block is split; changes beyond this many take effect at the next split.
+    static constexpr std::size_t kMaxChangePoints = 256;
+    std::array<std::uint32_t, kMaxChangePoints> changePoints_{};
+    std::size_t changePointCount_ = 0;
+    // [audio thread] The host's bypass switch, as its last change left it.
     bool bypassed_ = false;
 };
 

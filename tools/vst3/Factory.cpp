@@ -2,11 +2,12 @@
 
 #include "ClassIds.h"
 #include "EffectObject.h"
-#include "ProductStrings.h"
+#include "ProductInfo.h"
 #include "Vst3Strings.h"
 
 #include <cstdio>
 #include <exception>
+#include <string_view>
 
 namespace varnel::vst3 {
 
@@ -63,9 +64,11 @@ v3_result Factory::GetFactoryInfo(void*, v3_factory_info* info) {
     if (!info)
         return V3_INVALID_ARG;
     *info = {};
-    CopyUtf8(kVendor, info->vendor);
-    CopyUtf8(kWebPage, info->url);
-    CopyUtf8(kContact, info->email);
+    CopyUtf8(host::product::kVendor, info->vendor);
+    CopyUtf8(host::product::kWebPage, info->url);
+    // The address without its scheme.
+    const std::string_view mail = host::product::kMaintainerMail;
+    CopyUtf8(mail.substr(mail.rfind(':') + 1), info->email);
     info->flags = kUnicodeFactory;
     return V3_OK;
 }
@@ -78,10 +81,10 @@ v3_result Factory::GetClassInfo(void*, std::int32_t index, v3_class_info* info) 
     if (index != 0 || !info)
         return V3_INVALID_ARG;
     *info = {};
-    std::copy_n(kEffectClassId, sizeof(v3_tuid), info->class_id);
+    std::copy(kEffectClassId.begin(), kEffectClassId.end(), info->class_id);
     info->cardinality = kManyInstances;
     CopyUtf8(kAudioEffectCategory, info->category);
-    CopyUtf8(kProductName, info->name);
+    CopyUtf8(host::product::kName, info->name);
     return V3_OK;
 }
 
@@ -89,13 +92,13 @@ v3_result Factory::GetClassInfo2(void*, std::int32_t index, v3_class_info_2* inf
     if (index != 0 || !info)
         return V3_INVALID_ARG;
     *info = {};
-    std::copy_n(kEffectClassId, sizeof(v3_tuid), info->class_id);
+    std::copy(kEffectClassId.begin(), kEffectClassId.end(), info->class_id);
     info->cardinality = kManyInstances;
     CopyUtf8(kAudioEffectCategory, info->category);
-    CopyUtf8(kProductName, info->name);
+    CopyUtf8(host::product::kName, info->name);
     CopyUtf8(kSubCategories, info->sub_categories);
-    CopyUtf8(kVendor, info->vendor);
-    CopyUtf8(kVersion, info->version);
+    CopyUtf8(host::product::kVendor, info->vendor);
+    CopyUtf8(host::product::kVersion, info->version);
     CopyUtf8(kInterfaceVersion, info->sdk_version);
     return V3_OK;
 }
@@ -104,13 +107,13 @@ v3_result Factory::GetClassInfoUtf16(void*, std::int32_t index, v3_class_info_3*
     if (index != 0 || !info)
         return V3_INVALID_ARG;
     *info = {};
-    std::copy_n(kEffectClassId, sizeof(v3_tuid), info->class_id);
+    std::copy(kEffectClassId.begin(), kEffectClassId.end(), info->class_id);
     info->cardinality = kManyInstances;
     CopyUtf8(kAudioEffectCategory, info->category);
-    CopyUtf16(kProductName, info->name);
+    CopyUtf16(host::product::kName, info->name);
     CopyUtf8(kSubCategories, info->sub_categories);
-    CopyUtf16(kVendor, info->vendor);
-    CopyUtf16(kVersion, info->version);
+    CopyUtf16(host::product::kVendor, info->vendor);
+    CopyUtf16(host::product::kVersion, info->version);
     CopyUtf16(kInterfaceVersion, info->sdk_version);
     return V3_OK;
 }
@@ -124,7 +127,7 @@ v3_result Factory::CreateInstance(void* self, const v3_tuid classId, const v3_tu
     if (!instance)
         return V3_INVALID_ARG;
     *instance = nullptr;
-    if (!SameId(classId, kEffectClassId))
+    if (!SameId(classId, kEffectClassId.data()))
         return V3_NO_INTERFACE;
     try {
         auto* effect = new EffectObject(InterfaceSlot<Factory>::From(self).bundleFolder_);

@@ -24,10 +24,11 @@ std::optional<double> FirstNumber(std::string_view text) {
     return std::nullopt;
 }
 
-ParameterTexts::ParameterTexts(VarnelCreatePlugInstanceFn entry,
+ParameterTexts::ParameterTexts(const std::string& bundleFolder,
                                std::vector<host::ParameterInfo> parameters)
     : parameters_(std::move(parameters)),
-      plug_(std::make_unique<host::PluginInstance>(entry, host_, 0)) {
+      module_(host::BundleFile(bundleFolder, host::ModuleLoader::kFileName)),
+      plug_(std::make_unique<host::PluginInstance>(module_.Entry(), host_, 0)) {
     host_.SetMainWindow(0);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ModuleLoader.h"
 #include "ParameterCatalog.h"
 #include "PluginInstance.h"
 #include "TestHost.h"
@@ -18,7 +19,8 @@ namespace varnel::vst3 {
 // own that never renders: asking leaves the one that renders untouched.
 class ParameterTexts {
 public:
-    ParameterTexts(VarnelCreatePlugInstanceFn entry, std::vector<host::ParameterInfo> parameters);
+    // The module from the bundle's folder, whose runtime library is loaded already.
+    ParameterTexts(const std::string& bundleFolder, std::vector<host::ParameterInfo> parameters);
 
     // The lengths of the puncher's phases are shown in samples at the host's rate.
     void SetSampleRate(double rate);
@@ -35,6 +37,7 @@ private:
     std::optional<double> ShownNumber(int index, std::int32_t raw);
 
     std::vector<host::ParameterInfo> parameters_;
+    host::ModuleLoader module_;
     host::TestHost host_;
     std::mutex mutex_; // a host may ask from more than one thread
     std::unique_ptr<host::PluginInstance> plug_;

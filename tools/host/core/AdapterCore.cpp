@@ -18,8 +18,8 @@ std::uint32_t AnnouncedBlock(std::uint32_t maxBlock) {
 AdapterCore::AdapterCore(const std::string& bundleFolder, double sampleRate, std::uint32_t maxBlock)
     : runtime_(BundleFile(bundleFolder, RuntimeLibrary::kFileName)),
       module_(BundleFile(bundleFolder, ModuleLoader::kFileName)),
-      splitter_(AnnouncedBlock(maxBlock)), fade_(sampleRate), dry_(splitter_.MaxChunk()),
-      wet_(splitter_.MaxChunk()) {
+      capacity_(AnnouncedBlock(maxBlock)), splitter_(capacity_), fade_(sampleRate), dry_(capacity_),
+      wet_(capacity_) {
     // A plug-in standard's host has no windows to offer the module; 0 keeps its menus
     // unparented.
     host_.SetMainWindow(0);
@@ -42,6 +42,17 @@ void AdapterCore::SetParameter(int index, std::int32_t raw) const {
 void AdapterCore::Activate() {
     plug_->Request(VARNEL_REQ_RESET, 0, 0);
     fade_.Restart();
+}
+
+void AdapterCore::Setup(double sampleRate, std::uint32_t maxBlock) {
+    const std::uint32_t block = maxBlock == 0 ? capacity_ : std::min(maxBlock, capacity_);
+    splitter_ = BlockSplitter(block);
+    fade_ = BypassFade(sampleRate);
+    plug_->Request(VARNEL_REQ_SAMPLE_RATE, 0, std::lround(sampleRate));
+    plug_->Request(VARNEL_REQ_BLOCK_SIZE, 0, static_cast<std::intptr_t>(block));
+    // As at construction: the scratch block grown for the new length, off the audio thread.
+    std::fill(dry_.begin(), dry_.end(), VarnelStereoFrame{});
+    plug_->Render(dry_.data(), wet_.data(), static_cast<std::int32_t>(block));
 }
 
 void AdapterCore::RenderChunk(const StereoBuffers& buffers, std::uint32_t offset,

@@ -52,6 +52,10 @@ public:
     // The next output starts as a fresh instance's would with the same parameters, and at the
     // bypass state of the next block without a fade.
     void Activate();
+    // A new rate and largest block, for the standards whose host announces them after the
+    // instance exists (between activations, never while rendering). The block is at most the one
+    // given at construction, whose buffers stay; 0 means that one.
+    void Setup(double sampleRate, std::uint32_t maxBlock);
 
     // [audio thread] Renders a block. A chunk starts at every change point, and atChunk(offset)
     // is called before each chunk is rendered, so that the changes at that offset reach the
@@ -84,6 +88,7 @@ private:
     TestHost host_;
     std::unique_ptr<PluginInstance> plug_;
     std::optional<ParameterCatalog> catalog_; // asked of the fresh instance
+    std::uint32_t capacity_;                  // the block the buffers were made for
     BlockSplitter splitter_;
     BypassFade fade_;
     std::vector<VarnelStereoFrame> dry_;
