@@ -1,7 +1,6 @@
 #include "PlugView.h"
 
 #include "EffectObject.h"
-#include "platform/Input.h"
 #include "support/DisplayMetrics.h"
 
 #include <cmath>
@@ -61,7 +60,7 @@ v3_result PlugView::QueryInterface(void* self, const v3_tuid iid, void** object)
     else if (SameId(iid, v3_plugin_view_content_scale_iid))
         found = view.scale_.Pointer();
     else if (SameId(iid, v3_timer_handler_iid))
-        found = view.timer_.Pointer();
+        found = view.timerHandler_.Pointer();
     else if (SameId(iid, v3_event_handler_iid))
         found = view.events_.Pointer();
     *object = found;
@@ -93,8 +92,8 @@ v3_result PlugView::Attached(void* self, void* parent, const char* type) {
         return V3_INVALID_ARG;
     if (view.editor_)
         return V3_FALSE;
-    // Without the host's run loop nothing would drive the editor.
-    if (!view.loop_)
+    // On Linux nothing but the host's run loop may drive the editor.
+    if (!view.loop_ && !ViewTimer::RunsWithoutRunLoop())
         return V3_FALSE;
     try {
         view.editor_ =
@@ -103,15 +102,14 @@ v3_result PlugView::Attached(void* self, void* parent, const char* type) {
         std::fprintf(stderr, "Quillon.vst3: %s\n", error.what());
         return V3_INTERNAL_ERR;
     }
-    const auto& loop = Methods<v3_run_loop>(view.loop_);
-    view.timerRegistered_ =
-        loop.register_timer(view.loop_, reinterpret_cast<v3_timer_handler**>(view.timer_.Pointer()),
-                            static_cast<std::uint64_t>(view.editor_->FrameIntervalMs())) == V3_OK;
-    if (const auto descriptor = view.editor_->EventDescriptor())
-        view.handlerRegistered_ =
-            loop.register_event_handler(
-                view.loop_, reinterpret_cast<v3_event_handler**>(view.events_.Pointer()),
-                *descriptor) == V3_OK;
+    const ViewTimer::Handlers handlers{
+        view.loop_, reinterpret_cast<v3_timer_handler**>(view.timerHandler_.Pointer()),
+        reinterpret_cast<v3_event_handler**>(view.events_.Pointer())};
+    if (!view.timer_.Start(handlers, view.editor_->EventDescriptor(),
+                           view.editor_->FrameIntervalMs(), [&view] { view.Pump(); })) {
+        view.Detach();
+        return V3_INTERNAL_ERR;
+    }
     // The editor has scaled itself to the display: the host's window follows.
     v3_view_rect size{};
     GetSize(self, &size);
@@ -125,16 +123,7 @@ v3_result PlugView::Attached(void* self, void* parent, const char* type) {
 void PlugView::Detach() {
     if (!editor_)
         return;
-    if (loop_) {
-        const auto& loop = Methods<v3_run_loop>(loop_);
-        if (timerRegistered_)
-            loop.unregister_timer(loop_, reinterpret_cast<v3_timer_handler**>(timer_.Pointer()));
-        if (handlerRegistered_)
-            loop.unregister_event_handler(loop_,
-                                          reinterpret_cast<v3_event_handler**>(events_.Pointer()));
-    }
-    timerRegistered_ = false;
-    handlerRegistered_ = false;
+    timer_.Stop();
     effect_.EditorHidden();
     // The host's window may go right after this: the editor leaves it now.
     editor_.reset();
@@ -226,8 +215,9 @@ v3_result PlugView::SetContentScaleFactor(void* self, float factor) {
 void PlugView::Pump() {
     if (!editor_)
         return;
-    editor_->Idle();
-    effect_.TickGestures(platform::IsMouseCaptured());
+    if (ViewTimer::TicksPumpMessages())
+        editor_->Idle();
+    effect_.TickGestures(ViewTimer::MouseHeld());
 }
 
 void PlugView::OnTimer(void* self) {

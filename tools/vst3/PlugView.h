@@ -2,6 +2,7 @@
 
 #include "ComObject.h"
 #include "EditorEmbedding.h"
+#include "ViewTimer.h"
 
 #include <cstdint>
 #include <memory>
@@ -10,10 +11,11 @@ namespace varnel::vst3 {
 
 class EffectObject;
 
-// The editor's view: the module's editor embedded (request 0) into the host's window. All of the
-// runtime's work is done from the host's run loop, which the view reaches through its frame: a
-// timer at the frame rate, and an event handler on the runtime's descriptor where it offers one;
-// no thread of ours touches X, and nothing relies on the host pumping anything else. [ui thread]
+// The editor's view: the module's editor embedded (request 0) into the host's window (an X11
+// window id on Linux, an HWND on Windows). On Linux all of the runtime's work is done from the
+// host's run loop, which the view reaches through its frame: a timer at the frame rate, and an
+// event handler on the runtime's descriptor where it offers one; no thread of ours touches X,
+// and nothing relies on the host pumping anything else. [ui thread]
 class PlugView {
 public:
     // Holds a reference to the effect for its whole life; returns the view's first reference.
@@ -71,7 +73,7 @@ private:
 
     InterfaceSlot<PlugView> view_{&kViewTable, this};
     InterfaceSlot<PlugView> scale_{&kScaleTable, this};
-    InterfaceSlot<PlugView> timer_{&kTimerTable, this};
+    InterfaceSlot<PlugView> timerHandler_{&kTimerTable, this};
     InterfaceSlot<PlugView> events_{&kEventTable, this};
     RefCount refs_;
 
@@ -80,9 +82,8 @@ private:
     v3_plugin_frame** frame_ = nullptr;
     v3_run_loop** loop_ = nullptr;
     std::unique_ptr<host::EditorEmbedding> editor_; // while attached
+    ViewTimer timer_;
     double contentScale_ = 0; // the host's; 0 for the display's own
-    bool timerRegistered_ = false;
-    bool handlerRegistered_ = false;
 };
 
 } // namespace varnel::vst3
