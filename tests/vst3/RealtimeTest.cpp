@@ -1,24 +1,19 @@
 // With the validator's interposer preloaded (plain builds), process() is watched for allocations,
 // locks, sleeps and file or socket calls while parameters, bypass and block lengths change.
 #include "ParameterMapping.h"
+#include "RealtimeProbe.h"
 #include "TestSignal.h"
 #include "Vst3Host.h"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 namespace varnel::vst3::test {
 
 namespace {
 
 TEST(Vst3Realtime, ProcessAllocatesNothingAndTakesNoLock) {
-    using Mark = void (*)();
-    using Counts = void (*)(long*);
-    const auto enter = reinterpret_cast<Mark>(dlsym(RTLD_DEFAULT, "varnel_rt_enter"));
-    const auto leave = reinterpret_cast<Mark>(dlsym(RTLD_DEFAULT, "varnel_rt_leave"));
-    const auto counts = reinterpret_cast<Counts>(dlsym(RTLD_DEFAULT, "varnel_rt_counts"));
-    if (!enter || !leave || !counts)
+    const varnel::test::RealtimeProbe probe;
+    if (!probe.Loaded())
         GTEST_SKIP() << "the real-time interposer is not preloaded (sanitizer build)";
 
     const Vst3Library library(BundleBinary());
@@ -34,8 +29,6 @@ TEST(Vst3Realtime, ProcessAllocatesNothingAndTakesNoLock) {
     float* out[2] = {outLeft.data(), outRight.data()};
     instance.ProcessBlock(in, out, 5000, nullptr);
 
-    long before[5] = {};
-    long after[5] = {};
     for (int round = 0; round < 8; ++round) {
         const auto frames = round % 2 ? 5000 : 1 + 97 * round;
         // Made before the watched call, as a host keeps its queues ready.
@@ -46,15 +39,12 @@ TEST(Vst3Realtime, ProcessAllocatesNothingAndTakesNoLock) {
         changes.Add(6, 0, round / 8.0);
         changes.Add(6, frames - 1, 1.0 - round / 8.0);
         changes.Add(ParameterMapping::kBypassId, frames / 4, round % 3 == 2 ? 1.0 : 0.0);
-        counts(before);
-        enter();
-        const v3_result result = instance.ProcessBlock(in, out, frames, &changes);
-        leave();
-        counts(after);
+        v3_result result = V3_INTERNAL_ERR;
+        const auto counts =
+            probe.Watch([&] { result = instance.ProcessBlock(in, out, frames, &changes); });
         EXPECT_EQ(result, V3_OK);
-        const char* names[] = {"allocations", "frees", "locks", "sleeps", "file or socket calls"};
-        for (int k = 0; k < 5; ++k)
-            EXPECT_EQ(after[k] - before[k], 0) << names[k] << " in round " << round;
+        for (std::size_t k = 0; k < counts.size(); ++k)
+            EXPECT_EQ(counts[k], 0) << probe.kNames[k] << " in round " << round;
     }
 }
 

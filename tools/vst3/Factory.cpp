@@ -77,45 +77,51 @@ std::int32_t Factory::NumClasses(void*) {
     return 1;
 }
 
-v3_result Factory::GetClassInfo(void*, std::int32_t index, v3_class_info* info) {
+namespace {
+
+// A class's text field, in the field's own encoding.
+template <std::size_t N> void CopyText(std::string_view text, char (&field)[N]) {
+    CopyUtf8(text, field);
+}
+template <std::size_t N> void CopyText(std::string_view text, std::int16_t (&field)[N]) {
+    CopyUtf16(text, field);
+}
+
+// What the three versions of the class record share.
+template <class Info> v3_result DescribeClass(std::int32_t index, Info* info) {
     if (index != 0 || !info)
         return V3_INVALID_ARG;
     *info = {};
     std::copy(kEffectClassId.begin(), kEffectClassId.end(), info->class_id);
     info->cardinality = kManyInstances;
     CopyUtf8(kAudioEffectCategory, info->category);
-    CopyUtf8(host::product::kName, info->name);
+    CopyText(host::product::kName, info->name);
     return V3_OK;
+}
+
+// The later versions' additions.
+template <class Info> v3_result DescribeClassFully(std::int32_t index, Info* info) {
+    if (const v3_result result = DescribeClass(index, info); result != V3_OK)
+        return result;
+    CopyUtf8(kSubCategories, info->sub_categories);
+    CopyText(host::product::kVendor, info->vendor);
+    CopyText(host::product::kVersion, info->version);
+    CopyText(kInterfaceVersion, info->sdk_version);
+    return V3_OK;
+}
+
+} // namespace
+
+v3_result Factory::GetClassInfo(void*, std::int32_t index, v3_class_info* info) {
+    return DescribeClass(index, info);
 }
 
 v3_result Factory::GetClassInfo2(void*, std::int32_t index, v3_class_info_2* info) {
-    if (index != 0 || !info)
-        return V3_INVALID_ARG;
-    *info = {};
-    std::copy(kEffectClassId.begin(), kEffectClassId.end(), info->class_id);
-    info->cardinality = kManyInstances;
-    CopyUtf8(kAudioEffectCategory, info->category);
-    CopyUtf8(host::product::kName, info->name);
-    CopyUtf8(kSubCategories, info->sub_categories);
-    CopyUtf8(host::product::kVendor, info->vendor);
-    CopyUtf8(host::product::kVersion, info->version);
-    CopyUtf8(kInterfaceVersion, info->sdk_version);
-    return V3_OK;
+    return DescribeClassFully(index, info);
 }
 
 v3_result Factory::GetClassInfoUtf16(void*, std::int32_t index, v3_class_info_3* info) {
-    if (index != 0 || !info)
-        return V3_INVALID_ARG;
-    *info = {};
-    std::copy(kEffectClassId.begin(), kEffectClassId.end(), info->class_id);
-    info->cardinality = kManyInstances;
-    CopyUtf8(kAudioEffectCategory, info->category);
-    CopyUtf16(host::product::kName, info->name);
-    CopyUtf8(kSubCategories, info->sub_categories);
-    CopyUtf16(host::product::kVendor, info->vendor);
-    CopyUtf16(host::product::kVersion, info->version);
-    CopyUtf16(kInterfaceVersion, info->sdk_version);
-    return V3_OK;
+    return DescribeClassFully(index, info);
 }
 
 v3_result Factory::SetHostContext(void*, v3_funknown**) {
