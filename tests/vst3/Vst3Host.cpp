@@ -56,7 +56,8 @@ v3_result MemoryBStream::Read(void* self, void* buffer, std::int32_t size, std::
     if (size < 0 || !buffer)
         return V3_INVALID_ARG;
     const std::size_t n = std::min(static_cast<std::size_t>(size), s.bytes_.size() - s.position_);
-    std::memcpy(buffer, s.bytes_.data() + s.position_, n);
+    std::copy_n(s.bytes_.begin() + static_cast<std::ptrdiff_t>(s.position_), n,
+                static_cast<std::uint8_t*>(buffer));
     s.position_ += n;
     if (done)
         *done = static_cast<std::int32_t>(n);
