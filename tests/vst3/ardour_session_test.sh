@@ -2,23 +2,18 @@
 # The VST3 bundle in an Ardour session: Ardour's VST3 scanner indexes the build's bundle (found on
 # VST3_PATH), then Ardour's headless Lua session tool on its dummy audio backend (no JACK) makes a
 # session with a stereo track, inserts the plug-in, sets Filter Cutoff to a value other than its
-# default and saves (../lv2/ardour_session.lua, with the VST3 type). The saved .ardour file must
-# name the plug-in by its class id and hold the value, for the parameter and in the component
-# state the plug-in gave (the module's state behind our header). Then the tool reopens the session
-# in a new process, reads the value back and saves a second snapshot, whose state must still hold
-# it.
+# default and saves (../common/ardour_session.lua, with the VST3 type). The saved .ardour file
+# must name the plug-in by its class id and hold the value, for the parameter and in the
+# component state the plug-in gave (the module's state behind our header). Then the tool reopens
+# the session in a new process, reads the value back and saves a second snapshot, whose state
+# must still hold it.
 #
-# ardour_session_test.sh BUNDLE_PARENT_DIR WORK_DIR LUA_SCRIPT
+# ardour_session_test.sh BUNDLE_PARENT_DIR WORK_DIR
 set -uo pipefail
 
+source "$(dirname "$0")/../common/ardour_session.sh"
+ardour_require_tools grep
 scanner=/usr/lib/ardour7/ardour-vst3-scanner
-for tool in ardour7-lua timeout base64 od grep awk; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIPPED: $tool is not installed (the Debian package ardour has ardour7-lua;" \
-             "scripts/setup.sh installs it)"
-        exit 0
-    fi
-done
 if [ ! -x "$scanner" ]; then
     echo "SKIPPED: no $scanner (the Debian package ardour has it)"
     exit 0
@@ -26,38 +21,14 @@ fi
 
 bundles=$(cd "$1" && pwd) || exit 1
 work=$2
-lua=$3
 rm -rf "$work"
 mkdir -p "$work"
-
-fail() {
-    echo "FAILED: $*"
-    for log in "$work"/*.log; do
-        [ -f "$log" ] || continue
-        echo "--- $log"
-        tail -n 20 "$log"
-    done
-    exit 1
-}
 
 label="Filter Cutoff"
 parameter=6
 value=12345
 
-# A configuration, cache and data folder of the test's own: the dummy backend shown, a user's
-# plug-in cache and settings kept out.
-export XDG_CONFIG_HOME="$work/config"
-export XDG_CACHE_HOME="$work/cache"
-export XDG_DATA_HOME="$work/data"
-mkdir -p "$XDG_CONFIG_HOME/ardour7"
-cat >"$XDG_CONFIG_HOME/ardour7/config" <<'XML'
-<?xml version="1.0" encoding="UTF-8"?>
-<Ardour>
-  <Config>
-    <Option name="hide-dummy-backend" value="0"/>
-  </Config>
-</Ardour>
-XML
+ardour_environment
 # Only the build's bundle, never an installed copy, and no LV2 plug-ins at all.
 export VST3_PATH="$bundles"
 export LV2_PATH="$work/no-lv2"
@@ -77,21 +48,11 @@ echo "scanned: class $uid, Fx|Filter, stereo"
 session="$work/session"
 name=quillon
 run_tool() {
-    local mode=$1
-    timeout -k 5 40 ardour7-lua "$lua" "$mode" "$session" "$name" "$uid" "$label" "$value" VST3 \
-        </dev/null >"$work/$mode.log" 2>&1
-    local status=$?
-    grep -h '^FAILED:' "$work/$mode.log" | head -n 1 | sed "s/^FAILED:/FAILED: ardour7-lua $mode:/"
-    [ "$status" -ne 124 ] && [ "$status" -ne 137 ] || fail "ardour7-lua $mode did not finish in 40 s"
-    [ "$status" -eq 0 ] || fail "ardour7-lua $mode ended with status $status"
+    ardour_run_tool "$1" "$session" "$name" "$uid" "$label" "$value" VST3
 }
 
-# The plug-in's Processor element in a saved session file.
 processor() {
-    awk -v uid="$uid" '
-        /<Processor / && index($0, "type=\"vst3\"") && index($0, "unique-id=\"" uid "\"") { inside = 1 }
-        inside { print }
-        inside && /<\/Processor>/ { exit }' "$1"
+    ardour_processor vst3 "$uid" "$1"
 }
 
 # The parameter's value in the module state inside the component state Ardour saved: after our
