@@ -28,6 +28,7 @@ TEST(Vst3Realtime, ProcessAllocatesNothingAndTakesNoLock) {
     const float* in[2] = {left.data(), right.data()};
     float* out[2] = {outLeft.data(), outRight.data()};
     instance.ProcessBlock(in, out, 5000, nullptr);
+    const std::vector<std::uint8_t> state = instance.State();
 
     for (int round = 0; round < 8; ++round) {
         const auto frames = round % 2 ? 5000 : 1 + 97 * round;
@@ -39,6 +40,10 @@ TEST(Vst3Realtime, ProcessAllocatesNothingAndTakesNoLock) {
         changes.Add(6, 0, round / 8.0);
         changes.Add(6, frames - 1, 1.0 - round / 8.0);
         changes.Add(ParameterMapping::kBypassId, frames / 4, round % 3 == 2 ? 1.0 : 0.0);
+        // A state set while active is stored by the next block.
+        if (round % 4 == 3) {
+            ASSERT_EQ(instance.Restore(state), V3_OK);
+        }
         v3_result result = V3_INTERNAL_ERR;
         const auto counts =
             probe.Watch([&] { result = instance.ProcessBlock(in, out, frames, &changes); });

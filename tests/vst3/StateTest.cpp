@@ -55,6 +55,26 @@ TEST_F(Vst3State, CarriesTheModulesStateIntoAFreshInstance) {
         BitIdentical(fresh.Render(input, 512, nullptr), configured->Render(input, 512, nullptr)));
 }
 
+// While active, the audio thread stores parameters at any time: a state set then waits for the
+// next block, and is reported as the state meanwhile; deactivating stores it at once.
+TEST_F(Vst3State, AStateSetWhileActiveTakesEffectAtTheNextBlock) {
+    const std::vector<std::uint8_t> saved = Configured()->State();
+    const auto input = TestSignal(4096, kRate);
+    const auto expected = Configured()->Render(input, 512, nullptr);
+
+    Vst3Instance waiting(library_, kRate, 512);
+    ASSERT_EQ(waiting.Restore(saved), V3_OK);
+    EXPECT_EQ(waiting.State(), saved);
+    EXPECT_TRUE(BitIdentical(waiting.Render(input, 512, nullptr), expected));
+
+    Vst3Instance deactivated(library_, kRate, 512);
+    ASSERT_EQ(deactivated.Restore(saved), V3_OK);
+    deactivated.SetActive(false);
+    EXPECT_EQ(deactivated.State(), saved);
+    deactivated.SetActive(true);
+    EXPECT_TRUE(BitIdentical(deactivated.Render(input, 512, nullptr), expected));
+}
+
 TEST_F(Vst3State, RefusesATruncatedOrForeignStreamAndKeepsItsOwn) {
     const auto instance = Configured();
     const std::vector<std::uint8_t> own = instance->State();

@@ -54,6 +54,8 @@ EffectObject::EffectObject(const std::string& bundleFolder)
                                                 host::AdapterCore::kMaxAnnouncedBlock)),
       mapping_(std::make_unique<ParameterMapping>(core_->Catalog().All())),
       texts_(std::make_unique<ParameterTexts>(bundleFolder, core_->Catalog().All())) {
+    if (mapping_->Parameters().size() > pendingValues_.size())
+        throw host::HostError("the module has more parameters than the adapter can hand over");
     for (const host::ParameterInfo& p : mapping_->Parameters())
         normalised_.push_back(ParameterMapping::ToNormalised(p, p.defaultValue));
 }
@@ -152,8 +154,14 @@ v3_result EffectObject::ActivateBus(void*, std::int32_t type, std::int32_t direc
 }
 
 v3_result EffectObject::SetActive(void* self, v3_bool state) {
-    if (state)
-        From(self).core_->Activate();
+    EffectObject& effect = From(self);
+    if (state) {
+        effect.core_->Activate();
+    } else if (effect.statePending_.exchange(false, std::memory_order_acquire)) {
+        // Nothing renders now: the state handed over and not yet taken is stored here.
+        effect.core_->RestoreState(effect.pendingState_);
+    }
+    effect.active_.store(state != 0, std::memory_order_release);
     return V3_OK;
 }
 
@@ -210,21 +218,43 @@ std::optional<host::StateBytes> ModuleState(v3_bstream** stream) {
 v3_result EffectObject::SetState(void* self, v3_bstream** stream) {
     EffectObject& effect = From(self);
     const auto state = ModuleState(stream);
-    if (!state || !effect.core_->RestoreState(*state))
+    if (!state)
         return V3_FALSE;
+    if (effect.active_.load(std::memory_order_acquire)) {
+        for (const host::ParameterInfo& p : effect.mapping_->Parameters())
+            effect.pendingValues_[static_cast<std::size_t>(p.index)].store(
+                host::StateWord(*state, host::ParameterWord(p.index)), std::memory_order_relaxed);
+        effect.pendingState_ = *state;
+        effect.statePending_.store(true, std::memory_order_release);
+    } else if (!effect.core_->RestoreState(*state)) {
+        return V3_FALSE;
+    }
     effect.AdoptState(*state);
     return V3_OK;
 }
 
 v3_result EffectObject::GetState(void* self, v3_bstream** stream) {
+    EffectObject& effect = From(self);
     if (!stream)
         return V3_INVALID_ARG;
     try {
-        return WriteStream(stream, host::WrapState(From(self).core_->SaveState())) ? V3_OK
-                                                                                   : V3_FALSE;
+        // A state handed over and not yet stored is the one the next block runs with.
+        const host::StateBytes state = effect.statePending_.load(std::memory_order_acquire)
+                                           ? effect.pendingState_
+                                           : effect.core_->SaveState();
+        return WriteStream(stream, host::WrapState(state)) ? V3_OK : V3_FALSE;
     } catch (const host::HostError&) {
         return V3_INTERNAL_ERR;
     }
+}
+
+void EffectObject::TakePendingState() {
+    if (!statePending_.exchange(false, std::memory_order_acquire))
+        return;
+    // As the module's own restore stores them: in index order.
+    for (const host::ParameterInfo& p : mapping_->Parameters())
+        core_->SetParameter(p.index, pendingValues_[static_cast<std::size_t>(p.index)].load(
+                                         std::memory_order_relaxed));
 }
 
 void EffectObject::AdoptState(std::span<const std::uint8_t> state) {
@@ -345,6 +375,7 @@ v3_result EffectObject::Process(void* self, v3_process_data* data) {
     EffectObject& effect = From(self);
     if (!data || data->symbolic_sample_size != V3_SAMPLE_32)
         return V3_INVALID_ARG;
+    effect.TakePendingState();
     effect.PrepareChanges(data->input_params);
     // The bypass state the block ends at.
     for (std::size_t c = 0; c < effect.cursorCount_; ++c) {

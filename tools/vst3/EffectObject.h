@@ -8,6 +8,7 @@
 #include "ParameterTexts.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -107,6 +108,8 @@ private:
     void ForwardEdit(std::int32_t index, std::int32_t value);
     // The controller's values from a state: the module's raw values, normalised.
     void AdoptState(std::span<const std::uint8_t> state);
+    // [audio thread] A state that setState handed over while active, stored now.
+    void TakePendingState();
 
     static const v3_component_cpp kComponentTable;
     static const v3_audio_processor_cpp kProcessorTable;
@@ -128,6 +131,14 @@ private:
     v3_component_handler** handler_ = nullptr;
     EditGestures gestures_;
     host::EditorEmbedding* editor_ = nullptr; // the view's, while shown
+
+    // While active the audio thread may store parameters at any time, and the module's
+    // parameters take one writer at a time: a state set then is handed to the audio thread,
+    // which stores it at the start of its next block. The values, then the flag (release).
+    std::atomic<bool> active_{false};
+    std::array<std::atomic<std::int32_t>, 32> pendingValues_{};
+    std::atomic<bool> statePending_{false};
+    host::StateBytes pendingState_; // [ui thread] what getState reports until it is taken
 
     int initializeCount_ = 0;
     bool viewOpen_ = false; // the editor can sit in one window at a time
