@@ -1,6 +1,7 @@
 // The editor as a Windows host shows it, under wine: the view attached to an HWND of the host's,
 // the host's own message loop running, and mouse messages on a knob arriving as the host's
 // gestures.
+#include "TestEnvironment.h"
 #include "Vst3Host.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,8 @@ HWND HostWindow() {
 }
 
 TEST(Vst3ViewWin32, EmbedsTheEditorInTheHostsWindowAndTurnsADragIntoAGesture) {
+    // Real windows: the DLL's runtime takes the system's backend, whatever CTest asks for.
+    varnel::test::SetEnv("VARNEL_PLATFORM", "win32");
     const Vst3Library library(BundleBinary());
     Vst3Instance instance(library, 44100, 512);
     v3_plugin_view** view = instance.ControllerTable().create_view(instance.Controller(), "editor");
