@@ -296,6 +296,9 @@ v3_result EffectObject::SetupProcessing(void* self, v3_process_setup* setup) {
     if (!setup || setup->symbolic_sample_size != V3_SAMPLE_32 || setup->sample_rate <= 0 ||
         setup->max_block_size <= 0)
         return V3_INVALID_ARG;
+    // Only between activations: the audio thread may render at any time while active.
+    if (effect.active_.load(std::memory_order_acquire))
+        return V3_FALSE;
     effect.core_->Setup(setup->sample_rate, static_cast<std::uint32_t>(setup->max_block_size));
     effect.texts_->SetSampleRate(setup->sample_rate);
     return V3_OK;
