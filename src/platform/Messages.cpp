@@ -266,6 +266,8 @@ int RunMessageLoop() {
 }
 
 void PumpMessages() {
+    // Cleared before the queue is emptied: a message posted from here on raises it again.
+    CurrentQueue().waker.Drain();
     Message msg;
     while (PeekMessage(msg, PeekRemove::Yes)) {
         if (msg.message == WM_QUIT) {
@@ -274,6 +276,10 @@ void PumpMessages() {
         }
         DispatchMessage(msg);
     }
+}
+
+int EventDescriptor() {
+    return TheRuntime().backend->EventDescriptor(CurrentQueue());
 }
 
 HookHandle SetThreadHook(HookKind kind, HookProc proc, void* context) {

@@ -159,11 +159,16 @@ TEST_F(Vst3ViewX11, ShowsTheEditorAndTurnsADragIntoAGesture) {
     ASSERT_EQ(
         View(view).attached(view, reinterpret_cast<void*>(window_), V3_VIEW_PLATFORM_TYPE_X11),
         V3_OK);
-    // All of the editor's work comes through the host's loop: its timer (the runtime offers no
-    // descriptor of its own to watch).
+    // All of the editor's work comes through the host's loop: the runtime's descriptor and a
+    // timer.
+    EXPECT_EQ(loop.EventHandlers(), 1u);
     EXPECT_EQ(loop.Timers(), 1u);
     loop.RunFor(600ms);
     EXPECT_GT(loop.Calls(), 0);
+    // Once settled, the descriptor is quiet: the loop does not spin on it.
+    const int settled = loop.EventCalls();
+    loop.RunFor(500ms);
+    EXPECT_LT(loop.EventCalls() - settled, 40);
 
     const auto before = Capture(kEditorWidth, kEditorHeight);
     ASSERT_FALSE(before.empty());
@@ -180,8 +185,9 @@ TEST_F(Vst3ViewX11, ShowsTheEditorAndTurnsADragIntoAGesture) {
     EXPECT_EQ(before[kCutoffY * kEditorWidth + kCutoffX],
               expected[kCutoffY * kEditorWidth + kCutoffX]);
 
-    // A real drag upwards on the cutoff knob.
+    // A real drag upwards on the cutoff knob, its input arriving through the descriptor.
     instance_->handler.calls.clear();
+    const int beforeDrag = loop.EventCalls();
     Xdotool("mousemove --window " + std::to_string(window_) + " " + std::to_string(kCutoffX) + " " +
             std::to_string(kCutoffY) + " mousedown 1");
     loop.RunFor(100ms);
@@ -195,6 +201,7 @@ TEST_F(Vst3ViewX11, ShowsTheEditorAndTurnsADragIntoAGesture) {
     EXPECT_NE(instance_->handler.calls.back().kind, HandlerCall::Kind::End);
     Xdotool("mouseup 1");
     loop.RunFor(300ms);
+    EXPECT_GT(loop.EventCalls(), beforeDrag);
 
     const auto& calls = instance_->handler.calls;
     ASSERT_GE(calls.size(), 3u);

@@ -92,6 +92,7 @@ void RunLoop::RunFor(std::chrono::milliseconds duration) {
                 Methods<v3_event_handler>(handlers[i].handler)
                     .on_fd_is_set(handlers[i].handler, handlers[i].fd);
                 ++calls_;
+                ++eventCalls_;
             }
         }
         const auto after = Clock::now();

@@ -22,8 +22,9 @@ public:
 
     std::size_t EventHandlers() const { return handlers_.size(); }
     std::size_t Timers() const { return timers_.size(); }
-    // How many times a handler was called, in all.
+    // How many times a handler was called, in all, and the event handlers alone.
     int Calls() const { return calls_; }
+    int EventCalls() const { return eventCalls_; }
 
 private:
     struct Handler {
@@ -46,6 +47,7 @@ private:
     std::vector<Handler> handlers_;
     std::vector<Timer> timers_;
     int calls_ = 0;
+    int eventCalls_ = 0;
 };
 
 // The host's frame around the view: answers for the run loop and records resize requests.
