@@ -1,7 +1,7 @@
 // With the validator's interposer preloaded (plain builds), process() is watched for allocations,
 // locks, sleeps and file or socket calls while parameters, bypass and block lengths change.
 #include "ParameterMapping.h"
-#include "RealtimeProbe.h"
+#include "InterposerCounts.h"
 #include "TestSignal.h"
 #include "Vst3Host.h"
 
@@ -12,8 +12,8 @@ namespace varnel::vst3::test {
 namespace {
 
 TEST(Vst3Realtime, ProcessAllocatesNothingAndTakesNoLock) {
-    const varnel::test::RealtimeProbe probe;
-    if (!probe.Loaded())
+    const varnel::test::InterposerCounts interposer;
+    if (!interposer.Available())
         GTEST_SKIP() << "the real-time interposer is not preloaded (sanitizer build)";
 
     const Vst3Library library(BundleBinary());
@@ -45,11 +45,12 @@ TEST(Vst3Realtime, ProcessAllocatesNothingAndTakesNoLock) {
             ASSERT_EQ(instance.Restore(state), V3_OK);
         }
         v3_result result = V3_INTERNAL_ERR;
-        const auto counts =
-            probe.Watch([&] { result = instance.ProcessBlock(in, out, frames, &changes); });
+        const auto calls =
+            interposer.During([&] { result = instance.ProcessBlock(in, out, frames, &changes); });
         EXPECT_EQ(result, V3_OK);
-        for (std::size_t k = 0; k < counts.size(); ++k)
-            EXPECT_EQ(counts[k], 0) << probe.kNames[k] << " in round " << round;
+        for (std::size_t k = 0; k < calls.size(); ++k)
+            EXPECT_EQ(calls[k], 0)
+                << varnel::test::InterposerCounts::kNames[k] << " in round " << round;
     }
 }
 
