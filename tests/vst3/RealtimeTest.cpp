@@ -1,7 +1,7 @@
 // With the validator's interposer preloaded (plain builds), process() is watched for allocations,
 // locks, sleeps and file or socket calls while parameters, bypass and block lengths change.
-#include "ParameterMapping.h"
 #include "InterposerCounts.h"
+#include "ParameterMapping.h"
 #include "TestSignal.h"
 #include "Vst3Host.h"
 
