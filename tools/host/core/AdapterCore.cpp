@@ -18,8 +18,8 @@ std::uint32_t AnnouncedBlock(std::uint32_t maxBlock) {
 AdapterCore::AdapterCore(const std::string& bundleFolder, double sampleRate, std::uint32_t maxBlock)
     : runtime_(BundleFile(bundleFolder, RuntimeLibrary::kFileName)),
       module_(BundleFile(bundleFolder, ModuleLoader::kFileName)), sampleRate_(sampleRate),
-      capacity_(AnnouncedBlock(maxBlock)), splitter_(capacity_), fade_(sampleRate),
-      dry_(capacity_), wet_(capacity_) {
+      capacity_(AnnouncedBlock(maxBlock)), splitter_(capacity_), fade_(sampleRate), dry_(capacity_),
+      wet_(capacity_) {
     // A plug-in standard's host has no windows to offer the module; 0 keeps its menus
     // unparented.
     host_.SetMainWindow(0);
