@@ -1,6 +1,7 @@
 // The cost per frame of the VST3 adapter's process() with everything on, against the module's own
-// RenderBlock through its interface, at the same block size in one run; the table at the end
-// gives the adapter's time as a multiple of the module's.
+// RenderBlock through its interface doing the same work (the same block, or with automation the
+// same two halves and stores), in one run; the table at the end gives the adapter's time as a
+// multiple of the module's.
 #include "ModuleLoader.h"
 #include "PluginInstance.h"
 #include "TestHost.h"
@@ -26,6 +27,12 @@ const std::pair<int, int> kEverything[] = {
     {3, 1}, {5, 40000}, {6, 30000}, {2, 20000}, {9, 20000}, {10, 25000}, {11, 10000}, {1, 100},
 };
 
+// The automated cutoff's two values, raw and normalised.
+constexpr int kCutoffFirst = 29491; // 0.45 of 65536
+constexpr int kCutoffSecond = 30147;
+constexpr double kCutoffFirstNormalised = kCutoffFirst / 65536.0;
+constexpr double kCutoffSecondNormalised = kCutoffSecond / 65536.0;
+
 std::vector<float> Noise(int count, unsigned seed) {
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> sample(-0.5f, 0.5f);
@@ -35,7 +42,9 @@ std::vector<float> Noise(int count, unsigned seed) {
     return samples;
 }
 
-void BM_Module(benchmark::State& state) {
+// automated: the cutoff stored at the block's start and half-way, the block rendered in the two
+// halves, as the adapter does with a host's automation.
+void BM_Module(benchmark::State& state, bool automated) {
     const int frames = static_cast<int>(state.range(0));
     host::ModuleLoader module(host::ModuleLoader::DefaultModulePath());
     host::TestHost testHost(host::Recording::None);
@@ -52,7 +61,15 @@ void BM_Module(benchmark::State& state) {
         // A host's buffers are planar: the module's own host interleaves them too.
         for (std::size_t i = 0; i < in.size(); ++i)
             in[i] = {left[i], right[i]};
-        plug.Render(in.data(), out.data(), frames);
+        if (automated) {
+            const int half = frames / 2;
+            plug.Parameter(6, kCutoffFirst, VARNEL_PF_STORE);
+            plug.Render(in.data(), out.data(), half);
+            plug.Parameter(6, kCutoffSecond, VARNEL_PF_STORE);
+            plug.Render(in.data() + half, out.data() + half, frames - half);
+        } else {
+            plug.Render(in.data(), out.data(), frames);
+        }
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(state.iterations() * frames);
@@ -78,8 +95,8 @@ void BM_Vst3Process(benchmark::State& state, bool automated) {
     instance.ProcessBlock(in, out, frames, &settings);
     // Automation as a host sends it: the cutoff at two points of every block.
     vst3::test::ParameterChanges automation;
-    automation.Add(6, 0, 0.45);
-    automation.Add(6, frames / 2, 0.46);
+    automation.Add(6, 0, kCutoffFirstNormalised);
+    automation.Add(6, frames / 2, kCutoffSecondNormalised);
     for (auto _ : state) {
         instance.ProcessBlock(in, out, frames, automated ? &automation : nullptr);
         benchmark::DoNotOptimize(outLeft.data());
@@ -108,9 +125,11 @@ public:
             times_[name] = time;
         std::printf("\n%-40s %12s\n", "benchmark", "x module");
         for (const auto& [name, time] : times_) {
-            const auto slash = name.rfind('/');
-            const std::string size = slash == std::string::npos ? "" : name.substr(slash);
-            const auto module = times_.find("BM_Module" + size);
+            // The module doing the same work: BM_Vst3Process -> BM_Module.
+            std::string baseline = name;
+            if (const auto at = baseline.find("Vst3Process"); at != std::string::npos)
+                baseline.replace(at, 11, "Module");
+            const auto module = times_.find(baseline);
             std::printf("%-40s %12.3f\n", name.c_str(),
                         module == times_.end() ? 0.0 : time / module->second);
         }
@@ -126,7 +145,8 @@ private:
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     for (int frames : kBlockSizes) {
-        benchmark::RegisterBenchmark("BM_Module", BM_Module)->Arg(frames);
+        benchmark::RegisterBenchmark("BM_Module", BM_Module, false)->Arg(frames);
+        benchmark::RegisterBenchmark("BM_ModuleAutomated", BM_Module, true)->Arg(frames);
         benchmark::RegisterBenchmark("BM_Vst3Process", BM_Vst3Process, false)->Arg(frames);
         benchmark::RegisterBenchmark("BM_Vst3ProcessAutomated", BM_Vst3Process, true)->Arg(frames);
     }
