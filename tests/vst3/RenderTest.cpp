@@ -1,6 +1,5 @@
 // The adapter's output against `quillon render` at the block sizes a host may choose.
-#include "AudioFile.h"
-#include "OutputTarget.h"
+#include "FrameFiles.h"
 #include "RenderSettings.h"
 #include "TestSignal.h"
 #include "Vst3Host.h"
@@ -22,13 +21,7 @@ using varnel::test::AllFinite;
 using varnel::test::BitIdentical;
 using varnel::test::TestSignal;
 
-std::vector<VarnelStereoFrame> ReadFrames(const std::string& path) {
-    host::SoundFileReader reader(path);
-    std::vector<VarnelStereoFrame> frames(static_cast<std::size_t>(reader.Length()));
-    const std::int32_t n = reader.Read(frames.data(), static_cast<std::int32_t>(frames.size()));
-    frames.resize(static_cast<std::size_t>(n));
-    return frames;
-}
+using varnel::test::ReadFrames;
 
 class Vst3Render : public testing::TestWithParam<int> {
 protected:
@@ -37,15 +30,7 @@ protected:
                                          ("quillon-vst3-render-" + std::to_string(getpid())));
         std::filesystem::create_directories(*dir_);
         input_ = new std::vector<VarnelStereoFrame>(TestSignal(44100, kRate));
-        std::vector<float> samples;
-        for (const VarnelStereoFrame& frame : *input_)
-            samples.insert(samples.end(), {frame.left, frame.right});
-        host::OutputTarget target(Path("input.wav"), host::Clobber::Allow);
-        host::AudioWriter writer(target, {host::Container::Wav, host::Encoding::Float}, 2,
-                                 static_cast<int>(kRate), {}, host::Dither::Off);
-        writer.Write(samples.data(), input_->size());
-        writer.Finish();
-        target.Commit();
+        varnel::test::WriteFloatWav(Path("input.wav"), *input_, static_cast<int>(kRate));
     }
     static void TearDownTestSuite() {
         std::filesystem::remove_all(*dir_);
