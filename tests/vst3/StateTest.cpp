@@ -134,6 +134,23 @@ TEST_F(Vst3State, BypassCrossfadesAndThenPassesTheInputToTheBit) {
     EXPECT_FLOAT_EQ(fading[0].left, processed[0].left * wet + input[0].left * (1 - wet));
 }
 
+TEST_F(Vst3State, BypassSwitchedInsideABlockFadesFromThere) {
+    const auto input = TestSignal(4096, kRate);
+    const auto reference = Configured();
+    const auto processed = reference->Render(input, 4096, nullptr);
+    const auto instance = Configured();
+    ParameterChanges bypass;
+    bypass.Add(ParameterMapping::kBypassId, 1000, 1.0);
+    const auto output = instance->Render(input, 4096, &bypass);
+    // The module's output to the switch, the input itself 221 frames after it.
+    EXPECT_TRUE(BitIdentical({output.begin(), output.begin() + 1000},
+                             {processed.begin(), processed.begin() + 1000}));
+    EXPECT_FALSE(BitIdentical({output.begin() + 1000, output.begin() + 1221},
+                              {input.begin() + 1000, input.begin() + 1221}));
+    EXPECT_TRUE(
+        BitIdentical({output.begin() + 1221, output.end()}, {input.begin() + 1221, input.end()}));
+}
+
 } // namespace
 
 } // namespace varnel::vst3::test

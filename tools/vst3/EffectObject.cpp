@@ -333,10 +333,7 @@ void EffectObject::PrepareChanges(v3_param_changes** changes) {
             queueTable.get_point(queue, 0, &cursor.nextOffset, &value) != V3_OK)
             continue;
         cursors_[cursorCount_++] = cursor;
-        // Every point of a parameter's is a place to split at; the bypass switch is taken per
-        // block, its fade being a crossfade over 5 ms anyway.
-        if (cursor.id == ParameterMapping::kBypassId)
-            continue;
+        // Every point is a place to split at, the bypass switch's too: its crossfade starts there.
         for (std::int32_t i = 0; i < cursor.count && changePointCount_ < kMaxChangePoints; ++i) {
             std::int32_t offset = 0;
             if (queueTable.get_point(queue, i, &offset, &value) == V3_OK && offset > 0)
@@ -368,6 +365,7 @@ void EffectObject::ApplyChangesAt(std::uint32_t offset) {
 void EffectObject::ApplyChange(v3_param_id id, double normalised) {
     if (id == ParameterMapping::kBypassId) {
         bypassed_ = ParameterMapping::BypassOn(normalised);
+        core_->TargetBypass(!bypassed_);
         return;
     }
     if (const host::ParameterInfo* p = mapping_->Find(id))
@@ -380,15 +378,19 @@ v3_result EffectObject::Process(void* self, v3_process_data* data) {
         return V3_INVALID_ARG;
     effect.TakePendingState();
     effect.PrepareChanges(data->input_params);
-    // The bypass state the block ends at.
+    // The bypass state the block starts at: a switch at its first frame counts from the start
+    // (after an activation, without a fade).
     for (std::size_t c = 0; c < effect.cursorCount_; ++c) {
         const QueueCursor& cursor = effect.cursors_[c];
-        std::int32_t offset = 0;
-        double value = 0.0;
-        if (cursor.id == ParameterMapping::kBypassId &&
-            Methods<v3_param_value_queue>(cursor.queue)
-                    .get_point(cursor.queue, cursor.count - 1, &offset, &value) == V3_OK)
+        const auto& queueTable = Methods<v3_param_value_queue>(cursor.queue);
+        for (std::int32_t i = 0; cursor.id == ParameterMapping::kBypassId && i < cursor.count;
+             ++i) {
+            std::int32_t offset = 0;
+            double value = 0.0;
+            if (queueTable.get_point(cursor.queue, i, &offset, &value) != V3_OK || offset > 0)
+                break;
             effect.bypassed_ = ParameterMapping::BypassOn(value);
+        }
     }
     const std::int32_t frames = std::max(0, data->nframes);
     const bool haveAudio =

@@ -81,6 +81,9 @@ public:
     void Render(const StereoBuffers& buffers, std::uint32_t frames, bool enabled) {
         Render(buffers, frames, enabled, {}, [](std::uint32_t) {});
     }
+    // [audio thread] From atChunk: the bypass state changes at this chunk, for the standards that
+    // switch it at a sample offset; the crossfade starts there.
+    void TargetBypass(bool enabled) { fade_.Target(enabled); }
 
     // Throws HostError when the module saves anything but a state.
     StateBytes SaveState() const { return host::SaveState(Plug()); }
