@@ -116,6 +116,43 @@ TEST_F(Vst3Changes, FullyBypassedTheOutputIsTheInput) {
     EXPECT_TRUE(BitIdentical(bypassed, input));
 }
 
+// Mono in and out: the module gets the channel on both inputs; its two outputs are then the
+// same, and the mono output is that.
+TEST_F(Vst3Changes, MonoIsTheStereoRenderOfOneChannelOnBoth) {
+    std::vector<VarnelStereoFrame> twice(signal_.size());
+    std::vector<float> mono(signal_.size());
+    for (std::size_t i = 0; i < signal_.size(); ++i) {
+        mono[i] = signal_[i].left;
+        twice[i] = {mono[i], mono[i]};
+    }
+    const auto stereo = RenderWith(library_, twice, [](Vst3Instance&, ParameterChanges&) {});
+
+    Vst3Instance instance(library_, kRate, 512);
+    instance.SetActive(false);
+    v3_speaker_arrangement arrangement = V3_SPEAKER_M;
+    ASSERT_EQ(instance.ProcessorTable().set_bus_arrangements(instance.Processor(), &arrangement, 1,
+                                                             &arrangement, 1),
+              V3_OK);
+    v3_bus_info bus{};
+    ASSERT_EQ(
+        instance.ComponentTable().get_bus_info(instance.Component(), V3_AUDIO, V3_OUTPUT, 0, &bus),
+        V3_OK);
+    EXPECT_EQ(bus.channel_count, 1);
+    instance.SetActive(true);
+    ParameterChanges settings;
+    AddSettings(instance, settings);
+    std::vector<float> out(mono.size());
+    for (std::size_t at = 0; at < mono.size(); at += 512) {
+        const float* in[1] = {mono.data() + at};
+        float* outs[1] = {out.data() + at};
+        ASSERT_EQ(instance.ProcessBlock(in, outs, 512, at == 0 ? &settings : nullptr, 1), V3_OK);
+    }
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        ASSERT_EQ(stereo[i].left, stereo[i].right) << i;
+        ASSERT_EQ(out[i], stereo[i].left) << i;
+    }
+}
+
 } // namespace
 
 } // namespace varnel::vst3::test

@@ -64,7 +64,7 @@ TEST(Vst3Factory, MakesOnlyItsOwnClass) {
     Unref(factory);
 }
 
-TEST(Vst3Component, IsItsOwnControllerWithStereoBuses) {
+TEST(Vst3Component, IsItsOwnControllerWithStereoOrMonoBuses) {
     const Vst3Library library(BundleBinary());
     Vst3Instance instance(library, 48000, 512);
     v3_component** component = instance.Component();
@@ -96,11 +96,16 @@ TEST(Vst3Component, IsItsOwnControllerWithStereoBuses) {
         bool accepted;
     };
     const Arrangement cases[] = {
+        {V3_SPEAKER_M, V3_SPEAKER_M, true},
         {V3_SPEAKER_L | V3_SPEAKER_R, V3_SPEAKER_L | V3_SPEAKER_R, true},
-        {V3_SPEAKER_M, V3_SPEAKER_M, false},
+        {V3_SPEAKER_M, V3_SPEAKER_L | V3_SPEAKER_R, false},
         {V3_SPEAKER_L | V3_SPEAKER_R | V3_SPEAKER_C, V3_SPEAKER_L | V3_SPEAKER_R, false},
         {V3_SPEAKER_L | V3_SPEAKER_R, 0, false},
     };
+    // Only between activations.
+    v3_speaker_arrangement mono = V3_SPEAKER_M;
+    EXPECT_NE(proc.set_bus_arrangements(processor, &mono, 1, &mono, 1), V3_OK);
+    instance.SetActive(false);
     for (Arrangement c : cases)
         EXPECT_EQ(proc.set_bus_arrangements(processor, &c.in, 1, &c.out, 1) == V3_OK, c.accepted)
             << c.in << " -> " << c.out;

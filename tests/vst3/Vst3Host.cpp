@@ -264,12 +264,12 @@ void Vst3Instance::SetActive(bool active) {
 }
 
 v3_result Vst3Instance::ProcessBlock(const float* const* in, float* const* out, std::int32_t frames,
-                                     ParameterChanges* changes) {
+                                     ParameterChanges* changes, std::int32_t channels) {
     v3_audio_bus_buffers inputs{};
-    inputs.num_channels = 2;
+    inputs.num_channels = channels;
     inputs.channel_buffers_32 = const_cast<float**>(in);
     v3_audio_bus_buffers outputs{};
-    outputs.num_channels = 2;
+    outputs.num_channels = channels;
     outputs.channel_buffers_32 = const_cast<float**>(out);
     v3_process_data data{};
     data.process_mode = V3_REALTIME;

@@ -135,8 +135,9 @@ public:
     // the changes given for the first block.
     std::vector<VarnelStereoFrame> Render(const std::vector<VarnelStereoFrame>& input,
                                           std::int32_t block, ParameterChanges* firstChanges);
+    // channels: 2, or 1 after a mono arrangement.
     v3_result ProcessBlock(const float* const* in, float* const* out, std::int32_t frames,
-                           ParameterChanges* changes);
+                           ParameterChanges* changes, std::int32_t channels = 2);
     void SetActive(bool active);
 
     std::vector<std::uint8_t> State() const;

@@ -16,6 +16,7 @@ namespace varnel::vst3 {
 namespace {
 
 constexpr v3_speaker_arrangement kStereo = V3_SPEAKER_L | V3_SPEAKER_R;
+constexpr v3_speaker_arrangement kMono = V3_SPEAKER_M;
 
 } // namespace
 
@@ -127,7 +128,7 @@ std::int32_t EffectObject::GetBusCount(void*, std::int32_t type, std::int32_t di
     return type == V3_AUDIO && (direction == V3_INPUT || direction == V3_OUTPUT) ? 1 : 0;
 }
 
-v3_result EffectObject::GetBusInfo(void*, std::int32_t type, std::int32_t direction,
+v3_result EffectObject::GetBusInfo(void* self, std::int32_t type, std::int32_t direction,
                                    std::int32_t index, v3_bus_info* info) {
     if (type != V3_AUDIO || index != 0 || !info ||
         (direction != V3_INPUT && direction != V3_OUTPUT))
@@ -135,7 +136,7 @@ v3_result EffectObject::GetBusInfo(void*, std::int32_t type, std::int32_t direct
     *info = {};
     info->media_type = V3_AUDIO;
     info->direction = direction;
-    info->channel_count = 2;
+    info->channel_count = From(self).channels_.load(std::memory_order_relaxed);
     CopyUtf16(direction == V3_INPUT ? "Input" : "Output", info->bus_name);
     info->bus_type = V3_MAIN;
     info->flags = V3_DEFAULT_ACTIVE;
@@ -266,19 +267,26 @@ void EffectObject::AdoptState(std::span<const std::uint8_t> state) {
     }
 }
 
-v3_result EffectObject::SetBusArrangements(void*, v3_speaker_arrangement* inputs,
+// Stereo, or mono in and out: the module gets the one channel on both of its inputs, whose
+// outputs are then the same, and the one output channel takes them.
+v3_result EffectObject::SetBusArrangements(void* self, v3_speaker_arrangement* inputs,
                                            std::int32_t inputCount, v3_speaker_arrangement* outputs,
                                            std::int32_t outputCount) {
-    const bool stereo = inputCount == 1 && outputCount == 1 && inputs && outputs &&
-                        inputs[0] == kStereo && outputs[0] == kStereo;
-    return stereo ? V3_OK : V3_FALSE;
+    EffectObject& effect = From(self);
+    if (inputCount != 1 || outputCount != 1 || !inputs || !outputs || inputs[0] != outputs[0] ||
+        (inputs[0] != kStereo && inputs[0] != kMono))
+        return V3_FALSE;
+    if (effect.active_.load(std::memory_order_acquire))
+        return V3_FALSE;
+    effect.channels_.store(inputs[0] == kMono ? 1 : 2, std::memory_order_relaxed);
+    return V3_OK;
 }
 
-v3_result EffectObject::GetBusArrangement(void*, std::int32_t direction, std::int32_t index,
+v3_result EffectObject::GetBusArrangement(void* self, std::int32_t direction, std::int32_t index,
                                           v3_speaker_arrangement* arrangement) {
     if (index != 0 || !arrangement || (direction != V3_INPUT && direction != V3_OUTPUT))
         return V3_INVALID_ARG;
-    *arrangement = kStereo;
+    *arrangement = From(self).channels_.load(std::memory_order_relaxed) == 1 ? kMono : kStereo;
     return V3_OK;
 }
 
@@ -393,14 +401,17 @@ v3_result EffectObject::Process(void* self, v3_process_data* data) {
         }
     }
     const std::int32_t frames = std::max(0, data->nframes);
+    const std::int32_t channels = effect.channels_.load(std::memory_order_relaxed);
     const bool haveAudio =
         frames > 0 && data->num_input_buses >= 1 && data->num_output_buses >= 1 && data->inputs &&
-        data->outputs && data->inputs[0].num_channels >= 2 && data->outputs[0].num_channels >= 2 &&
-        data->inputs[0].channel_buffers_32 && data->outputs[0].channel_buffers_32;
+        data->outputs && data->inputs[0].num_channels >= channels &&
+        data->outputs[0].num_channels >= channels && data->inputs[0].channel_buffers_32 &&
+        data->outputs[0].channel_buffers_32;
     if (haveAudio) {
         const float* const* in = data->inputs[0].channel_buffers_32;
         float* const* out = data->outputs[0].channel_buffers_32;
-        const host::StereoBuffers buffers{in[0], in[1], out[0], out[1]};
+        const int second = channels == 1 ? 0 : 1;
+        const host::StereoBuffers buffers{in[0], in[second], out[0], out[second]};
         effect.core_->Render(
             buffers, static_cast<std::uint32_t>(frames), !effect.bypassed_,
             std::span<const std::uint32_t>(effect.changePoints_.data(), effect.changePointCount_),

@@ -136,6 +136,8 @@ private:
     // parameters take one writer at a time: a state set then is handed to the audio thread,
     // which stores it at the start of its next block. The values, then the flag (release).
     std::atomic<bool> active_{false};
+    // 2, or 1 for mono in and out; set between activations.
+    std::atomic<std::int32_t> channels_{2};
     std::array<std::atomic<std::int32_t>, 32> pendingValues_{};
     std::atomic<bool> statePending_{false};
     host::StateBytes pendingState_; // [ui thread] what getState reports until it is taken
