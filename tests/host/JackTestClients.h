@@ -35,7 +35,11 @@ inline void Quiet(const char*) {}
 // jackd with the dummy driver under a name of its own, for as long as this object lives.
 class DummyServer {
 public:
-    DummyServer() : name_("quillon-play-test-" + std::to_string(getpid())) {
+    // One name for every run: JACK's registry of servers (in /dev/shm, a few slots for the whole
+    // machine) reclaims the slot of a dead server only for a new server of the same name, so a
+    // run that ended badly does not use a slot up for good. The JACK tests hold a CTest lock, so
+    // no two of them share the name at once.
+    DummyServer() : name_("quillon-play-test") {
         setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
         setenv("JACK_NO_START_SERVER", "1", 1);
         jack_set_error_function(Quiet);
