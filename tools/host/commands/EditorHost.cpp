@@ -102,6 +102,10 @@ EditorDisplay::Folder::~Folder() {
         std::filesystem::remove_all(path, ignored);
 }
 
+const char* HostWindowKind() {
+    return "an X11 window";
+}
+
 std::string DescribeHostWindow(platform::WindowHandle window) {
     std::ostringstream text;
     text << "X11 window 0x" << std::hex << platform::NativeWindowId(window);

@@ -69,6 +69,10 @@ EditorDisplay::~EditorDisplay() = default;
 
 EditorDisplay::Folder::~Folder() = default;
 
+const char* HostWindowKind() {
+    return "a window on the Windows desktop";
+}
+
 std::string DescribeHostWindow(platform::WindowHandle window) {
     std::ostringstream text;
     text << "window 0x" << std::hex << window;
