@@ -60,6 +60,8 @@ public:
     virtual void SetCursorHidden(bool /*hidden*/) {}
     virtual void SetCursorClip(const Rect* /*clip*/) {}
     virtual void SetCapture(WindowData* /*window*/) {}
+    // Every key to this window (null: release). False when refused for now.
+    virtual bool GrabKeyboard(WindowData* /*window*/) { return true; }
     // The window may be a foreign one: the focus then goes to the other program's window.
     virtual void SetFocus(WindowData* /*window*/) {}
     // A key message for another program's window (the host's shortcuts while we have the
@@ -81,9 +83,8 @@ public:
     virtual void ShowMessageBox(const std::string& title, const std::string& text);
 };
 
-std::unique_ptr<Backend> MakeHeadlessBackend();
-
-// The platform's window system: "x11" on Linux, "win32" on Windows.
+// The platform's window system: "x11" on Linux, "win32" on Windows. Each backend's header
+// (HeadlessBackend.h, X11Backend.h, Win32Backend.h) says what it implements and what it lacks.
 const char* NativeBackendName();
 // Whether a program gets it when VARNEL_PLATFORM does not choose (under x11: DISPLAY is set).
 bool NativeBackendByDefault();

@@ -1,6 +1,7 @@
 #include "platform/Runtime.h"
 
 #include "platform/Display.h"
+#include "platform/HeadlessBackend.h"
 #include "platform/RuntimeState.h"
 #include "platform/ThreadEnd.h"
 #include "platform/TimerQueue.h"

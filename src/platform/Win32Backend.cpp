@@ -1,4 +1,4 @@
-#include "platform/Backend.h"
+#include "platform/Win32Backend.h"
 
 #include "platform/Cursor.h"
 #include "platform/Display.h"
