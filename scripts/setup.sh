@@ -3,7 +3,8 @@
 # its runtime libraries for the libFuzzer build; the LV2 headers, liblilv, the LV2 tools and
 # Ardour, whose headless Lua tool saves a session with the plug-in, for the LV2 bundle and its
 # tests; mingw-w64 with the posix thread model, wine and the source archive entries for the
-# Windows build, whose libraries scripts/win64-libs.sh builds from Debian's sources).
+# Windows build, whose libraries scripts/win64-libs.sh builds from Debian's sources;
+# sndfile-convert for the Opus file that the Windows stage decodes).
 # Safe to run again: it only calls apt-get when something is missing. Needs root on a new machine.
 set -euo pipefail
 
@@ -18,7 +19,7 @@ packages=(
     lv2-dev liblilv-dev lilv-utils serdi sordi lv2file lv2proc jalv jackd2 libjack-jackd2-dev ardour
     dpf-source
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-    mingw-w64-x86-64-dev libz-mingw-w64-dev wine wine64 dpkg-dev xz-utils
+    mingw-w64-x86-64-dev libz-mingw-w64-dev wine wine64 dpkg-dev xz-utils sndfile-programs
 )
 
 # `apt-get source` needs deb-src entries: the same archives and suites as the binary ones.
