@@ -86,6 +86,7 @@ TNativeVarnelPlug::TNativeVarnelPlug(VarnelHost* host, std::intptr_t tag) : TVar
 TNativeVarnelPlug::~TNativeVarnelPlug() {
     if (support::HasAnimationService())
         support::UnregisterFrameCallbacksOf(this);
+    CloseEditorMenu();
     if (TPlugHelper* helper = TPlugHelper::Module())
         helper->RemoveInstance(this);
     if (!constructed_)
@@ -117,6 +118,8 @@ std::intptr_t TNativeVarnelPlug::HandleRequest(std::int32_t code, std::int32_t i
             helper->ShowEditor(this);
             SetFrameHook(true);
         } else {
+            // A host may hide the editor from a callback of its own that the menu's loop runs.
+            CloseEditorMenu();
             SetFrameHook(false);
             helper->HideEditor(this);
         }
@@ -191,8 +194,10 @@ platform::FrameCallback TNativeVarnelPlug::AnimationFrameCallback() {
 }
 
 void TNativeVarnelPlug::SetFrameHook(bool on) {
+    // A follower: the hook sees every frame that runs, but an editor with nothing moving keeps
+    // the clock asleep.
     if (on)
-        support::RegisterFrameCallback(AnimationFrameCallback(), false);
+        support::FollowFrames(AnimationFrameCallback());
     else if (support::HasAnimationService())
         support::UnregisterFrameCallback(AnimationFrameCallback());
 }
@@ -213,6 +218,13 @@ const char16_t* TNativeVarnelPlug::GetNamePath() {
     namePath_ = info && info->LongName ? Utf8ToUtf16(info->LongName) : std::u16string();
     namePath_ += u'\\';
     return namePath_.c_str();
+}
+
+void TNativeVarnelPlug::CloseEditorMenu() const {
+    TQuickPopupMenu* open = TQuickPopupMenu::OpenMenu();
+    const auto* control = open ? dynamic_cast<const TControl*>(open->PopupComponent()) : nullptr;
+    if (control && EditorContains(*control))
+        open->CloseMenu();
 }
 
 bool TNativeVarnelPlug::EditorContains(const TControl& control) const {

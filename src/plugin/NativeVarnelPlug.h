@@ -37,6 +37,8 @@ public:
 
     bool EditorContains(const TControl& control) const;
     void NotifyIdle() const;
+    // Closes a context menu open on this editor's controls.
+    void CloseEditorMenu() const;
 
     const TAudioRenderer& Renderer() const { return *renderer_; }
 

@@ -176,6 +176,49 @@ TEST(TimerQueueTimers, EndIdleWorkersEndsAnIdleWorkerOnly) {
     EXPECT_TRUE(DeleteTimerQueueTimer(t));
 }
 
+// Followers run on the frames that a plain callback asks for and never start the clock alone:
+// an editor with nothing moving keeps the process asleep.
+TEST(FrameClockFollowers, RunOnlyWhileAPlainCallbackDrivesTheClock) {
+    FrameClock* clock = AcquireFrameClock();
+    ASSERT_NE(clock, nullptr);
+    const int timers = TakeCensus().threadTimers;
+    int followed = 0;
+    int driven = 0;
+    const FrameCallback follower{[](void* counter, std::uintptr_t, std::uintptr_t, std::uintptr_t) {
+                                     ++*static_cast<int*>(counter);
+                                 },
+                                 &followed};
+    const FrameCallback driver{[](void* counter, std::uintptr_t, std::uintptr_t, std::uintptr_t) {
+                                   ++*static_cast<int*>(counter);
+                               },
+                               &driven};
+
+    ASSERT_EQ(clock->RegisterFollower(follower), 1);
+    EXPECT_EQ(TakeCensus().threadTimers, timers) << "a follower alone starts nothing";
+    ASSERT_EQ(clock->RegisterCallback(driver), 1);
+    EXPECT_EQ(TakeCensus().threadTimers, timers + 1);
+    for (int i = 0; i < 3; ++i) {
+        headless::AdvanceClock(clock->TickInterval());
+        PumpMessages();
+    }
+    EXPECT_EQ(driven, 3);
+    EXPECT_EQ(followed, 3) << "every frame that runs";
+
+    EXPECT_TRUE(clock->UnregisterCallback(driver));
+    EXPECT_EQ(TakeCensus().threadTimers, timers) << "followers alone let the clock stop";
+    headless::AdvanceClock(10 * clock->TickInterval());
+    PumpMessages();
+    EXPECT_EQ(followed, 3);
+
+    // Registered again as a plain callback, a follower drives the clock itself.
+    EXPECT_EQ(clock->RegisterCallback(follower), 2);
+    EXPECT_EQ(TakeCensus().threadTimers, timers + 1);
+    EXPECT_TRUE(clock->UnregisterCallback(follower));
+    EXPECT_EQ(TakeCensus().threadTimers, timers);
+    EXPECT_EQ(clock->CallbackCount(), 0);
+    clock->ReleaseService();
+}
+
 // The census counts what a module may leave behind: windows, both kinds of timers, frame
 // callbacks; each goes back when it is given back.
 TEST(Census, CountsWindowsTimersAndFrameCallbacks) {
