@@ -13,9 +13,10 @@ packages=(
     libagg-dev libfreetype-dev libfontconfig-dev libpng-dev libsndfile1-dev libcli11-dev
     libx11-dev xvfb xdotool x11-utils imagemagick
     fonts-liberation2 fonts-dejavu-core
-    locales binutils
+    locales binutils help2man
     clang libclang-rt-14-dev clang-format
-    lv2-dev liblilv-dev lilv-utils serdi sordi lv2file lv2proc jalv jackd2 ardour
+    lv2-dev liblilv-dev lilv-utils serdi sordi lv2file lv2proc jalv jackd2 libjack-jackd2-dev ardour
+    dpf-source
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     mingw-w64-x86-64-dev libz-mingw-w64-dev wine wine64 dpkg-dev xz-utils
 )

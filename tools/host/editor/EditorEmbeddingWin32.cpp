@@ -71,6 +71,10 @@ int FrameIntervalMs() {
     return kFrameIntervalMs;
 }
 
+int EventDescriptor() {
+    return -1;
+}
+
 } // namespace embedding
 
 } // namespace varnel::host

@@ -51,6 +51,10 @@ int FrameIntervalMs() {
     return interval;
 }
 
+int EventDescriptor() {
+    return platform::EventDescriptor();
+}
+
 } // namespace embedding
 
 } // namespace varnel::host
