@@ -44,5 +44,16 @@ TEST_F(Parameters, AControlThatDisagreesWithItsRecordIsNamed) {
     }
 }
 
+// A resource whose Impact knob carries another tag leaves the record without its control.
+TEST_F(Parameters, AResourceWithoutTheControlOfARecordIsNamed) {
+    std::string text(TSynthEditorForm::ResourceText());
+    const std::string tag = "Tag = 9\n";
+    const std::size_t at = text.find(tag);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, tag.size(), "Tag = 12\n");
+    const auto form = MakeComponent<TSynthEditorForm>(text);
+    EXPECT_EQ(ParameterMismatch(*form), "parameter 9: no value control has tag 9");
+}
+
 } // namespace
 } // namespace varnel
