@@ -40,7 +40,11 @@ wait_line() {
     local pattern=$1
     for _ in $(seq 200); do
         grep -Eq "$pattern" "$log" && return 0
-        kill -0 "$host_pid" 2>/dev/null || fail "the host ended while waiting for '$pattern'"
+        # A host that wrote the line and ended between the two looks: the log has the last word.
+        if ! kill -0 "$host_pid" 2>/dev/null; then
+            grep -Eq "$pattern" "$log" && return 0
+            fail "the host ended while waiting for '$pattern'"
+        fi
         sleep 0.05
     done
     fail "no line '$pattern' from the host within 10 s"
