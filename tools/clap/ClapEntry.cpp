@@ -1,0 +1,229 @@
+// The CLAP binary surface: the entry, the plug-in factory and descriptor, and the C tables of the
+// plug-in and its extensions. Nothing that CLAP calls lets an exception through.
+#include "ClapPlugin.h"
+
+#include <clap/entry.h>
+#include <clap/ext/audio-ports.h>
+#include <clap/plugin-factory.h>
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace varnel::clap {
+
+namespace {
+
+constexpr const char* kPluginId = "org.varnel.quillon";
+
+const char* const kFeatures[] = {CLAP_PLUGIN_FEATURE_AUDIO_EFFECT, CLAP_PLUGIN_FEATURE_FILTER,
+                                 CLAP_PLUGIN_FEATURE_STEREO, nullptr};
+
+const clap_plugin_descriptor_t kDescriptor = {
+    CLAP_VERSION_INIT,
+    kPluginId,
+    "Varnel Quillon",
+    "Varnel",
+    "",
+    "",
+    "",
+    "0.1",
+    "A multimode filter, a quantizer, a gate and a dry/wet mix",
+    const_cast<const char**>(kFeatures),
+};
+
+// What init was given, for as long as a host keeps the library initialised: init and deinit
+// may come in pairs any number of times, and only the last deinit forgets.
+struct EntryState {
+    std::mutex mutex;
+    int initialised = 0;
+    std::filesystem::path folder;
+};
+
+EntryState& Entry() {
+    static EntryState state;
+    return state;
+}
+
+// Calls a member and turns an exception into the given failure value.
+template <typename Result, typename Call> Result Guarded(Result failure, Call&& call) {
+    try {
+        return call();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "quillon.clap: %s\n", error.what());
+    } catch (...) {
+        std::fprintf(stderr, "quillon.clap: unexpected failure\n");
+    }
+    return failure;
+}
+
+ClapPlugin& Of(const clap_plugin_t* plugin) {
+    return ClapPlugin::From(plugin);
+}
+
+// clap.audio-ports
+std::uint32_t AudioPortsCount(const clap_plugin_t* plugin, bool isInput) {
+    return Of(plugin).AudioPortCount(isInput);
+}
+bool AudioPortsGet(const clap_plugin_t* plugin, std::uint32_t index, bool isInput,
+                   clap_audio_port_info_t* info) {
+    return info && Of(plugin).AudioPortInfo(index, isInput, *info);
+}
+const clap_plugin_audio_ports_t kAudioPorts = {AudioPortsCount, AudioPortsGet};
+
+// clap.params
+std::uint32_t ParamsCount(const clap_plugin_t* plugin) {
+    return Of(plugin).ParamCount();
+}
+bool ParamsInfo(const clap_plugin_t* plugin, std::uint32_t index, clap_param_info_t* info) {
+    return info && Of(plugin).ParamInfo(index, *info);
+}
+bool ParamsValue(const clap_plugin_t* plugin, clap_id id, double* value) {
+    return value && Of(plugin).ParamValue(id, *value);
+}
+bool ParamsValueToText(const clap_plugin_t* plugin, clap_id id, double value, char* display,
+                       std::uint32_t size) {
+    return Guarded(false, [&] { return Of(plugin).ValueToText(id, value, display, size); });
+}
+bool ParamsTextToValue(const clap_plugin_t* plugin, clap_id id, const char* display,
+                       double* value) {
+    return value && Guarded(false, [&] { return Of(plugin).TextToValue(id, display, *value); });
+}
+void ParamsFlush(const clap_plugin_t* plugin, const clap_input_events_t* in,
+                 const clap_output_events_t* out) {
+    Of(plugin).Flush(in, out);
+}
+const clap_plugin_params_t kParams = {ParamsCount,       ParamsInfo,        ParamsValue,
+                                      ParamsValueToText, ParamsTextToValue, ParamsFlush};
+
+// clap.state
+bool StateSave(const clap_plugin_t* plugin, const clap_ostream_t* stream) {
+    return stream && Guarded(false, [&] { return Of(plugin).Save(*stream); });
+}
+bool StateLoad(const clap_plugin_t* plugin, const clap_istream_t* stream) {
+    return stream && Guarded(false, [&] { return Of(plugin).Load(*stream); });
+}
+const clap_plugin_state_t kState = {StateSave, StateLoad};
+
+// clap.timer-support
+void TimerTick(const clap_plugin_t* plugin, clap_id timer) {
+    Guarded(0, [&] {
+        Of(plugin).OnTimer(timer);
+        return 0;
+    });
+}
+const clap_plugin_timer_support_t kTimerSupport = {TimerTick};
+
+// The plug-in's own calls.
+bool PluginInit(const clap_plugin_t* plugin) {
+    return Guarded(false, [&] { return Of(plugin).Init(); });
+}
+void PluginDestroy(const clap_plugin_t* plugin) {
+    delete &Of(plugin);
+}
+bool PluginActivate(const clap_plugin_t* plugin, double sampleRate, std::uint32_t minFrames,
+                    std::uint32_t maxFrames) {
+    return Guarded(false, [&] { return Of(plugin).Activate(sampleRate, minFrames, maxFrames); });
+}
+void PluginDeactivate(const clap_plugin_t* plugin) {
+    Of(plugin).Deactivate();
+}
+bool PluginStartProcessing(const clap_plugin_t* plugin) {
+    return Of(plugin).StartProcessing();
+}
+void PluginStopProcessing(const clap_plugin_t* plugin) {
+    Of(plugin).StopProcessing();
+}
+void PluginReset(const clap_plugin_t* plugin) {
+    Of(plugin).Reset();
+}
+clap_process_status PluginProcess(const clap_plugin_t* plugin, const clap_process_t* process) {
+    return process ? Of(plugin).Process(*process) : CLAP_PROCESS_ERROR;
+}
+const void* PluginExtension(const clap_plugin_t*, const char* id) {
+    if (!id)
+        return nullptr;
+    const std::string_view name(id);
+    if (name == CLAP_EXT_AUDIO_PORTS)
+        return &kAudioPorts;
+    if (name == CLAP_EXT_PARAMS)
+        return &kParams;
+    if (name == CLAP_EXT_STATE)
+        return &kState;
+    if (name == CLAP_EXT_TIMER_SUPPORT)
+        return &kTimerSupport;
+    return nullptr;
+}
+void PluginOnMainThread(const clap_plugin_t*) {}
+
+// The factory.
+std::uint32_t FactoryCount(const clap_plugin_factory_t*) {
+    return 1;
+}
+const clap_plugin_descriptor_t* FactoryDescriptor(const clap_plugin_factory_t*,
+                                                  std::uint32_t index) {
+    return index == 0 ? &kDescriptor : nullptr;
+}
+const clap_plugin_t* FactoryCreate(const clap_plugin_factory_t*, const clap_host_t* host,
+                                   const char* id) {
+    if (!host || !id || std::strcmp(id, kPluginId) != 0 ||
+        !clap_version_is_compatible(host->clap_version))
+        return nullptr;
+    std::filesystem::path folder;
+    {
+        const std::lock_guard lock(Entry().mutex);
+        if (Entry().initialised == 0)
+            return nullptr;
+        folder = Entry().folder;
+    }
+    return Guarded<const clap_plugin_t*>(nullptr, [&] {
+        auto* plugin = new ClapPlugin(host, &kDescriptor, folder);
+        clap_plugin_t& table = const_cast<clap_plugin_t&>(*plugin->Clap());
+        table.init = PluginInit;
+        table.destroy = PluginDestroy;
+        table.activate = PluginActivate;
+        table.deactivate = PluginDeactivate;
+        table.start_processing = PluginStartProcessing;
+        table.stop_processing = PluginStopProcessing;
+        table.reset = PluginReset;
+        table.process = PluginProcess;
+        table.get_extension = PluginExtension;
+        table.on_main_thread = PluginOnMainThread;
+        return plugin->Clap();
+    });
+}
+const clap_plugin_factory_t kFactory = {FactoryCount, FactoryDescriptor, FactoryCreate};
+
+bool EntryInit(const char* pluginPath) {
+    if (!pluginPath)
+        return false;
+    const std::lock_guard lock(Entry().mutex);
+    if (Entry().initialised++ == 0)
+        Entry().folder = std::filesystem::path(pluginPath).parent_path();
+    return true;
+}
+
+void EntryDeinit() {
+    const std::lock_guard lock(Entry().mutex);
+    if (Entry().initialised > 0 && --Entry().initialised == 0)
+        Entry().folder.clear();
+}
+
+const void* EntryFactory(const char* id) {
+    return id && std::string_view(id) == CLAP_PLUGIN_FACTORY_ID ? &kFactory : nullptr;
+}
+
+} // namespace
+
+} // namespace varnel::clap
+
+extern "C" CLAP_EXPORT const clap_plugin_entry_t clap_entry = {
+    CLAP_VERSION_INIT,
+    varnel::clap::EntryInit,
+    varnel::clap::EntryDeinit,
+    varnel::clap::EntryFactory,
+};
