@@ -466,6 +466,11 @@ std::vector<VarnelStereoFrame> ModuleReference::Render(const std::vector<VarnelS
     return out;
 }
 
+void ModuleReference::RenderBlock(VarnelStereoFrame* source, VarnelStereoFrame* destination,
+                                  std::int32_t frames) {
+    impl_->plug->Render(source, destination, frames);
+}
+
 std::vector<std::uint8_t> ModuleReference::State() const {
     host::MemoryStream stream;
     impl_->plug->Save(stream);

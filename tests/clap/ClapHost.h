@@ -184,6 +184,9 @@ public:
     std::int32_t Read(std::int32_t index) const;
     std::vector<VarnelStereoFrame> Render(const std::vector<VarnelStereoFrame>& input,
                                           std::span<const std::uint32_t> blocks);
+    // One RenderBlock call, as a host of the module's interface makes it.
+    void RenderBlock(VarnelStereoFrame* source, VarnelStereoFrame* destination,
+                     std::int32_t frames);
     std::vector<std::uint8_t> State() const;
 
 private:

@@ -103,8 +103,7 @@ bool ClapPlugin::Activate(double sampleRate, std::uint32_t minFrames, std::uint3
     plug_->Request(VARNEL_REQ_SAMPLE_RATE, 0, sampleRate_);
     plug_->Request(VARNEL_REQ_BLOCK_SIZE, 0, static_cast<std::intptr_t>(maxBlock_));
     parameters_->SetSampleRate(sampleRate_);
-    dry_.assign(maxBlock_, {});
-    wet_.assign(maxBlock_, {});
+    frames_.assign(maxBlock_, {});
     plug_->Request(VARNEL_REQ_RESET, 0, 0);
     active_ = true;
     return true;
@@ -254,13 +253,14 @@ void ClapPlugin::RenderSpan(const clap_process_t& process, std::uint32_t offset,
             if (outRight != inRight)
                 std::copy_n(inRight, n, outRight);
         } else {
-            // The input is read before any output is written, so in-place buffers are safe.
+            // The input is read before any output is written, so in-place buffers are safe;
+            // the module renders the block in place.
             for (std::uint32_t i = 0; i < n; ++i)
-                dry_[i] = {inLeft[i], inRight[i]};
-            plug_->Render(dry_.data(), wet_.data(), static_cast<std::int32_t>(n));
+                frames_[i] = {inLeft[i], inRight[i]};
+            plug_->Render(frames_.data(), frames_.data(), static_cast<std::int32_t>(n));
             for (std::uint32_t i = 0; i < n; ++i) {
-                outLeft[i] = wet_[i].left;
-                outRight[i] = wet_[i].right;
+                outLeft[i] = frames_[i].left;
+                outRight[i] = frames_[i].right;
             }
         }
         done += n;

@@ -107,8 +107,7 @@ private:
     bool active_ = false;
     std::int32_t sampleRate_ = 44100;
     std::uint32_t maxBlock_ = 4096;
-    std::vector<VarnelStereoFrame> dry_;
-    std::vector<VarnelStereoFrame> wet_;
+    std::vector<VarnelStereoFrame> frames_;
 
     std::atomic<bool> bypassed_{false};
     // Parameters the host changed that the editor has not shown yet, one bit each.
