@@ -118,6 +118,73 @@ void TimerTick(const clap_plugin_t* plugin, clap_id timer) {
 }
 const clap_plugin_timer_support_t kTimerSupport = {TimerTick};
 
+// clap.gui
+ClapEditor* EditorOf(const clap_plugin_t* plugin) {
+    return Of(plugin).Editor();
+}
+bool GuiIsApiSupported(const clap_plugin_t*, const char* api, bool floating) {
+    return ClapEditor::IsApiSupported(api, floating);
+}
+bool GuiPreferredApi(const clap_plugin_t*, const char** api, bool* floating) {
+    if (!api || !floating)
+        return false;
+    *api = ClapEditor::Api();
+    *floating = false;
+    return true;
+}
+bool GuiCreate(const clap_plugin_t* plugin, const char* api, bool floating) {
+    ClapEditor* editor = EditorOf(plugin);
+    return editor && Guarded(false, [&] { return editor->Create(api, floating); });
+}
+void GuiDestroy(const clap_plugin_t* plugin) {
+    if (ClapEditor* editor = EditorOf(plugin))
+        editor->Destroy();
+}
+bool GuiSetScale(const clap_plugin_t* plugin, double scale) {
+    ClapEditor* editor = EditorOf(plugin);
+    return editor && editor->SetScale(scale);
+}
+bool GuiGetSize(const clap_plugin_t* plugin, std::uint32_t* width, std::uint32_t* height) {
+    ClapEditor* editor = EditorOf(plugin);
+    return editor && width && height && editor->Size(*width, *height);
+}
+bool GuiCanResize(const clap_plugin_t*) {
+    return false;
+}
+bool GuiResizeHints(const clap_plugin_t*, clap_gui_resize_hints_t*) {
+    return false;
+}
+bool GuiAdjustSize(const clap_plugin_t* plugin, std::uint32_t* width, std::uint32_t* height) {
+    // Not resizable: the one size there is.
+    return GuiGetSize(plugin, width, height);
+}
+bool GuiSetSize(const clap_plugin_t* plugin, std::uint32_t width, std::uint32_t height) {
+    std::uint32_t w = 0;
+    std::uint32_t h = 0;
+    return GuiGetSize(plugin, &w, &h) && w == width && h == height;
+}
+bool GuiSetParent(const clap_plugin_t* plugin, const clap_window_t* window) {
+    ClapEditor* editor = EditorOf(plugin);
+    return editor && window && Guarded(false, [&] { return editor->SetParent(*window); });
+}
+bool GuiSetTransient(const clap_plugin_t*, const clap_window_t*) {
+    return false;
+}
+void GuiSuggestTitle(const clap_plugin_t*, const char*) {}
+bool GuiShow(const clap_plugin_t* plugin) {
+    ClapEditor* editor = EditorOf(plugin);
+    return editor && editor->Show(true);
+}
+bool GuiHide(const clap_plugin_t* plugin) {
+    ClapEditor* editor = EditorOf(plugin);
+    return editor && editor->Show(false);
+}
+const clap_plugin_gui_t kGui = {
+    GuiIsApiSupported, GuiPreferredApi, GuiCreate,       GuiDestroy,    GuiSetScale,
+    GuiGetSize,        GuiCanResize,    GuiResizeHints,  GuiAdjustSize, GuiSetSize,
+    GuiSetParent,      GuiSetTransient, GuiSuggestTitle, GuiShow,       GuiHide,
+};
+
 // The plug-in's own calls.
 bool PluginInit(const clap_plugin_t* plugin) {
     return Guarded(false, [&] { return Of(plugin).Init(); });
@@ -156,6 +223,8 @@ const void* PluginExtension(const clap_plugin_t*, const char* id) {
         return &kState;
     if (name == CLAP_EXT_TIMER_SUPPORT)
         return &kTimerSupport;
+    if (name == CLAP_EXT_GUI)
+        return &kGui;
     return nullptr;
 }
 void PluginOnMainThread(const clap_plugin_t*) {}

@@ -2,6 +2,7 @@
 
 #include "HostStream.h"
 #include "platform/Input.h"
+#include "platform/Messages.h"
 
 #include <clap/ext/audio-ports.h>
 
@@ -16,6 +17,7 @@ namespace varnel::clap {
 namespace {
 
 constexpr clap_id kMainPortId = 0;
+constexpr std::uint32_t kTimerPeriodMs = 16;
 
 template <typename T> const T* HostExtension(const clap_host_t* host, const char* id) {
     return host && host->get_extension ? static_cast<const T*>(host->get_extension(host, id))
@@ -53,6 +55,9 @@ ClapPlugin::ClapPlugin(const clap_host_t* host, const clap_plugin_descriptor_t* 
 }
 
 ClapPlugin::~ClapPlugin() {
+    if (timer_ && extensions_.timers)
+        extensions_.timers->unregister_timer(host_, *timer_);
+    editor_.reset();
     plug_.reset();
     parameters_.reset();
 }
@@ -89,6 +94,12 @@ bool ClapPlugin::Init() {
     moduleHost_.SetTempBufferFrames(static_cast<std::int32_t>(maxBlock_));
     plug_ = std::make_unique<host::PluginInstance>(module_->Entry(), moduleHost_,
                                                    reinterpret_cast<std::intptr_t>(this));
+    editor_ = std::make_unique<ClapEditor>(*plug_);
+    // The runtime's work on this thread (the editor, the controls that automation moves) is
+    // done from the host's timer, at the editor's frame rate.
+    clap_id timer = 0;
+    if (extensions_.timers && extensions_.timers->register_timer(host_, kTimerPeriodMs, &timer))
+        timer_ = timer;
     return true;
 }
 
@@ -341,9 +352,10 @@ void ClapPlugin::UpdateControls() {
     }
 }
 
-void ClapPlugin::OnTimer(clap_id) {
-    if (!OnMainThread() || !plug_)
+void ClapPlugin::OnTimer(clap_id timer) {
+    if (!OnMainThread() || !plug_ || timer_ != timer)
         return;
+    platform::PumpMessages();
     UpdateControls();
     if (gestures_.Tick(platform::IsMouseCaptured()) && extensions_.params)
         extensions_.params->request_flush(host_);

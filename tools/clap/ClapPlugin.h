@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ClapEditor.h"
 #include "ClapParameters.h"
 #include "EditRing.h"
 #include "GestureTracker.h"
@@ -82,6 +83,9 @@ public:
     // clap.timer-support [main thread]
     void OnTimer(clap_id timer);
 
+    // clap.gui [main thread]; none before init.
+    ClapEditor* Editor() { return OnMainThread() ? editor_.get() : nullptr; }
+
     bool OnMainThread() const;
 
 private:
@@ -103,6 +107,9 @@ private:
     host::TestHost moduleHost_{host::Recording::None};
     std::unique_ptr<host::PluginInstance> plug_;
     std::unique_ptr<ClapParameters> parameters_;
+    std::unique_ptr<ClapEditor> editor_;
+    // The host's timer that runs the runtime's queue on the main thread.
+    std::optional<clap_id> timer_;
 
     bool active_ = false;
     std::int32_t sampleRate_ = 44100;
