@@ -5,7 +5,6 @@
 #include "HostStream.h"
 #include "Messages.h"
 #include "ModuleLoader.h"
-#include "ModuleParameters.h"
 #include "ParameterCatalog.h"
 #include "ParameterSettings.h"
 #include "PluginInstance.h"
@@ -24,16 +23,9 @@ namespace varnel::lv2 {
 
 namespace {
 
-enum class PortKind { Plain, Toggled, Enumeration };
-
-// Enumerations have few values, each with a text of its own.
-constexpr std::int32_t kMaxEnumerationValues = 8;
-
 struct PortDescription {
-    ParameterRange range;
+    host::ParameterInfo parameter;
     std::string symbol;
-    PortKind kind = PortKind::Plain;
-    std::vector<std::string> labels; // one per value from range.minimum, for enumerations
     std::string comment;
 };
 
@@ -99,61 +91,36 @@ std::string Base64(const std::vector<std::uint8_t>& bytes) {
     return out;
 }
 
-// The display text the module sends the host for a value, or "" when it sends none.
-std::string TextOf(const host::PluginInstance& plug, host::TestHost& host, std::int32_t index,
-                   std::int32_t value, std::int32_t flags) {
-    host.ClearRecords();
-    plug.Parameter(index, value, flags | VARNEL_PF_SHOW_TEXT);
-    const auto hints = host.Hints();
-    return hints.empty() ? std::string() : hints.back().text;
-}
-
 std::vector<PortDescription> DescribePorts(const host::ModuleLoader& module) {
     host::TestHost host;
     host::PluginInstance plug(module.Entry(), host, 1);
+    const host::ParameterCatalog catalog(plug, host);
     std::vector<PortDescription> ports;
-    for (const ParameterRange& range : ReadParameters(plug)) {
-        const auto index = static_cast<std::int32_t>(ports.size());
+    for (const host::ParameterInfo& p : catalog.All()) {
         PortDescription port;
-        port.range = range;
-        port.symbol = PortSymbol(range.name);
+        port.parameter = p;
+        port.symbol = PortSymbol(p.name);
         for (const PortDescription& other : ports) {
             if (other.symbol == port.symbol)
-                port.symbol += "_" + std::to_string(index);
-        }
-
-        const std::int32_t count = range.maximum - range.minimum + 1;
-        if (count <= kMaxEnumerationValues) {
-            for (std::int32_t v = range.minimum; v <= range.maximum; ++v)
-                port.labels.push_back(TextOf(plug, host, index, v, 0));
-            bool named = true;
-            for (std::size_t k = 0; k < port.labels.size(); ++k) {
-                for (std::size_t m = 0; m < k; ++m)
-                    named = named && port.labels[m] != port.labels[k];
-                named = named && !port.labels[k].empty();
-            }
-            if (named)
-                port.kind = PortKind::Enumeration;
-            else if (range.minimum == 0 && range.maximum == 1)
-                port.kind = PortKind::Toggled;
-            if (port.kind != PortKind::Enumeration)
-                port.labels.clear();
+                port.symbol += "_" + std::to_string(p.index);
         }
 
         std::ostringstream comment;
-        comment << "Raw value " << range.minimum << ".." << range.maximum
+        comment << "Raw value " << p.min << ".." << p.max
                 << ", exactly as the module's own parameter protocol takes it.";
-        if (port.kind == PortKind::Plain) {
+        if (p.Kind() == host::ParameterKind::Continuous) {
             // Stored on a scratch instance: some texts come from the engine's values.
             host::TestHost scratchHost;
             host::PluginInstance scratch(module.Entry(), scratchHost, 1);
-            const std::string low = TextOf(scratch, scratchHost, index, range.minimum, 1);
-            const std::string high = TextOf(scratch, scratchHost, index, range.maximum, 1);
+            const std::string low =
+                host::ShownText(scratch, scratchHost, p.index, p.min, VARNEL_PF_STORE);
+            const std::string high =
+                host::ShownText(scratch, scratchHost, p.index, p.max, VARNEL_PF_STORE);
             if (!low.empty() && !high.empty())
-                comment << " The module shows " << range.minimum << " as \"" << low << "\" and "
-                        << range.maximum << " as \"" << high << "\".";
+                comment << " The module shows " << p.min << " as \"" << low << "\" and " << p.max
+                        << " as \"" << high << "\".";
         }
-        if (const auto mapping = kMappings.find(range.name); mapping != kMappings.end())
+        if (const auto mapping = kMappings.find(p.name); mapping != kMappings.end())
             comment << ' ' << mapping->second;
         port.comment = comment.str();
         ports.push_back(std::move(port));
@@ -225,23 +192,23 @@ void WritePluginTtl(std::ostream& out, const VarnelPlugInfo& info,
     WriteAudioPort(out, kOutRightPort, false, false);
     for (std::size_t i = 0; i < ports.size(); ++i) {
         const PortDescription& port = ports[i];
+        const host::ParameterInfo& p = port.parameter;
         out << "    [\n        a lv2:ControlPort , lv2:InputPort ;\n"
             << "        lv2:index " << kFirstParameterPort + i << " ;\n"
             << "        lv2:symbol \"" << port.symbol << "\" ;\n"
-            << "        lv2:name " << Quoted(port.range.name) << " ;\n"
-            << "        lv2:default " << Float(port.range.value) << " ;\n"
-            << "        lv2:minimum " << Float(port.range.minimum) << " ;\n"
-            << "        lv2:maximum " << Float(port.range.maximum) << " ;\n"
+            << "        lv2:name " << Quoted(p.name) << " ;\n"
+            << "        lv2:default " << Float(p.defaultValue) << " ;\n"
+            << "        lv2:minimum " << Float(p.min) << " ;\n"
+            << "        lv2:maximum " << Float(p.max) << " ;\n"
             << "        lv2:portProperty lv2:integer";
-        if (port.kind == PortKind::Toggled)
+        if (p.Kind() == host::ParameterKind::Toggle)
             out << " , lv2:toggled";
-        if (port.kind == PortKind::Enumeration)
+        if (p.Kind() == host::ParameterKind::Enumeration)
             out << " , lv2:enumeration";
         out << " ;\n";
-        for (std::size_t k = 0; k < port.labels.size(); ++k) {
-            out << "        lv2:scalePoint [ rdfs:label " << Quoted(port.labels[k])
-                << " ; rdf:value " << Float(port.range.minimum + static_cast<std::int32_t>(k))
-                << " ] ;\n";
+        for (std::size_t k = 0; k < p.valueNames.size(); ++k) {
+            out << "        lv2:scalePoint [ rdfs:label " << Quoted(p.valueNames[k])
+                << " ; rdf:value " << Float(p.min + static_cast<std::int32_t>(k)) << " ] ;\n";
         }
         out << "        rdfs:comment " << Quoted(port.comment) << " ;\n    ] ,\n";
     }
@@ -271,8 +238,9 @@ std::vector<Preset> MakePresets(const host::ModuleLoader& module) {
         std::ostringstream warnings;
         host::Messages messages(warnings);
         // Allowed, so that a value outside its range fails below with the preset's name.
-        host::ApplySettings(plug, catalog, recipe.settings, host::ValueScale::Raw,
-                            host::RangePolicy::Allow, messages);
+        host::ApplySettings(plug, catalog,
+                            {recipe.settings, host::ValueScale::Raw, host::RangePolicy::Allow},
+                            messages);
         if (!warnings.str().empty())
             throw host::HostError("preset \"" + std::string(recipe.label) +
                                   "\": " + warnings.str());
@@ -282,8 +250,8 @@ std::vector<Preset> MakePresets(const host::ModuleLoader& module) {
                       recipe.label,
                       {},
                       stream.Bytes()};
-        for (const ParameterRange& p : ReadParameters(plug))
-            preset.values.push_back(p.value);
+        for (const host::ParameterInfo& p : catalog.All())
+            preset.values.push_back(plug.ReadParameter(p.index));
         presets.push_back(std::move(preset));
     }
     return presets;

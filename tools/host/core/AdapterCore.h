@@ -1,0 +1,93 @@
+#pragma once
+
+#include "BlockSplitter.h"
+#include "BypassFade.h"
+#include "ModuleLoader.h"
+#include "ParameterCatalog.h"
+#include "PluginInstance.h"
+#include "StateBlob.h"
+#include "TestHost.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace varnel::host {
+
+// A host's stereo float buffers for one block; input and output may be the same.
+struct StereoBuffers {
+    const float* inLeft = nullptr;
+    const float* inRight = nullptr;
+    float* outLeft = nullptr;
+    float* outRight = nullptr;
+};
+
+// What one plug-in instance of any standard does with the module: the runtime library and the
+// module loaded from the bundle's folder, one instance on a host of its own, parameters set as
+// raw values, stereo blocks rendered in chunks of the announced size with the bypass fade, and
+// the state. The standard's adapter only maps its own calls onto this.
+class AdapterCore {
+public:
+    // The announced block size when the host gives no maximum; longer blocks are split.
+    static constexpr std::uint32_t kDefaultMaxBlock = 4096;
+    // The largest block the module is asked to take; hosts announcing more get split blocks.
+    static constexpr std::uint32_t kMaxAnnouncedBlock = 16384;
+
+    // maxBlock 0: the default. Throws HostError on any failure to load the module or to create
+    // its instance.
+    AdapterCore(const std::string& bundleFolder, double sampleRate, std::uint32_t maxBlock);
+
+    const ParameterCatalog& Catalog() const { return *catalog_; }
+    int ParameterCount() const { return static_cast<int>(catalog_->All().size()); }
+    std::uint32_t MaxBlock() const { return splitter_.MaxChunk(); }
+    const PluginInstance& Plug() const { return *plug_; }
+
+    // [audio thread] Stores a raw value as host automation does.
+    void SetParameter(int index, std::int32_t raw) const;
+    std::int32_t Parameter(int index) const { return plug_->ReadParameter(index); }
+
+    // The next output starts as a fresh instance's would with the same parameters, and at the
+    // bypass state of the next block without a fade.
+    void Activate();
+
+    // [audio thread] Renders a block. A chunk starts at every change point, and atChunk(offset)
+    // is called before each chunk is rendered, so that the changes at that offset reach the
+    // module first. Allocates nothing and takes no lock.
+    template <typename AtChunk>
+    void Render(const StereoBuffers& buffers, std::uint32_t frames, bool enabled,
+                std::span<const std::uint32_t> changePoints, AtChunk&& atChunk) {
+        fade_.Target(enabled);
+        splitter_.Split(frames, changePoints, [&](std::uint32_t offset, std::uint32_t length) {
+            atChunk(offset);
+            RenderChunk(buffers, offset, length);
+        });
+    }
+    void Render(const StereoBuffers& buffers, std::uint32_t frames, bool enabled) {
+        Render(buffers, frames, enabled, {}, [](std::uint32_t) {});
+    }
+
+    // Throws HostError when the module saves anything but a state.
+    StateBytes SaveState() const { return host::SaveState(*plug_); }
+    // Refuses anything but a state of this module, changing nothing.
+    bool RestoreState(std::span<const std::uint8_t> state) const {
+        return host::RestoreState(*plug_, state);
+    }
+
+private:
+    void RenderChunk(const StereoBuffers& buffers, std::uint32_t offset, std::uint32_t frames);
+
+    RuntimeLibrary runtime_;
+    ModuleLoader module_;
+    TestHost host_;
+    std::unique_ptr<PluginInstance> plug_;
+    std::optional<ParameterCatalog> catalog_; // asked of the fresh instance
+    BlockSplitter splitter_;
+    BypassFade fade_;
+    std::vector<VarnelStereoFrame> dry_;
+    std::vector<VarnelStereoFrame> wet_;
+};
+
+} // namespace varnel::host
