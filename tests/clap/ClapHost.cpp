@@ -208,7 +208,7 @@ struct OutputList {
 } // namespace
 
 ClapInstance::ClapInstance(const ClapLibrary& library, TestClapHost& host) {
-    plugin_ = library.Factory().create_plugin(&library.Factory(), host.Raw(), "org.varnel.quillon");
+    plugin_ = library.Factory().create_plugin(&library.Factory(), host.Raw(), "com.varnel.quillon");
     if (!plugin_)
         throw std::runtime_error("create_plugin failed");
     if (!plugin_->init(plugin_)) {

@@ -53,7 +53,7 @@ TEST(ClapFactory, DescribesOneStereoEffectAndCreatesItOnlyByItsId) {
     EXPECT_EQ(factory.get_plugin_descriptor(&factory, 1), nullptr);
     const clap_plugin_descriptor_t* d = factory.get_plugin_descriptor(&factory, 0);
     ASSERT_NE(d, nullptr);
-    EXPECT_STREQ(d->id, "org.varnel.quillon");
+    EXPECT_STREQ(d->id, "com.varnel.quillon");
     EXPECT_STREQ(d->name, "Varnel Quillon");
     std::vector<std::string> features;
     for (const char* const* f = d->features; *f; ++f)

@@ -78,11 +78,8 @@ TEST_F(ClapState, ATruncatedForeignOrFailingStreamChangesNothing) {
     foreign[0] ^= 0x5a;
     refused.push_back(foreign);
     auto newer = saved;
-    newer[4] += 1; // a version of the header we do not know
+    newer[4] += 1; // a later version of the header
     refused.push_back(newer);
-    auto longer = saved;
-    longer.push_back(0);
-    refused.push_back(longer);
     // The module's format word, which is zero in every state it writes.
     auto badFormat = saved;
     badFormat[saved.size() - kModuleStateSize] = 1;

@@ -1,6 +1,7 @@
 // The CLAP binary surface: the entry, the plug-in factory and descriptor, and the C tables of the
 // plug-in and its extensions. Nothing that CLAP calls lets an exception through.
 #include "ClapPlugin.h"
+#include "ProductInfo.h"
 
 #include <clap/entry.h>
 #include <clap/ext/audio-ports.h>
@@ -18,21 +19,21 @@ namespace varnel::clap {
 
 namespace {
 
-constexpr const char* kPluginId = "org.varnel.quillon";
-
 const char* const kFeatures[] = {CLAP_PLUGIN_FEATURE_AUDIO_EFFECT, CLAP_PLUGIN_FEATURE_FILTER,
                                  CLAP_PLUGIN_FEATURE_STEREO, nullptr};
 
+namespace product = host::product;
+
 const clap_plugin_descriptor_t kDescriptor = {
     CLAP_VERSION_INIT,
-    kPluginId,
-    "Varnel Quillon",
-    "Varnel",
+    product::kClapId,
+    product::kFullName,
+    product::kVendor,
+    product::kWebPage,
     "",
     "",
-    "",
-    "0.1",
-    "A multimode filter, a quantizer, a gate and a dry/wet mix",
+    product::kVersion,
+    product::kDescription,
     const_cast<const char**>(kFeatures),
 };
 
@@ -41,7 +42,7 @@ const clap_plugin_descriptor_t kDescriptor = {
 struct EntryState {
     std::mutex mutex;
     int initialised = 0;
-    std::filesystem::path folder;
+    std::string folder;
 };
 
 EntryState& Entry() {
@@ -66,8 +67,8 @@ ClapPlugin& Of(const clap_plugin_t* plugin) {
 }
 
 // clap.audio-ports
-std::uint32_t AudioPortsCount(const clap_plugin_t* plugin, bool isInput) {
-    return Of(plugin).AudioPortCount(isInput);
+std::uint32_t AudioPortsCount(const clap_plugin_t* plugin, bool) {
+    return Of(plugin).AudioPortCount();
 }
 bool AudioPortsGet(const clap_plugin_t* plugin, std::uint32_t index, bool isInput,
                    clap_audio_port_info_t* info) {
@@ -119,34 +120,27 @@ void TimerTick(const clap_plugin_t* plugin, clap_id timer) {
 const clap_plugin_timer_support_t kTimerSupport = {TimerTick};
 
 // clap.gui
-ClapEditor* EditorOf(const clap_plugin_t* plugin) {
-    return Of(plugin).Editor();
-}
 bool GuiIsApiSupported(const clap_plugin_t*, const char* api, bool floating) {
-    return ClapEditor::IsApiSupported(api, floating);
+    return ClapPlugin::IsGuiApiSupported(api, floating);
 }
 bool GuiPreferredApi(const clap_plugin_t*, const char** api, bool* floating) {
     if (!api || !floating)
         return false;
-    *api = ClapEditor::Api();
+    *api = ClapPlugin::GuiApi();
     *floating = false;
     return true;
 }
 bool GuiCreate(const clap_plugin_t* plugin, const char* api, bool floating) {
-    ClapEditor* editor = EditorOf(plugin);
-    return editor && Guarded(false, [&] { return editor->Create(api, floating); });
+    return Guarded(false, [&] { return Of(plugin).GuiCreate(api, floating); });
 }
 void GuiDestroy(const clap_plugin_t* plugin) {
-    if (ClapEditor* editor = EditorOf(plugin))
-        editor->Destroy();
+    Of(plugin).GuiDestroy();
 }
 bool GuiSetScale(const clap_plugin_t* plugin, double scale) {
-    ClapEditor* editor = EditorOf(plugin);
-    return editor && editor->SetScale(scale);
+    return Of(plugin).GuiSetScale(scale);
 }
 bool GuiGetSize(const clap_plugin_t* plugin, std::uint32_t* width, std::uint32_t* height) {
-    ClapEditor* editor = EditorOf(plugin);
-    return editor && width && height && editor->Size(*width, *height);
+    return width && height && Of(plugin).GuiSize(*width, *height);
 }
 bool GuiCanResize(const clap_plugin_t*) {
     return false;
@@ -164,20 +158,17 @@ bool GuiSetSize(const clap_plugin_t* plugin, std::uint32_t width, std::uint32_t 
     return GuiGetSize(plugin, &w, &h) && w == width && h == height;
 }
 bool GuiSetParent(const clap_plugin_t* plugin, const clap_window_t* window) {
-    ClapEditor* editor = EditorOf(plugin);
-    return editor && window && Guarded(false, [&] { return editor->SetParent(*window); });
+    return window && Guarded(false, [&] { return Of(plugin).GuiSetParent(*window); });
 }
 bool GuiSetTransient(const clap_plugin_t*, const clap_window_t*) {
     return false;
 }
 void GuiSuggestTitle(const clap_plugin_t*, const char*) {}
 bool GuiShow(const clap_plugin_t* plugin) {
-    ClapEditor* editor = EditorOf(plugin);
-    return editor && editor->Show(true);
+    return Of(plugin).GuiShow(true);
 }
 bool GuiHide(const clap_plugin_t* plugin) {
-    ClapEditor* editor = EditorOf(plugin);
-    return editor && editor->Show(false);
+    return Of(plugin).GuiShow(false);
 }
 const clap_plugin_gui_t kGui = {
     GuiIsApiSupported, GuiPreferredApi, GuiCreate,       GuiDestroy,    GuiSetScale,
@@ -227,7 +218,9 @@ const void* PluginExtension(const clap_plugin_t*, const char* id) {
         return &kGui;
     return nullptr;
 }
-void PluginOnMainThread(const clap_plugin_t*) {}
+void PluginOnMainThread(const clap_plugin_t* plugin) {
+    Of(plugin).OnMainThread();
+}
 
 // The factory.
 std::uint32_t FactoryCount(const clap_plugin_factory_t*) {
@@ -239,10 +232,10 @@ const clap_plugin_descriptor_t* FactoryDescriptor(const clap_plugin_factory_t*,
 }
 const clap_plugin_t* FactoryCreate(const clap_plugin_factory_t*, const clap_host_t* host,
                                    const char* id) {
-    if (!host || !id || std::strcmp(id, kPluginId) != 0 ||
+    if (!host || !id || std::strcmp(id, product::kClapId) != 0 ||
         !clap_version_is_compatible(host->clap_version))
         return nullptr;
-    std::filesystem::path folder;
+    std::string folder;
     {
         const std::lock_guard lock(Entry().mutex);
         if (Entry().initialised == 0)
@@ -272,7 +265,7 @@ bool EntryInit(const char* pluginPath) {
         return false;
     const std::lock_guard lock(Entry().mutex);
     if (Entry().initialised++ == 0)
-        Entry().folder = std::filesystem::path(pluginPath).parent_path();
+        Entry().folder = std::filesystem::path(pluginPath).parent_path().string();
     return true;
 }
 

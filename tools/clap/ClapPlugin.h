@@ -1,12 +1,10 @@
 #pragma once
 
-#include "ClapEditor.h"
+#include "AdapterCore.h"
 #include "ClapParameters.h"
+#include "EditGestures.h"
 #include "EditRing.h"
-#include "GestureTracker.h"
-#include "ModuleLoader.h"
-#include "PluginInstance.h"
-#include "TestHost.h"
+#include "EditorEmbedding.h"
 
 #include <clap/ext/audio-ports.h>
 #include <clap/ext/gui.h>
@@ -16,12 +14,12 @@
 #include <clap/ext/timer-support.h>
 #include <clap/plugin.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <optional>
-#include <vector>
+#include <string>
 
 namespace varnel::clap {
 
@@ -30,22 +28,15 @@ struct HostExtensions {
     const clap_host_thread_check_t* threadCheck = nullptr;
     const clap_host_timer_support_t* timers = nullptr;
     const clap_host_params_t* params = nullptr;
-    const clap_host_state_t* state = nullptr;
-    const clap_host_gui_t* gui = nullptr;
 };
 
-// One CLAP plug-in: one instance of the module, hosted as a host of the module's own interface
-// does, with CLAP's parameters, events, state and GUI mapped onto it. The methods are the
-// interface's calls; each says its thread, and a call on the wrong one (when the host offers
-// thread-check) is refused.
+// One CLAP plug-in: the module hosted through the shared adapter core, with CLAP's parameters,
+// events, state and GUI mapped onto it. The methods are the interface's calls; each says its
+// thread, and a call on the wrong one (when the host offers thread-check) is refused.
 class ClapPlugin {
 public:
-    // The block size the module is told when the host's maximum is larger; longer blocks are
-    // split.
-    static constexpr std::uint32_t kMaxAnnouncedBlock = 16384;
-
     ClapPlugin(const clap_host_t* host, const clap_plugin_descriptor_t* descriptor,
-               std::filesystem::path folder);
+               std::string folder);
     ~ClapPlugin();
     ClapPlugin(const ClapPlugin&) = delete;
     ClapPlugin& operator=(const ClapPlugin&) = delete;
@@ -57,14 +48,15 @@ public:
     bool Init();
     bool Activate(double sampleRate, std::uint32_t minFrames, std::uint32_t maxFrames);
     void Deactivate();
+    void OnMainThread();
     // [audio thread]
     bool StartProcessing();
-    void StopProcessing();
+    void StopProcessing() {}
     void Reset();
     clap_process_status Process(const clap_process_t& process);
 
     // clap.audio-ports [main thread]
-    std::uint32_t AudioPortCount(bool isInput) const;
+    std::uint32_t AudioPortCount() const;
     bool AudioPortInfo(std::uint32_t index, bool isInput, clap_audio_port_info_t& info) const;
 
     // clap.params
@@ -80,47 +72,51 @@ public:
     bool Save(const clap_ostream_t& stream);
     bool Load(const clap_istream_t& stream);
 
+    // clap.gui [main thread]
+    static const char* GuiApi();
+    static bool IsGuiApiSupported(const char* api, bool floating);
+    bool GuiCreate(const char* api, bool floating);
+    void GuiDestroy();
+    bool GuiSetScale(double scale) const;
+    bool GuiSize(std::uint32_t& width, std::uint32_t& height) const;
+    bool GuiSetParent(const clap_window_t& window);
+    bool GuiShow(bool visible);
+
     // clap.timer-support [main thread]
     void OnTimer(clap_id timer);
 
-    // clap.gui [main thread]; none before init.
-    ClapEditor* Editor() { return OnMainThread() ? editor_.get() : nullptr; }
-
-    bool OnMainThread() const;
-
 private:
-    bool OnAudioThread() const;
+    bool IsMainThread() const;
+    bool IsAudioThread() const;
     void ApplyEvent(const clap_event_header_t& event);
+    void ApplyValue(int index, std::int32_t raw);
     void SendEdits(const clap_output_events_t* out);
-    void RenderSpan(const clap_process_t& process, std::uint32_t offset, std::uint32_t frames);
-    void Edited(std::int32_t index, std::int32_t value);
     void UpdateControls();
+    void Edited(int index, std::int32_t raw);
+    void RequestFlush() const;
 
     clap_plugin_t clap_{};
     const clap_host_t* host_;
     HostExtensions extensions_;
-    std::filesystem::path folder_;
+    std::string folder_;
 
-    struct Runtime;
-    std::unique_ptr<Runtime> runtime_;
-    std::unique_ptr<host::ModuleLoader> module_;
-    host::TestHost moduleHost_{host::Recording::None};
-    std::unique_ptr<host::PluginInstance> plug_;
+    std::optional<host::AdapterCore> core_;
     std::unique_ptr<ClapParameters> parameters_;
-    std::unique_ptr<ClapEditor> editor_;
-    // The host's timer that runs the runtime's queue on the main thread.
+    std::unique_ptr<host::EditorEmbedding> editor_;
+    // The host's timer that runs the editor on the main thread while it exists.
     std::optional<clap_id> timer_;
-
     bool active_ = false;
-    std::int32_t sampleRate_ = 44100;
-    std::uint32_t maxBlock_ = 4096;
-    std::vector<VarnelStereoFrame> frames_;
 
     std::atomic<bool> bypassed_{false};
-    // Parameters the host changed that the editor has not shown yet, one bit each.
+    // The values the audio thread last saw, to notice the ones a change derives (Relation sets
+    // Impact).
+    std::array<std::int32_t, 32> seen_{};
+    // Parameters whose value changed other than by the editor: its controls follow on the next
+    // tick, the host's view on the next main-thread callback. One bit each.
     std::atomic<std::uint32_t> controlsToUpdate_{0};
+    std::atomic<bool> valuesToRescan_{false};
     EditRing edits_;
-    GestureTracker gestures_{edits_};
+    host::EditGestures gestures_;
 };
 
 } // namespace varnel::clap

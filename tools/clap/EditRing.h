@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EditGestures.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -8,9 +10,8 @@ namespace varnel::clap {
 
 // What the editor tells the host, in the order the user did it.
 struct EditEvent {
-    enum class Kind : std::uint8_t { GestureBegin, Value, GestureEnd };
-    Kind kind = Kind::Value;
-    std::int32_t index = 0;
+    host::EditGestures::Step step = host::EditGestures::Step::Value;
+    int index = 0;
     std::int32_t value = 0;
 };
 

@@ -27,12 +27,26 @@ AdapterCore::AdapterCore(const std::string& bundleFolder, double sampleRate, std
     host_.SetTempBufferFrames(static_cast<std::int32_t>(MaxBlock()));
     plug_ = std::make_unique<PluginInstance>(module_.Entry(), host_,
                                              reinterpret_cast<std::intptr_t>(this));
+    Announce(sampleRate);
+    catalog_.emplace(*plug_, host_);
+}
+
+void AdapterCore::Announce(double sampleRate) {
     plug_->Request(VARNEL_REQ_SAMPLE_RATE, 0, std::lround(sampleRate));
     plug_->Request(VARNEL_REQ_BLOCK_SIZE, 0, static_cast<std::intptr_t>(MaxBlock()));
     // The module grows its scratch block on the first block of a new length. A silent block
     // grows it here, off the audio thread, and leaves the filter and puncher untouched.
+    std::fill(dry_.begin(), dry_.end(), VarnelStereoFrame{});
     plug_->Render(dry_.data(), wet_.data(), static_cast<std::int32_t>(MaxBlock()));
-    catalog_.emplace(*plug_, host_);
+}
+
+void AdapterCore::Prepare(double sampleRate, std::uint32_t maxBlock) {
+    splitter_ = BlockSplitter(AnnouncedBlock(maxBlock));
+    fade_ = BypassFade(sampleRate);
+    dry_.assign(splitter_.MaxChunk(), {});
+    wet_.assign(splitter_.MaxChunk(), {});
+    host_.SetTempBufferFrames(static_cast<std::int32_t>(MaxBlock()));
+    Announce(sampleRate);
 }
 
 void AdapterCore::SetParameter(int index, std::int32_t raw) const {
@@ -63,15 +77,18 @@ void AdapterCore::RenderChunk(const StereoBuffers& buffers, std::uint32_t offset
     // The input is read before any output is written, so in-place buffers are safe.
     for (std::uint32_t i = 0; i < frames; ++i)
         dry_[i] = {inLeft[i], inRight[i]};
-    plug_->Render(dry_.data(), wet_.data(), static_cast<std::int32_t>(frames));
 
     if (fade_.Processing()) {
+        // The input is not needed again: the module renders in place, which keeps one block
+        // in the cache instead of two.
+        plug_->Render(dry_.data(), dry_.data(), static_cast<std::int32_t>(frames));
         for (std::uint32_t i = 0; i < frames; ++i) {
-            outLeft[i] = wet_[i].left;
-            outRight[i] = wet_[i].right;
+            outLeft[i] = dry_[i].left;
+            outRight[i] = dry_[i].right;
         }
         return;
     }
+    plug_->Render(dry_.data(), wet_.data(), static_cast<std::int32_t>(frames));
     fade_.Mix(dry_.data(), wet_.data(), outLeft, outRight, frames);
 }
 

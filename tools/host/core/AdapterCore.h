@@ -49,6 +49,10 @@ public:
     void SetParameter(int index, std::int32_t raw) const;
     std::int32_t Parameter(int index) const { return plug_->ReadParameter(index); }
 
+    // For a standard that learns the rate and the largest block only when it is activated: the
+    // module and the buffers as the constructor would have set them up. Never while rendering.
+    void Prepare(double sampleRate, std::uint32_t maxBlock);
+
     // The next output starts as a fresh instance's would with the same parameters, and at the
     // bypass state of the next block without a fade.
     void Activate();
@@ -77,6 +81,8 @@ public:
     }
 
 private:
+    // Tells the module the rate and block size, and grows its scratch block.
+    void Announce(double sampleRate);
     void RenderChunk(const StereoBuffers& buffers, std::uint32_t offset, std::uint32_t frames);
 
     RuntimeLibrary runtime_;
