@@ -5,8 +5,6 @@
 #include "PluginInstance.h"
 #include "TestHost.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -15,20 +13,6 @@
 #include <utility>
 
 namespace varnel::clap::test {
-
-ClapLibrary::ClapLibrary(const std::string& path) : path_(path) {
-    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle_)
-        throw std::runtime_error("cannot load " + path + ": " + dlerror());
-    entry_ = static_cast<const clap_plugin_entry_t*>(dlsym(handle_, "clap_entry"));
-    if (!entry_ || !entry_->init(path.c_str()))
-        throw std::runtime_error(path + ": no clap_entry, or its init failed");
-}
-
-ClapLibrary::~ClapLibrary() {
-    entry_->deinit();
-    dlclose(handle_);
-}
 
 const clap_plugin_factory_t& ClapLibrary::Factory() const {
     const auto* factory =
@@ -421,7 +405,7 @@ bool ClapInstance::Load(const std::vector<std::uint8_t>& bytes, std::size_t chun
 }
 
 struct ModuleReference::Impl {
-    void* runtime = nullptr;
+    std::unique_ptr<host::RuntimeLibrary> runtime;
     std::unique_ptr<host::ModuleLoader> module;
     host::TestHost host;
     std::unique_ptr<host::PluginInstance> plug;
@@ -429,10 +413,10 @@ struct ModuleReference::Impl {
 
 ModuleReference::ModuleReference(double sampleRate, std::int32_t blockSize)
     : impl_(std::make_unique<Impl>()) {
-    impl_->runtime = dlopen(QUILLON_CLAP_DIR "/libvarnel_platform.so", RTLD_NOW | RTLD_LOCAL);
-    if (!impl_->runtime)
-        throw std::runtime_error("cannot load the folder's runtime library");
-    impl_->module = std::make_unique<host::ModuleLoader>(QUILLON_CLAP_DIR "/VarnelPlug_x64.so");
+    impl_->runtime = std::make_unique<host::RuntimeLibrary>(
+        host::BundleFile(ClapFolder(), host::RuntimeLibrary::kFileName));
+    impl_->module = std::make_unique<host::ModuleLoader>(
+        host::BundleFile(ClapFolder(), host::ModuleLoader::kFileName));
     impl_->host.SetTempBufferFrames(blockSize);
     impl_->plug = std::make_unique<host::PluginInstance>(impl_->module->Entry(), impl_->host, 1);
     impl_->plug->Request(VARNEL_REQ_SAMPLE_RATE, 0, std::lround(sampleRate));
@@ -442,7 +426,6 @@ ModuleReference::ModuleReference(double sampleRate, std::int32_t blockSize)
 ModuleReference::~ModuleReference() {
     impl_->plug.reset();
     impl_->module.reset();
-    dlclose(impl_->runtime);
 }
 
 void ModuleReference::Store(std::int32_t index, std::int32_t value) {

@@ -28,10 +28,14 @@
 // block sizes with chosen events.
 namespace varnel::clap::test {
 
-// quillon.clap, dlopen'ed; init on construction, deinit on destruction.
+// The folder that holds quillon.clap and the module, as the build lays it out.
+std::string ClapFolder();
+
+// quillon.clap, loaded as the system's hosts load it (ClapLibraryPosix.cpp, ...Win32.cpp); init
+// on construction, deinit on destruction.
 class ClapLibrary {
 public:
-    explicit ClapLibrary(const std::string& path = QUILLON_CLAP_DIR "/quillon.clap");
+    explicit ClapLibrary(const std::string& path = ClapFolder() + "/quillon.clap");
     ~ClapLibrary();
     ClapLibrary(const ClapLibrary&) = delete;
     ClapLibrary& operator=(const ClapLibrary&) = delete;
@@ -39,6 +43,8 @@ public:
     const clap_plugin_entry_t& Entry() const { return *entry_; }
     const clap_plugin_factory_t& Factory() const;
     const std::string& Path() const { return path_; }
+    // Whether the library exports a symbol of that name.
+    bool Exports(const char* name) const;
 
 private:
     std::string path_;

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <cstring>
 #include <string>
 #include <thread>
@@ -36,14 +34,12 @@ TEST(ClapEntry, InitAndDeinitBalanceHoweverOftenTheyCome) {
 }
 
 TEST(ClapEntry, NothingButTheEntryLeavesTheLibrary) {
-    void* handle = dlopen(QUILLON_CLAP_DIR "/quillon.clap", RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(handle, nullptr) << dlerror();
-    EXPECT_NE(dlsym(handle, "clap_entry"), nullptr);
-    // The host library's classes are linked in hidden.
-    for (const char* name :
-         {"_ZN6varnel4host12ModuleLoaderD1Ev", "lv2_descriptor", "CreatePlugInstance"})
-        EXPECT_EQ(dlsym(handle, name), nullptr) << name;
-    dlclose(handle);
+    ClapLibrary library;
+    EXPECT_TRUE(library.Exports("clap_entry"));
+    // The host library's classes and the module's entry are linked in hidden, or not at all.
+    for (const char* name : {"_ZN6varnel4host12ModuleLoaderD1Ev", "lv2_descriptor",
+                             "CreatePlugInstance", "GetPluginFactory"})
+        EXPECT_FALSE(library.Exports(name)) << name;
 }
 
 TEST(ClapFactory, DescribesOneStereoEffectAndCreatesItOnlyByItsId) {

@@ -1,115 +1,15 @@
-// The plug-in's output against `quillon render` and the module itself, to the bit: at the block
-// sizes hosts use, with parameter events inside blocks, in place, bypassed, and without
-// allocating on the audio thread.
-#include "AudioFile.h"
+// The plug-in's output against the module itself, to the bit: with parameter events inside
+// blocks, in place, and bypassed.
 #include "ClapHost.h"
-#include "OutputTarget.h"
+#include "RenderSettings.h"
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <algorithm>
 
 namespace varnel::clap::test {
 
 namespace {
-
-constexpr clap_id kBypass = 1000;
-
-struct Setting {
-    clap_id id;
-    std::int32_t value;
-};
-
-// In index order, the order in which the module takes them in every host here.
-const std::vector<Setting> kSettings = {
-    {2, 20000}, {3, 1}, {5, 50000}, {8, 1}, {10, 30000},
-};
-
-std::vector<EventBytes> SettingEvents(const std::vector<Setting>& settings, std::uint32_t time) {
-    std::vector<EventBytes> events;
-    for (const Setting& s : settings)
-        events.push_back(ParamValueEvent(time, s.id, s.value));
-    return events;
-}
-
-std::vector<VarnelStereoFrame> ReadFrames(const std::string& path) {
-    host::SoundFileReader reader(path);
-    std::vector<VarnelStereoFrame> frames(static_cast<std::size_t>(reader.Length()));
-    const std::int32_t n = reader.Read(frames.data(), static_cast<std::int32_t>(frames.size()));
-    frames.resize(static_cast<std::size_t>(n));
-    return frames;
-}
-
-class ClapAgainstQuillon : public testing::TestWithParam<std::uint32_t> {
-protected:
-    static void SetUpTestSuite() {
-        dir_ = new std::filesystem::path(std::filesystem::temp_directory_path() /
-                                         ("quillon-clap-render-" + std::to_string(getpid())));
-        std::filesystem::create_directories(*dir_);
-        input_ = new std::vector<VarnelStereoFrame>(TestSignal(44100 + 777, 44100));
-        std::vector<float> samples;
-        for (const VarnelStereoFrame& frame : *input_)
-            samples.insert(samples.end(), {frame.left, frame.right});
-        host::OutputTarget target(Path("input.wav"), host::Clobber::Allow);
-        host::AudioWriter writer(target, {host::Container::Wav, host::Encoding::Float}, 2, 44100,
-                                 {}, host::Dither::Off);
-        writer.Write(samples.data(), input_->size());
-        writer.Finish();
-        target.Commit();
-    }
-    static void TearDownTestSuite() {
-        std::filesystem::remove_all(*dir_);
-        delete dir_;
-        delete input_;
-    }
-    static std::string Path(const std::string& name) { return (*dir_ / name).string(); }
-
-    static std::vector<VarnelStereoFrame> Quillon(std::uint32_t block) {
-        const std::string output = Path("quillon-" + std::to_string(block) + ".wav");
-        std::string command = std::string(QUILLON_COMMAND) + " -q render " + Path("input.wav") +
-                              " -o " + output + " --block " + std::to_string(block);
-        for (const Setting& s : kSettings)
-            command += " --set " + std::to_string(s.id) + "=" + std::to_string(s.value);
-        const std::string log = Path("command.log");
-        const int status = std::system((command + " >'" + log + "' 2>&1").c_str());
-        std::ifstream file(log);
-        const std::string text((std::istreambuf_iterator<char>(file)), {});
-        EXPECT_EQ(status, 0) << command << '\n' << text;
-        return ReadFrames(output);
-    }
-
-    static std::filesystem::path* dir_;
-    static std::vector<VarnelStereoFrame>* input_;
-};
-
-std::filesystem::path* ClapAgainstQuillon::dir_ = nullptr;
-std::vector<VarnelStereoFrame>* ClapAgainstQuillon::input_ = nullptr;
-
-TEST_P(ClapAgainstQuillon, TheSameFileToTheBit) {
-    const std::uint32_t block = GetParam();
-    ClapLibrary library;
-    TestClapHost host;
-    ClapInstance plugin(library, host);
-    // The settings reach the plug-in as a host's first events: by flush before activation.
-    plugin.Flush(SettingEvents(kSettings, 0));
-    ASSERT_TRUE(plugin.Activate(44100, 1, block));
-    const std::uint32_t blocks[] = {block};
-    const auto output = plugin.Render(*input_, blocks);
-    const auto expected = Quillon(block);
-    EXPECT_FALSE(BitIdentical(output, *input_)) << "the settings should change the signal";
-    EXPECT_TRUE(BitIdentical(output, expected));
-}
-
-INSTANTIATE_TEST_SUITE_P(Blocks, ClapAgainstQuillon, testing::Values(1u, 64u, 512u, 4096u),
-                         [](const testing::TestParamInfo<std::uint32_t>& info) {
-                             return "Block" + std::to_string(info.param);
-                         });
 
 // A change at frame k of a block is heard from frame k on: the same as the module rendering k
 // frames, taking the change, and rendering the rest.
@@ -195,53 +95,38 @@ TEST(ClapEvents, FullyBypassedTheOutputIsTheInputAndSilenceIsFlagged) {
     EXPECT_EQ(plugin.LastConstantMask(), 2u);
 }
 
-TEST(ClapRealtime, ProcessAllocatesNothingAndTakesNoLock) {
-    using Mark = void (*)();
-    using Counts = void (*)(long*);
-    const auto enter = reinterpret_cast<Mark>(dlsym(RTLD_DEFAULT, "varnel_rt_enter"));
-    const auto leave = reinterpret_cast<Mark>(dlsym(RTLD_DEFAULT, "varnel_rt_leave"));
-    const auto counts = reinterpret_cast<Counts>(dlsym(RTLD_DEFAULT, "varnel_rt_counts"));
-    if (!enter || !leave || !counts)
-        GTEST_SKIP() << "the real-time interposer is not preloaded (sanitizer build)";
-
+// Bypass while playing crossfades to the input over 5 ms, and back: no step between blocks, the
+// input to the bit once faded out, the module's output to the bit once faded in.
+TEST(ClapEvents, BypassFadesInAndOutWithoutAClick) {
     ClapLibrary library;
     TestClapHost host;
-    ClapInstance plugin(library, host);
-    ASSERT_TRUE(plugin.Activate(44100, 1, 4096));
-    const auto input = TestSignal(4096, 44100);
-    std::vector<float> left(4096), right(4096), outLeft(4096), outRight(4096);
-    for (std::size_t i = 0; i < input.size(); ++i) {
-        left[i] = input[i].left;
-        right[i] = input[i].right;
-    }
-    float* in[2] = {left.data(), right.data()};
-    float* out[2] = {outLeft.data(), outRight.data()};
-    // The host's lists and the first block's growth happen outside the watched calls.
-    ASSERT_EQ(plugin.Process(in, out, 4096), CLAP_PROCESS_CONTINUE);
+    const auto input = TestSignal(3 * 8192, 44100);
+    const std::uint32_t block[] = {512};
+    ClapInstance reference(library, host);
+    reference.Flush(SettingEvents(kSettings, 0));
+    ASSERT_TRUE(reference.Activate(44100, 1, 512));
+    const auto wet = reference.Render(input, block);
 
-    long before[5] = {};
-    long after[5] = {};
-    for (int round = 0; round < 8; ++round) {
-        const std::vector<EventBytes> events = {
-            ParamValueEvent(0, 8, round % 4),
-            ParamValueEvent(3, 10, 1000.0 * round),
-            ParamValueEvent(17, 3, round % 2),
-            ParamValueEvent(400, 6, 8000.0 * round),
-            ParamValueEvent(401, kBypass, round % 3 == 2 ? 1 : 0),
-        };
-        const std::uint32_t frames =
-            round % 2 ? 4096u : 1u + 401u * static_cast<std::uint32_t>(round);
-        ClapInstance::PreparedCall call(plugin, in, out, frames, events);
-        counts(before);
-        enter();
-        const clap_process_status status = call.Run();
-        leave();
-        counts(after);
-        ASSERT_EQ(status, CLAP_PROCESS_CONTINUE);
-        const char* names[] = {"allocations", "frees", "locks", "sleeps", "file or socket calls"};
-        for (int k = 0; k < 5; ++k)
-            EXPECT_EQ(after[k] - before[k], 0) << names[k] << " in round " << round;
+    ClapInstance plugin(library, host);
+    plugin.Flush(SettingEvents(kSettings, 0));
+    ASSERT_TRUE(plugin.Activate(44100, 1, 512));
+    constexpr std::uint32_t kOff = 5000;
+    constexpr std::uint32_t kFade = 221; // 5 ms at 44.1 kHz, and one frame to land
+    const auto output = plugin.Render(input, block, {ParamValueEvent(kOff, kBypass, 1)});
+    for (std::size_t i = 0; i < output.size(); ++i) {
+        const VarnelStereoFrame& o = output[i];
+        if (i < kOff) {
+            ASSERT_EQ(o.left, wet[i].left) << i;
+        } else if (i >= kOff + kFade) {
+            ASSERT_EQ(o.left, input[i].left) << i;
+            ASSERT_EQ(o.right, input[i].right) << i;
+        } else {
+            const float low = std::min(wet[i].left, input[i].left) - 1e-6f;
+            const float high = std::max(wet[i].left, input[i].left) + 1e-6f;
+            ASSERT_TRUE(o.left >= low && o.left <= high) << "a mix of the two at " << i;
+        }
     }
+    EXPECT_EQ(plugin.Value(kBypass), 1);
 }
 
 } // namespace

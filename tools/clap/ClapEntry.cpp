@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -23,6 +22,12 @@ const char* const kFeatures[] = {CLAP_PLUGIN_FEATURE_AUDIO_EFFECT, CLAP_PLUGIN_F
                                  CLAP_PLUGIN_FEATURE_STEREO, nullptr};
 
 namespace product = host::product;
+
+#if defined(_WIN32)
+constexpr const char* kSeparators = "/\\";
+#else
+constexpr const char* kSeparators = "/";
+#endif
 
 const clap_plugin_descriptor_t kDescriptor = {
     CLAP_VERSION_INIT,
@@ -260,12 +265,18 @@ const clap_plugin_t* FactoryCreate(const clap_plugin_factory_t*, const clap_host
 }
 const clap_plugin_factory_t kFactory = {FactoryCount, FactoryDescriptor, FactoryCreate};
 
+// The folder of the library's path as the host gives it (UTF-8, either separator on Windows).
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.find_last_of(kSeparators);
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
 bool EntryInit(const char* pluginPath) {
     if (!pluginPath)
         return false;
     const std::lock_guard lock(Entry().mutex);
     if (Entry().initialised++ == 0)
-        Entry().folder = std::filesystem::path(pluginPath).parent_path().string();
+        Entry().folder = FolderOf(pluginPath);
     return true;
 }
 
