@@ -380,7 +380,8 @@ struct InStream {
                 {static_cast<std::size_t>(size), self.chunk, self.bytes.size() - self.position});
             if (self.failAfter)
                 n = std::min(n, *self.failAfter - self.position);
-            std::memcpy(buffer, self.bytes.data() + self.position, n);
+            if (n > 0)
+                std::memcpy(buffer, self.bytes.data() + self.position, n);
             self.position += n;
             return static_cast<std::int64_t>(n);
         };
