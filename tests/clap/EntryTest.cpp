@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -164,6 +165,45 @@ TEST(ClapThreads, MainThreadCallsFromAnotherThreadAreRefused) {
     host.SetAudioThread(host.MainThread());
     EXPECT_EQ(status, CLAP_PROCESS_CONTINUE);
     EXPECT_EQ(plugin.Value(0), 100);
+    EXPECT_TRUE(host.WrongThreadCalls().empty());
+}
+
+// The main thread reads values and texts, saves and loads while the audio thread processes with
+// events: what each may do at the same time as the other, without a race (the ThreadSanitizer
+// build watches this) and with the values the events set.
+TEST(ClapThreads, TheMainThreadWorksWhileTheAudioThreadProcesses) {
+    ClapLibrary library;
+    TestClapHost host;
+    ClapInstance plugin(library, host);
+    ASSERT_TRUE(plugin.Activate(44100, 1, 256));
+    const auto saved = plugin.Save();
+    ASSERT_TRUE(saved);
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    std::thread audio([&] {
+        host.SetAudioThread(std::this_thread::get_id());
+        std::vector<float> left(256, 0.1f), right(256, -0.1f);
+        float* channels[2] = {left.data(), right.data()};
+        for (int round = 0; !stop; ++round) {
+            const std::vector<EventBytes> events = {ParamValueEvent(10, 6, 1000.0 * (round % 60)),
+                                                    ParamValueEvent(20, 8, round % 4),
+                                                    ParamValueEvent(30, 1000, round % 2)};
+            if (plugin.Process(channels, channels, 256, events) != CLAP_PROCESS_CONTINUE)
+                return;
+            ++blocks;
+        }
+    });
+    for (int i = 0; i < 200 || blocks < 100; ++i) {
+        EXPECT_LE(plugin.Value(6), 59000);
+        EXPECT_NE(plugin.Text(9, plugin.Value(9)), "<none>");
+        EXPECT_TRUE(plugin.Save().has_value());
+        if (i % 20 == 0) {
+            EXPECT_TRUE(plugin.Load(*saved));
+        }
+    }
+    stop = true;
+    audio.join();
+    EXPECT_GT(blocks.load(), 0);
     EXPECT_TRUE(host.WrongThreadCalls().empty());
 }
 

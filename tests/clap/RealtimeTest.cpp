@@ -35,9 +35,15 @@ TEST(ClapRealtime, ProcessAllocatesNothingAndTakesNoLock) {
     // The host's lists and the first block's growth happen outside the watched calls.
     ASSERT_EQ(plugin.Process(in, out, 4096), CLAP_PROCESS_CONTINUE);
 
+    // A state loaded while active is restored by the audio thread, at the next block's start.
+    const auto saved = plugin.Save();
+    ASSERT_TRUE(saved);
     long before[5] = {};
     long after[5] = {};
     for (int round = 0; round < 8; ++round) {
+        if (round == 3) {
+            ASSERT_TRUE(plugin.Load(*saved));
+        }
         const std::vector<EventBytes> events = {
             ParamValueEvent(0, 8, round % 4),
             ParamValueEvent(3, 10, 1000.0 * round),

@@ -51,6 +51,25 @@ TEST_F(ClapState, SavedIntoAFreshInstanceAndSavedAgainIsIdentical) {
     EXPECT_EQ(b.Save(), saved);
 }
 
+// Loaded while active, the state reaches the module at the audio thread's next block; until then
+// the host reads and saves the loaded values.
+TEST_F(ClapState, LoadedWhileActiveItIsTakenAtTheNextBlock) {
+    ClapInstance a(library_, host_);
+    Change(a);
+    const auto saved = a.Save();
+    ClapInstance b(library_, host_);
+    ASSERT_TRUE(b.Activate(48000, 1, 128));
+    ASSERT_TRUE(b.Load(*saved));
+    EXPECT_EQ(Values(b), Values(a));
+    EXPECT_EQ(b.Save(), saved);
+    std::vector<float> left(128, 0.2f), right(128, 0.2f);
+    float* channels[2] = {left.data(), right.data()};
+    ASSERT_EQ(b.Process(channels, channels, 128), CLAP_PROCESS_CONTINUE);
+    EXPECT_EQ(Values(b), Values(a));
+    EXPECT_EQ(b.Save(), saved);
+    EXPECT_GE(host_.Rescans(), 1) << "the host rescans the values";
+}
+
 TEST_F(ClapState, ShortWritesAndShortReadsCarryItWhole) {
     ClapInstance a(library_, host_);
     Change(a);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace varnel::clap {
@@ -112,8 +113,15 @@ bool ClapPlugin::Activate(double sampleRate, std::uint32_t minFrames, std::uint3
 }
 
 void ClapPlugin::Deactivate() {
-    if (IsMainThread())
-        active_ = false;
+    if (!IsMainThread() || !active_)
+        return;
+    active_ = false;
+    // Nothing processes now: a state still waiting is restored here.
+    Slot ready = Slot::Ready;
+    if (stateSlot_.compare_exchange_strong(ready, Slot::Restoring)) {
+        core_->RestoreState(pendingState_);
+        StateApplied();
+    }
 }
 
 bool ClapPlugin::StartProcessing() {
@@ -169,7 +177,7 @@ bool ClapPlugin::ParamValue(clap_id id, double& value) const {
     const auto index = parameters_->ModuleIndex(id);
     if (!index)
         return false;
-    value = core_->Parameter(*index);
+    value = PendingValue(*index).value_or(core_->Parameter(*index));
     return true;
 }
 
@@ -277,6 +285,7 @@ clap_process_status ClapPlugin::Process(const clap_process_t& process) {
             !in.data32[0] || !in.data32[1] || !out.data32[0] || !out.data32[1])
             return CLAP_PROCESS_ERROR;
     }
+    TakePendingState();
     // The editor's edits reach the module at the block's start, as the host hears of them.
     SendEdits(process.out_events);
 
@@ -321,6 +330,8 @@ clap_process_status ClapPlugin::Process(const clap_process_t& process) {
 void ClapPlugin::Flush(const clap_input_events_t* in, const clap_output_events_t* out) {
     if (!core_ || !(active_ ? IsAudioThread() : IsMainThread()))
         return;
+    if (active_)
+        TakePendingState();
     SendEdits(out);
     const std::uint32_t count = in && in->size ? in->size(in) : 0;
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -332,7 +343,13 @@ void ClapPlugin::Flush(const clap_input_events_t* in, const clap_output_events_t
 bool ClapPlugin::Save(const clap_ostream_t& stream) {
     if (!IsMainThread() || !core_ || !stream.write)
         return false;
-    return WriteAll(stream, host::WrapState(core_->SaveState()));
+    // A loaded state not yet restored is what the plug-in is about to play.
+    const Slot slot = stateSlot_.load(std::memory_order_acquire);
+    const host::StateBytes state =
+        slot == Slot::Ready || slot == Slot::Restoring
+            ? host::StateBytes(pendingState_.begin(), pendingState_.end())
+            : core_->SaveState();
+    return WriteAll(stream, host::WrapState(state));
 }
 
 bool ClapPlugin::Load(const clap_istream_t& stream) {
@@ -342,13 +359,53 @@ bool ClapPlugin::Load(const clap_istream_t& stream) {
     if (!bytes)
         return false;
     const auto state = host::UnwrapState(*bytes);
-    if (!state || !core_->RestoreState(*state))
+    if (!state || !host::IsState(*state))
         return false;
-    // The editor's controls and the host's view follow the restored values.
-    controlsToUpdate_.fetch_or(~0u, std::memory_order_relaxed);
+    if (!active_) {
+        core_->RestoreState(*state);
+        StateApplied();
+    } else {
+        // Take the slot back from a state the audio thread has not restored yet; while it is
+        // restoring one, wait the few microseconds that takes.
+        for (;;) {
+            Slot expected = stateSlot_.load(std::memory_order_acquire);
+            if (expected == Slot::Restoring) {
+                std::this_thread::yield();
+                continue;
+            }
+            if (stateSlot_.compare_exchange_weak(expected, Slot::Writing))
+                break;
+        }
+        std::copy(state->begin(), state->end(), pendingState_.begin());
+        stateSlot_.store(Slot::Ready, std::memory_order_release);
+    }
     if (extensions_.params)
         extensions_.params->rescan(host_, CLAP_PARAM_RESCAN_VALUES);
     return true;
+}
+
+void ClapPlugin::TakePendingState() {
+    Slot ready = Slot::Ready;
+    if (!stateSlot_.compare_exchange_strong(ready, Slot::Restoring, std::memory_order_acquire))
+        return;
+    core_->StoreState(pendingState_);
+    StateApplied();
+}
+
+void ClapPlugin::StateApplied() {
+    const int count = std::min(core_->ParameterCount(), static_cast<int>(seen_.size()));
+    for (int i = 0; i < count; ++i)
+        seen_[static_cast<std::size_t>(i)] = core_->Parameter(i);
+    // The editor's controls follow the restored values.
+    controlsToUpdate_.fetch_or(~0u, std::memory_order_relaxed);
+    stateSlot_.store(Slot::Free, std::memory_order_release);
+}
+
+std::optional<std::int32_t> ClapPlugin::PendingValue(int index) const {
+    const Slot slot = stateSlot_.load(std::memory_order_acquire);
+    if (slot != Slot::Ready && slot != Slot::Restoring)
+        return std::nullopt;
+    return host::StateWord(pendingState_, host::ParameterWord(index));
 }
 
 const char* ClapPlugin::GuiApi() {

@@ -94,6 +94,12 @@ private:
     void UpdateControls();
     void Edited(int index, std::int32_t raw);
     void RequestFlush() const;
+    // A state loaded while the plug-in is active waits for the audio thread, which stores its
+    // values at the next block's start: two threads storing into the module at once would race
+    // in its engine.
+    void TakePendingState();
+    std::optional<std::int32_t> PendingValue(int index) const;
+    void StateApplied();
 
     clap_plugin_t clap_{};
     const clap_host_t* host_;
@@ -117,6 +123,12 @@ private:
     std::atomic<bool> valuesToRescan_{false};
     EditRing edits_;
     host::EditGestures gestures_;
+
+    // The slot's owner: free, the main thread writing it, ready for the audio thread, the audio
+    // thread restoring from it. Only the main thread writes the bytes.
+    enum class Slot { Free, Writing, Ready, Restoring };
+    std::atomic<Slot> stateSlot_{Slot::Free};
+    std::array<std::uint8_t, host::kStateSize> pendingState_{};
 };
 
 } // namespace varnel::clap

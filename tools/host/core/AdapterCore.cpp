@@ -53,6 +53,11 @@ void AdapterCore::SetParameter(int index, std::int32_t raw) const {
     plug_->Parameter(index, raw, VARNEL_PF_STORE);
 }
 
+void AdapterCore::StoreState(std::span<const std::uint8_t> state) const {
+    for (int i = 0; i < ParameterCount(); ++i)
+        SetParameter(i, StateWord(state, ParameterWord(i)));
+}
+
 void AdapterCore::Activate() {
     plug_->Request(VARNEL_REQ_RESET, 0, 0);
     fade_.Restart();

@@ -79,6 +79,12 @@ public:
     bool RestoreState(std::span<const std::uint8_t> state) const {
         return host::RestoreState(*plug_, state);
     }
+    // [audio thread] A state's values stored one by one in index order, as automation stores
+    // them: the values a restore leaves (a derived Impact is derived again by the last store of
+    // Preserve), without the restore's moving of editor controls, which allocates off the
+    // editor's thread. For a state that arrives while the audio thread renders. Allocates
+    // nothing; the state must be one (IsState).
+    void StoreState(std::span<const std::uint8_t> state) const;
 
 private:
     // Tells the module the rate and block size, and grows its scratch block.
