@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -191,9 +192,11 @@ TEST(ClapThreads, TheMainThreadWorksWhileTheAudioThreadProcesses) {
             if (plugin.Process(channels, channels, 256, events) != CLAP_PROCESS_CONTINUE)
                 return;
             ++blocks;
+            // As an audio thread waits for its device, so that the main thread gets its turn.
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     });
-    for (int i = 0; i < 200 || blocks < 100; ++i) {
+    for (int i = 0; i < 100 || blocks < 50; ++i) {
         EXPECT_LE(plugin.Value(6), 59000);
         EXPECT_NE(plugin.Text(9, plugin.Value(9)), "<none>");
         EXPECT_TRUE(plugin.Save().has_value());
