@@ -2,12 +2,9 @@
 // every stage of the effect on, in one run; the table at the end gives the plug-in's time as a
 // ratio to the module's.
 #include "ClapHost.h"
+#include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
-
-#include <cstdio>
-#include <map>
-#include <string>
 
 namespace {
 
@@ -60,37 +57,6 @@ void BM_Clap(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * frames);
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred)
-                continue;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians_[run.run_name.str()] = run.GetAdjustedRealTime();
-            else if (run.run_type == Run::RT_Iteration)
-                times_[run.run_name.str()] = run.GetAdjustedRealTime();
-        }
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        for (const auto& [name, time] : medians_)
-            times_[name] = time;
-        std::printf("\n%-24s %12s\n", "benchmark", "x module");
-        for (const auto& [name, time] : times_) {
-            const auto slash = name.rfind('/');
-            const auto module = times_.find("BM_Module" + name.substr(slash));
-            std::printf("%-24s %12.3f\n", name.c_str(),
-                        module == times_.end() ? 0.0 : time / module->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> times_;
-    std::map<std::string, double> medians_;
-};
-
 } // namespace
 
 BENCHMARK(BM_Module)->Arg(512);
@@ -98,7 +64,8 @@ BENCHMARK(BM_Clap)->Arg(512);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    varnel::bench::RatioReporter reporter(
+        std::vector<varnel::bench::RatioReporter::Column>{{"x module", "BM_Module"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

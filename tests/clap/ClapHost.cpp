@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <numbers>
 #include <stdexcept>
 #include <utility>
 
@@ -459,29 +458,6 @@ std::vector<std::uint8_t> ModuleReference::State() const {
     host::MemoryStream stream;
     impl_->plug->Save(stream);
     return stream.Bytes();
-}
-
-std::vector<VarnelStereoFrame> TestSignal(std::size_t frames, double sampleRate) {
-    std::vector<VarnelStereoFrame> signal(frames);
-    std::uint32_t noise = 12345;
-    for (std::size_t i = 0; i < frames; ++i) {
-        noise = noise * 1664525u + 1013904223u;
-        if ((i / 1531) % 4 == 3)
-            continue;
-        const double t = static_cast<double>(i) / sampleRate;
-        const double n = static_cast<double>(noise >> 8) / 16777216.0 - 0.5;
-        signal[i].left =
-            static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * 220 * t) + 0.2 * n);
-        signal[i].right =
-            static_cast<float>(0.4 * std::sin(2 * std::numbers::pi * 331 * t) - 0.3 * n);
-    }
-    return signal;
-}
-
-bool BitIdentical(const std::vector<VarnelStereoFrame>& a,
-                  const std::vector<VarnelStereoFrame>& b) {
-    return a.size() == b.size() &&
-           std::memcmp(a.data(), b.data(), a.size() * sizeof(VarnelStereoFrame)) == 0;
 }
 
 } // namespace varnel::clap::test

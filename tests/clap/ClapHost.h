@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestSignal.h"
 #include "varnel/plugin.h"
 
 #include <clap/entry.h>
@@ -200,9 +201,7 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// Two channels of tones and noise with stretches of exact silence that no common block size
-// divides, so that the module's per-block silence test tells block sizes apart.
-std::vector<VarnelStereoFrame> TestSignal(std::size_t frames, double sampleRate);
-bool BitIdentical(const std::vector<VarnelStereoFrame>& a, const std::vector<VarnelStereoFrame>& b);
+using varnel::test::BitIdentical;
+using varnel::test::TestSignal;
 
 } // namespace varnel::clap::test

@@ -1,23 +1,18 @@
 // process() under the validator's real-time interposer: no allocation, lock, sleep or file call
 // on the audio thread, with events, bypass changes and odd block lengths.
 #include "ClapHost.h"
+#include "RealtimeProbe.h"
 #include "RenderSettings.h"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 namespace varnel::clap::test {
 
 namespace {
 
 TEST(ClapRealtime, ProcessAllocatesNothingAndTakesNoLock) {
-    using Mark = void (*)();
-    using Counts = void (*)(long*);
-    const auto enter = reinterpret_cast<Mark>(dlsym(RTLD_DEFAULT, "varnel_rt_enter"));
-    const auto leave = reinterpret_cast<Mark>(dlsym(RTLD_DEFAULT, "varnel_rt_leave"));
-    const auto counts = reinterpret_cast<Counts>(dlsym(RTLD_DEFAULT, "varnel_rt_counts"));
-    if (!enter || !leave || !counts)
+    const auto probe = varnel::test::RealtimeProbe::Find();
+    if (!probe)
         GTEST_SKIP() << "the real-time interposer is not preloaded (sanitizer build)";
 
     ClapLibrary library;
@@ -38,8 +33,6 @@ TEST(ClapRealtime, ProcessAllocatesNothingAndTakesNoLock) {
     // A state loaded while active is restored by the audio thread, at the next block's start.
     const auto saved = plugin.Save();
     ASSERT_TRUE(saved);
-    long before[5] = {};
-    long after[5] = {};
     for (int round = 0; round < 8; ++round) {
         if (round == 3) {
             ASSERT_TRUE(plugin.Load(*saved));
@@ -54,15 +47,12 @@ TEST(ClapRealtime, ProcessAllocatesNothingAndTakesNoLock) {
         const std::uint32_t frames =
             round % 2 ? 4096u : 1u + 401u * static_cast<std::uint32_t>(round);
         ClapInstance::PreparedCall call(plugin, in, out, frames, events);
-        counts(before);
-        enter();
-        const clap_process_status status = call.Run();
-        leave();
-        counts(after);
+        clap_process_status status = CLAP_PROCESS_ERROR;
+        const auto counts = probe->During([&] { status = call.Run(); });
         ASSERT_EQ(status, CLAP_PROCESS_CONTINUE);
-        const char* names[] = {"allocations", "frees", "locks", "sleeps", "file or socket calls"};
-        for (int k = 0; k < 5; ++k)
-            EXPECT_EQ(after[k] - before[k], 0) << names[k] << " in round " << round;
+        for (int k = 0; k < varnel::test::RealtimeProbe::kCounters; ++k)
+            EXPECT_EQ(counts[static_cast<std::size_t>(k)], 0)
+                << varnel::test::RealtimeProbe::Name(k) << " in round " << round;
     }
 }
 
