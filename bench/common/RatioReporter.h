@@ -22,6 +22,7 @@ public:
     };
 
     explicit RatioReporter(std::vector<Column> columns) : columns_(std::move(columns)) {}
+    ~RatioReporter() override = default;
 
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
@@ -55,7 +56,18 @@ public:
             }
             std::printf("\n");
         }
+        MoreTables();
     }
+
+protected:
+    // For a program's own tables after the ratios.
+    virtual void MoreTables() const {}
+    // A benchmark's time by its full name, 0 when it did not run.
+    double Time(const std::string& name) const {
+        const auto it = times_.find(name);
+        return it == times_.end() ? 0.0 : it->second;
+    }
+    const std::map<std::string, double>& Times() const { return times_; }
 
 private:
     std::vector<Column> columns_;

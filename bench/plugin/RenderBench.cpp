@@ -22,7 +22,7 @@ namespace {
 using namespace varnel;
 using namespace varnel::host;
 
-constexpr int kBlockSizes[] = {64, 512, 2048};
+constexpr int kBlockSizes[] = {1, 64, 512, 4096};
 
 // Frames with room for an offset, so that a buffer can start off a 32-byte boundary.
 struct Block {
@@ -151,6 +151,27 @@ void BM_BareFilterRecursion(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * frames);
 }
 
+// The ratios, then a host that renders one frame per call: its cost against a frame's share of
+// a 512-frame block.
+class RenderReporter : public varnel::bench::RatioReporter {
+public:
+    RenderReporter()
+        : RatioReporter({{"x copy", "BM_Copy"}, {"x recursion", "BM_BareFilterRecursion"}}) {}
+
+private:
+    void MoreTables() const override {
+        std::printf("\n%-40s %14s\n", "one-frame blocks", "x frame @512");
+        for (const auto& [name, time] : Times()) {
+            const auto slash = name.rfind('/');
+            if (slash == std::string::npos || name.substr(slash) != "/1" ||
+                name.rfind("BM_Render_", 0) != 0)
+                continue;
+            const double block = Time(name.substr(0, slash) + "/512");
+            std::printf("%-40s %14.2f\n", name.c_str(), block > 0 ? time / (block / 512.0) : 0.0);
+        }
+    }
+};
+
 void RegisterAll() {
     for (int frames : kBlockSizes) {
         benchmark::RegisterBenchmark("BM_Copy", BM_Copy)->Arg(frames);
@@ -178,8 +199,7 @@ void RegisterAll() {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RegisterAll();
-    varnel::bench::RatioReporter reporter(
-        {{"x copy", "BM_Copy"}, {"x recursion", "BM_BareFilterRecursion"}});
+    RenderReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

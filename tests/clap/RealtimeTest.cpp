@@ -1,7 +1,7 @@
 // process() under the validator's real-time interposer: no allocation, lock, sleep or file call
 // on the audio thread, with events, bypass changes and odd block lengths.
 #include "ClapHost.h"
-#include "RealtimeProbe.h"
+#include "InterposerCounts.h"
 #include "RenderSettings.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +11,8 @@ namespace varnel::clap::test {
 namespace {
 
 TEST(ClapRealtime, ProcessAllocatesNothingAndTakesNoLock) {
-    const auto probe = varnel::test::RealtimeProbe::Find();
-    if (!probe)
+    const varnel::test::InterposerCounts interposer;
+    if (!interposer.Available())
         GTEST_SKIP() << "the real-time interposer is not preloaded (sanitizer build)";
 
     ClapLibrary library;
@@ -48,11 +48,11 @@ TEST(ClapRealtime, ProcessAllocatesNothingAndTakesNoLock) {
             round % 2 ? 4096u : 1u + 401u * static_cast<std::uint32_t>(round);
         ClapInstance::PreparedCall call(plugin, in, out, frames, events);
         clap_process_status status = CLAP_PROCESS_ERROR;
-        const auto counts = probe->During([&] { status = call.Run(); });
+        const auto calls = interposer.During([&] { status = call.Run(); });
         ASSERT_EQ(status, CLAP_PROCESS_CONTINUE);
-        for (int k = 0; k < varnel::test::RealtimeProbe::kCounters; ++k)
-            EXPECT_EQ(counts[static_cast<std::size_t>(k)], 0)
-                << varnel::test::RealtimeProbe::Name(k) << " in round " << round;
+        for (std::size_t k = 0; k < calls.size(); ++k)
+            EXPECT_EQ(calls[k], 0)
+                << varnel::test::InterposerCounts::kNames[k] << " in round " << round;
     }
 }
 

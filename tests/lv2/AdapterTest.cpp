@@ -1,9 +1,9 @@
 // The adapter run through liblilv against the module run directly: the same output to the bit
 // at every block size, rate and feature set a host may choose.
+#include "InterposerCounts.h"
 #include "Lv2Host.h"
 #include "ModuleReference.h"
 #include "PortLayout.h"
-#include "RealtimeProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -236,8 +236,8 @@ TEST_F(AdapterBypass, TogglingCrossfadesWithoutAClick) {
 // With the validator's interposer preloaded (plain builds), run() is watched for allocations,
 // locks, sleeps and file or socket calls while ports, bypass and block sizes change.
 TEST(AdapterRealtime, RunAllocatesNothingAndTakesNoLock) {
-    const auto probe = varnel::test::RealtimeProbe::Find();
-    if (!probe)
+    const varnel::test::InterposerCounts interposer;
+    if (!interposer.Available())
         GTEST_SKIP() << "the real-time interposer is not preloaded (sanitizer build)";
 
     World world;
@@ -256,10 +256,10 @@ TEST(AdapterRealtime, RunAllocatesNothingAndTakesNoLock) {
         instance.Set("enabled", round % 3 == 2 ? 0.0f : 1.0f);
         const std::uint32_t frames =
             round % 2 ? 5000u : 1u + 97u * static_cast<std::uint32_t>(round);
-        const auto counts = probe->During([&] { lilv_instance_run(instance.Raw(), frames); });
-        for (int k = 0; k < varnel::test::RealtimeProbe::kCounters; ++k)
-            EXPECT_EQ(counts[static_cast<std::size_t>(k)], 0)
-                << varnel::test::RealtimeProbe::Name(k) << " in round " << round;
+        const auto calls = interposer.During([&] { lilv_instance_run(instance.Raw(), frames); });
+        for (std::size_t k = 0; k < calls.size(); ++k)
+            EXPECT_EQ(calls[k], 0)
+                << varnel::test::InterposerCounts::kNames[k] << " in round " << round;
     }
 }
 

@@ -7,8 +7,7 @@
 #include <gtest/gtest.h>
 
 #ifdef _WIN32
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "WindowsApi.h"
 #else
 #include <sys/wait.h>
 #endif
@@ -34,6 +33,7 @@ constexpr const char* kModuleSuffix = ".dll";
 constexpr const char* kCrash = "crashed with EXCEPTION_ACCESS_VIOLATION";
 constexpr const char* kForeignLibrary = "not the system's: fixture_dependency.dll";
 constexpr const char* kNotAModule = "not a PE file";
+constexpr const char* kHandleGrowth = "handles grew by 160 over 160 cycles";
 #else
 std::string FromHere(const char* path) {
     return path;
@@ -42,15 +42,12 @@ constexpr const char* kModuleSuffix = ".so";
 constexpr const char* kCrash = "crashed with SIGSEGV";
 constexpr const char* kForeignLibrary = "outside the allowed set: libsndfile.so.1";
 constexpr const char* kNotAModule = "ELF file";
+constexpr const char* kHandleGrowth = "open files grew by 160 over 160 cycles";
 #endif
 
 // The last lines of a run in which every check passes or is skipped for a reason of the build.
 std::string AllPassed() {
-#ifdef _WIN32
     return "\n18 passed, 0 failed\n";
-#else
-    return kSanitizerBuild ? "\n1 skipped\n17 passed, 0 failed\n" : "\n18 passed, 0 failed\n";
-#endif
 }
 
 struct RunResult {
@@ -84,7 +81,7 @@ std::string Fixture(const std::string& name) {
     return FromHere(VALIDATE_FIXTURE_DIR) + "/fixture_" + name + kModuleSuffix;
 }
 
-enum class Needs { Any, Counting, ThreadSanitizer, LeakDetection };
+enum class Needs { Any, Counting, RealClock, ThreadSanitizer, LeakDetection };
 
 struct FaultCase {
     const char* fixture;
@@ -105,6 +102,8 @@ TEST_P(FaultIsCaught, CheckFailsOnItsFault) {
     const FaultCase& c = GetParam();
     if (c.needs == Needs::Counting && kSanitizerBuild)
         GTEST_SKIP() << "render-thread counting is skipped under sanitizers";
+    if (c.needs == Needs::RealClock && kSanitizerBuild)
+        GTEST_SKIP() << "times under sanitizers are reported, not judged";
     if (c.needs == Needs::ThreadSanitizer && !kThreadSanitizerBuild)
         GTEST_SKIP() << "data races are seen only by ThreadSanitizer";
     if (c.needs == Needs::LeakDetection && kThreadSanitizerBuild)
@@ -126,6 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FaultCase{"leak", "load-cycles", "resident memory grew", Needs::LeakDetection, 120,
                   "leaked in 200 allocation(s)"},
+        FaultCase{"handle_leak", "load-cycles", kHandleGrowth},
         FaultCase{"export", "binary-surface", "exports more than CreatePlugInstance"},
         FaultCase{"link", "binary-surface", kForeignLibrary},
         FaultCase{"nan", "render-matrix", "block 2027"},
@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"alloc", "realtime", "allocations", Needs::Counting},
         FaultCase{"fp_flags", "denormals", "changed the caller's floating-point control flags"},
         FaultCase{"denormal", "denormals", "subnormal"},
-        FaultCase{"slow_tail", "denormals", "times slower than signal"},
+        FaultCase{"slow_tail", "denormals", "times slower than signal", Needs::RealClock},
         FaultCase{"stuck", "recovery", "still not finite"},
         FaultCase{"state", "state", "round trip 0 differs"},
         FaultCase{"locale", "locale", "becomes"},

@@ -6,10 +6,10 @@
 #include "HostSystem.h"
 #include "InfoCommand.h"
 #include "Interrupts.h"
-#include "Messages.h"
 #include "ModuleLoader.h"
 #include "ParameterCatalog.h"
 #include "PluginInstance.h"
+#include "Reporter.h"
 #include "StateCommand.h"
 #include "TestHost.h"
 
@@ -59,9 +59,9 @@ class ProgressLine {
 public:
     static constexpr std::chrono::milliseconds kInterval{100};
 
-    ProgressLine(Messages& messages, std::int64_t total, std::int32_t sampleRate)
-        : out_(messages.Stream()), total_(total), sampleRate_(sampleRate),
-          shown_(!messages.Quiet() && StandardErrorIsTerminal()) {
+    ProgressLine(Reporter& reporter, std::int64_t total, std::int32_t sampleRate)
+        : out_(reporter.Stream()), total_(total), sampleRate_(sampleRate),
+          shown_(!reporter.Quiet() && StandardErrorIsTerminal()) {
         Draw(0);
     }
     ~ProgressLine() {
@@ -122,7 +122,7 @@ std::size_t ReadChunk(FrameSource& source, VarnelStereoFrame* frames, std::size_
 }
 
 void ReportPeak(const AudioWriter& writer, const AudioFormat& format, const std::string& name,
-                Messages& messages) {
+                Reporter& reporter) {
     if (writer.Peak() <= 1.0 && writer.Clipped() == 0)
         return;
     char peak[32];
@@ -132,12 +132,12 @@ void ReportPeak(const AudioWriter& writer, const AudioFormat& format, const std:
         text += ": " + std::to_string(writer.Clipped()) + " samples clipped";
     else
         text += " (" + format.Describe() + " keeps such samples; players clip them)";
-    messages.Warn(text + "; lower Gain");
+    reporter.Warn(text + "; lower Gain");
 }
 
 } // namespace
 
-std::int64_t RenderFile(const RenderOptions& options, Messages& messages) {
+std::int64_t RenderFile(const RenderOptions& options, Reporter& reporter) {
     if (options.blockSize < 1 || options.blockSize > RenderOptions::kMaxBlockSize)
         throw UsageError("bad block size " + std::to_string(options.blockSize) + ": expected 1.." +
                          std::to_string(RenderOptions::kMaxBlockSize) + " frames");
@@ -167,7 +167,7 @@ std::int64_t RenderFile(const RenderOptions& options, Messages& messages) {
         choice.input = reader->Format();
     const AudioFormat format = ChooseOutputFormat(choice);
     if (options.dither == Dither::Triangular && (!format.IsInteger() || format.Bits() == 32))
-        messages.Warn("--dither applies to 16 and 24 bits only; " + format.Describe() +
+        reporter.Warn("--dither applies to 16 and 24 bits only; " + format.Describe() +
                       " is written without it");
 
     ModuleLoader module(options.modulePath);
@@ -178,7 +178,7 @@ std::int64_t RenderFile(const RenderOptions& options, Messages& messages) {
     const ParameterCatalog catalog(plug, host);
     plug.Request(VARNEL_REQ_SAMPLE_RATE, 0, source->SampleRate());
     plug.Request(VARNEL_REQ_BLOCK_SIZE, 0, options.blockSize);
-    ApplyStateAndSettings(plug, catalog, options.stateFile, options.parameters, messages);
+    ApplyStateAndSettings(plug, catalog, options.stateFile, options.parameters, reporter);
 
     OutputTarget target(options.output, options.clobber);
     const int channels = source->Channels();
@@ -193,7 +193,7 @@ std::int64_t RenderFile(const RenderOptions& options, Messages& messages) {
     std::vector<float> samples(chunk * static_cast<std::size_t>(channels));
     std::int64_t done = 0;
     {
-        ProgressLine progress(messages, source->Length(), source->SampleRate());
+        ProgressLine progress(reporter, source->Length(), source->SampleRate());
         for (std::size_t n; (n = ReadChunk(*source, in.data(), chunk)) > 0;) {
             for (std::size_t at = 0; at < n; at += block)
                 plug.Render(in.data() + at, out.data() + at,
@@ -216,10 +216,10 @@ std::int64_t RenderFile(const RenderOptions& options, Messages& messages) {
     target.Commit();
 
     if (reader && reader->DeclaredLength() && done < *reader->DeclaredLength())
-        messages.Warn(options.input + " ends after " + std::to_string(done) +
+        reporter.Warn(options.input + " ends after " + std::to_string(done) +
                       " frames, but its header declares " +
                       std::to_string(*reader->DeclaredLength()) + ": the file is cut short");
-    ReportPeak(writer, format, options.output == "-" ? "the output" : options.output, messages);
+    ReportPeak(writer, format, options.output == "-" ? "the output" : options.output, reporter);
     return done;
 }
 
@@ -263,7 +263,7 @@ void AddRenderCommand(CLI::App& app, CommandSet& commands) {
         if (options.output.empty())
             throw UsageError("no output given: -o FILE, or -o - for standard output");
         options.modulePath = context.modulePath;
-        const std::int64_t frames = RenderFile(options, context.messages);
+        const std::int64_t frames = RenderFile(options, context.reporter);
         if (!context.quiet) {
             // Not into the audio itself.
             const bool toStandardOutput = OutputTarget::IsStandardOutput(options.output);

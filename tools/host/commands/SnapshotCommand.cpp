@@ -3,8 +3,8 @@
 #include "EditorSession.h"
 #include "HostSystem.h"
 #include "MenuSnapshot.h"
-#include "Messages.h"
 #include "PngFile.h"
+#include "Reporter.h"
 #include "StateCommand.h"
 #include "platform/FrameClock.h"
 #include "platform/Headless.h"
@@ -45,7 +45,7 @@ bool Settle(int idleCallbacks) {
 
 } // namespace
 
-PictureSize WriteSnapshot(const SnapshotOptions& options, Messages& messages) {
+PictureSize WriteSnapshot(const SnapshotOptions& options, Reporter& reporter) {
     if (options.output.empty())
         throw UsageError("no output given: -o FILE.png");
     if (options.ppi < kMinPpi || options.ppi > kMaxPpi)
@@ -61,16 +61,16 @@ PictureSize WriteSnapshot(const SnapshotOptions& options, Messages& messages) {
     session.Show();
     const int idle = FrameClockRef()->CallbackCount();
     ApplyStateAndSettings(session.Plug(), session.Catalog(), options.stateFile, options.parameters,
-                          messages);
+                          reporter);
     if (!Settle(idle))
-        messages.Warn("the editor's animations did not settle within " +
+        reporter.Warn("the editor's animations did not settle within " +
                       std::to_string(kSettleLimitMs / 1000) + " s; the picture shows them running");
     int width = 0, height = 0;
     std::vector<std::uint8_t> pixels = session.Picture(width, height);
     if (options.menuTag) {
         const MenuPicture menu = CaptureContextMenu(session, *options.menuTag, kSettleLimitMs);
         if (!menu.settled)
-            messages.Warn("the menu's animations did not settle within " +
+            reporter.Warn("the menu's animations did not settle within " +
                           std::to_string(kSettleLimitMs / 1000) +
                           " s; the picture shows them running");
         const auto panel = static_cast<platform::WindowHandle>(session.Plug().Raw()->EditorHandle);

@@ -8,7 +8,7 @@
 
 namespace varnel::host {
 
-class Messages;
+class Reporter;
 
 struct SnapshotOptions {
     std::string modulePath;
@@ -26,13 +26,13 @@ inline constexpr int kMaxPpi = 384;
 // Shows the editor in a window of the headless backend (on Windows, a Win32 window) at the given
 // pixels per inch, moves the controls as host automation does, waits (on the virtual clock; on
 // Windows in real time) until every animation has settled and writes the editor's picture
-// (request 35) as an RGB PNG; returns its size. With a menu tag, the control's context menu is
-// opened by a right click, with the entries a workstation adds, and the picture shows the menu's
+// (VARNEL_REQ_PICTURE) as an RGB PNG; returns its size. With a menu tag, the control's context menu
+// is opened by a right click, with the entries a workstation adds, and the picture shows the menu's
 // window over the editor where it opened. Throws HostError.
 struct PictureSize {
     int width = 0;
     int height = 0;
 };
-PictureSize WriteSnapshot(const SnapshotOptions& options, Messages& messages);
+PictureSize WriteSnapshot(const SnapshotOptions& options, Reporter& reporter);
 
 } // namespace varnel::host

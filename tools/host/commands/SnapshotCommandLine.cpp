@@ -1,7 +1,7 @@
 // The snapshot command's line, the same on every system (SnapshotCommand.cpp and
 // SnapshotCommandWin32.cpp show the editor each on its own).
 #include "CommandSet.h"
-#include "Messages.h"
+#include "Reporter.h"
 #include "SnapshotCommand.h"
 
 #include <CLI/CLI.hpp>
@@ -26,7 +26,7 @@ void AddSnapshotCommand(CLI::App& app, CommandSet& commands) {
                         "(a parameter's index), opened by a right click");
     commands.Add(command, [snapshot](const CommandContext& context) {
         snapshot->modulePath = context.modulePath;
-        const PictureSize size = WriteSnapshot(*snapshot, context.messages);
+        const PictureSize size = WriteSnapshot(*snapshot, context.reporter);
         if (!context.quiet)
             std::cout << "wrote " << snapshot->output << ": " << size.width << " x " << size.height
                       << " pixels\n";

@@ -6,12 +6,11 @@
 #include "EditorSession.h"
 #include "HostSystem.h"
 #include "MenuSnapshot.h"
-#include "Messages.h"
 #include "PngFile.h"
+#include "Reporter.h"
 #include "StateCommand.h"
 
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "WindowsApi.h"
 
 #include <chrono>
 
@@ -60,7 +59,7 @@ bool Settle(const EditorSession& session, std::vector<std::uint8_t>& pixels, int
 
 } // namespace
 
-PictureSize WriteSnapshot(const SnapshotOptions& options, Messages& messages) {
+PictureSize WriteSnapshot(const SnapshotOptions& options, Reporter& reporter) {
     if (options.output.empty())
         throw UsageError("no output given: -o FILE.png");
     if (options.ppi < kMinPpi || options.ppi > kMaxPpi)
@@ -76,18 +75,18 @@ PictureSize WriteSnapshot(const SnapshotOptions& options, Messages& messages) {
     session.Host().SetMenuEntries(WorkstationMenuEntries());
     session.Show();
     ApplyStateAndSettings(session.Plug(), session.Catalog(), options.stateFile, options.parameters,
-                          messages);
+                          reporter);
     int width = 0, height = 0;
     std::vector<std::uint8_t> pixels = session.Picture(width, height);
     if (!Settle(session, pixels, width, height))
-        messages.Warn("the editor's animations did not settle within " +
+        reporter.Warn("the editor's animations did not settle within " +
                       std::to_string(kSettleLimit.count() / 1000) +
                       " s; the picture shows them running");
     if (options.menuTag) {
         const MenuPicture menu =
             CaptureContextMenu(session, *options.menuTag, static_cast<int>(kSettleLimit.count()));
         if (!menu.settled)
-            messages.Warn("the menu's animations did not settle within " +
+            reporter.Warn("the menu's animations did not settle within " +
                           std::to_string(kSettleLimit.count() / 1000) +
                           " s; the picture shows them running");
         POINT origin{0, 0};

@@ -4,10 +4,10 @@
 #include "HostStream.h"
 #include "HostSystem.h"
 #include "InfoCommand.h"
-#include "Messages.h"
 #include "ModuleLoader.h"
 #include "ParameterCatalog.h"
 #include "PluginInstance.h"
+#include "Reporter.h"
 #include "StateBlob.h"
 #include "TestHost.h"
 
@@ -75,39 +75,39 @@ std::string ValuesOutsideRanges(const PluginInstance& plug, const ParameterCatal
 } // namespace
 
 void RestoreStateFile(const PluginInstance& plug, const ParameterCatalog& catalog,
-                      const std::string& path, Messages& messages) {
+                      const std::string& path, Reporter& reporter) {
     const std::uintmax_t size = StateFileSize(path);
     if (size != kStateSize)
-        messages.Warn(path + " is " + std::to_string(size) + " bytes, not a " +
+        reporter.Warn(path + " is " + std::to_string(size) + " bytes, not a " +
                       std::to_string(kStateSize) + "-byte state; " +
                       (size < kStateSize ? "the values it does not hold whole keep their defaults"
                                          : "only the first 52 bytes are read"));
     const std::vector<std::uint8_t> bytes = ReadStateBytes(path);
     if (bytes.size() >= kStateWordSize && StateWord(bytes, 0) != 0)
-        messages.Warn(path + " has the format word " + std::to_string(StateWord(bytes, 0)) +
+        reporter.Warn(path + " has the format word " + std::to_string(StateWord(bytes, 0)) +
                       " where a state has 0: it may not be a state file");
     RestoreStateBytes(plug, bytes);
     const std::string outside = ValuesOutsideRanges(plug, catalog, bytes);
     if (!outside.empty())
-        messages.Warn(path + " holds values outside their ranges, used as given: " + outside);
+        reporter.Warn(path + " holds values outside their ranges, used as given: " + outside);
 }
 
 void ApplyStateAndSettings(const PluginInstance& plug, const ParameterCatalog& catalog,
                            const std::string& stateFile, const ParameterOptions& options,
-                           Messages& messages) {
+                           Reporter& reporter) {
     for (const std::string& setting : options.settings)
         ParseSetting(catalog, setting, options.scale, options.range);
     if (!stateFile.empty())
-        RestoreStateFile(plug, catalog, stateFile, messages);
-    ApplySettings(plug, catalog, options, messages);
+        RestoreStateFile(plug, catalog, stateFile, reporter);
+    ApplySettings(plug, catalog, options, reporter);
 }
 
-void SaveStateFile(const SaveStateOptions& options, Messages& messages) {
+void SaveStateFile(const SaveStateOptions& options, Reporter& reporter) {
     ModuleLoader module(options.modulePath);
     TestHost host;
     PluginInstance plug(module.Entry(), host, 1);
     const ParameterCatalog catalog(plug, host);
-    ApplySettings(plug, catalog, options.parameters, messages);
+    ApplySettings(plug, catalog, options.parameters, reporter);
     SaveStateOf(plug, options.path, options.clobber);
 }
 
@@ -120,12 +120,12 @@ void SaveStateOf(const PluginInstance& plug, const std::string& path, Clobber cl
 }
 
 void ShowStateFile(const std::string& modulePath, const std::string& path, std::ostream& out,
-                   Messages& messages) {
+                   Reporter& reporter) {
     ModuleLoader module(modulePath);
     TestHost host;
     PluginInstance plug(module.Entry(), host, 1);
     const ParameterCatalog catalog(plug, host);
-    RestoreStateFile(plug, catalog, path, messages);
+    RestoreStateFile(plug, catalog, path, reporter);
 
     const std::uintmax_t size = StateFileSize(path);
     const std::vector<std::uint8_t> bytes = ReadStateBytes(path);
@@ -162,14 +162,14 @@ void AddStateCommands(CLI::App& app, CommandSet& commands) {
         if (save->options.path.empty())
             throw UsageError("no state file given: state save FILE");
         save->options.modulePath = context.modulePath;
-        SaveStateFile(save->options, context.messages);
+        SaveStateFile(save->options, context.reporter);
     });
 
     auto showPath = std::make_shared<std::string>();
     CLI::App* show = state->add_subcommand("show", "prints the parameters a state file holds");
     show->add_option("FILE", *showPath, "the state file to read")->required();
     commands.Add(show, [showPath](const CommandContext& context) {
-        ShowStateFile(context.modulePath, *showPath, std::cout, context.messages);
+        ShowStateFile(context.modulePath, *showPath, std::cout, context.reporter);
     });
 }
 

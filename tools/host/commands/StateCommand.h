@@ -10,7 +10,7 @@
 
 namespace varnel::host {
 
-class Messages;
+class Reporter;
 class ParameterCatalog;
 class PluginInstance;
 
@@ -23,14 +23,14 @@ struct SaveStateOptions {
 
 // Writes the state of a fresh instance with the settings applied; a file appears only when
 // complete. Throws HostError.
-void SaveStateFile(const SaveStateOptions& options, Messages& messages);
+void SaveStateFile(const SaveStateOptions& options, Reporter& reporter);
 // Writes the instance's state; a file appears only when complete. Throws HostError.
 void SaveStateOf(const PluginInstance& plug, const std::string& path,
                  Clobber clobber = Clobber::Allow);
 
 // Restores the file into a fresh instance and prints the parameter table. Throws HostError.
 void ShowStateFile(const std::string& modulePath, const std::string& path, std::ostream& out,
-                   Messages& messages);
+                   Reporter& reporter);
 
 // Restores a state file into the instance, whose catalog describes it. A file of another size
 // is reported but still handed to the module, which reads what is there and keeps the rest; a
@@ -38,12 +38,12 @@ void ShowStateFile(const std::string& modulePath, const std::string& path, std::
 // from others) are reported too, since such a file is likely not a state at all. Throws
 // HostError when the file cannot be read.
 void RestoreStateFile(const PluginInstance& plug, const ParameterCatalog& catalog,
-                      const std::string& path, Messages& messages);
+                      const std::string& path, Reporter& reporter);
 
 // Parses every setting, so that a bad one is reported before anything else and changes
 // nothing; then restores the state file (none when empty) and applies the settings over it.
 void ApplyStateAndSettings(const PluginInstance& plug, const ParameterCatalog& catalog,
                            const std::string& stateFile, const ParameterOptions& options,
-                           Messages& messages);
+                           Reporter& reporter);
 
 } // namespace varnel::host

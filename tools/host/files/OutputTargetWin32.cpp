@@ -6,8 +6,7 @@
 #include "ModuleLoader.h"
 #include "WindowsText.h"
 
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "WindowsApi.h"
 
 #include <fcntl.h>
 #include <io.h>
