@@ -48,7 +48,12 @@ TEST(ClapRealtime, ProcessAllocatesNothingAndTakesNoLock) {
             round % 2 ? 4096u : 1u + 401u * static_cast<std::uint32_t>(round);
         ClapInstance::PreparedCall call(plugin, in, out, frames, events);
         clap_process_status status = CLAP_PROCESS_ERROR;
-        const auto calls = interposer.During([&] { status = call.Run(); });
+        const auto calls = interposer.During([&] {
+            // A transport jump: the host resets the plug-in on the audio thread.
+            if (round == 5)
+                plugin.Raw()->reset(plugin.Raw());
+            status = call.Run();
+        });
         ASSERT_EQ(status, CLAP_PROCESS_CONTINUE);
         for (std::size_t k = 0; k < calls.size(); ++k)
             EXPECT_EQ(calls[k], 0)

@@ -95,6 +95,28 @@ TEST(ClapEvents, FullyBypassedTheOutputIsTheInputAndSilenceIsFlagged) {
     EXPECT_EQ(plugin.LastConstantMask(), 2u);
 }
 
+// reset() on the audio thread: what follows is what a fresh instance with the same values plays,
+// the filters' and the puncher's memory of the earlier audio gone.
+TEST(ClapEvents, AResetPlaysOnAsAFreshInstance) {
+    ClapLibrary library;
+    TestClapHost host;
+    const auto input = TestSignal(4 * 4096, 44100);
+    const std::vector<VarnelStereoFrame> first(input.begin(), input.begin() + 2 * 4096);
+    const std::vector<VarnelStereoFrame> second(input.begin() + 2 * 4096, input.end());
+    const std::uint32_t block[] = {512};
+    ClapInstance played(library, host);
+    played.Flush(SettingEvents(kSettings, 0));
+    ASSERT_TRUE(played.Activate(44100, 1, 512));
+    played.Render(first, block);
+    played.Raw()->reset(played.Raw());
+    const auto afterReset = played.Render(second, block);
+
+    ClapInstance fresh(library, host);
+    fresh.Flush(SettingEvents(kSettings, 0));
+    ASSERT_TRUE(fresh.Activate(44100, 1, 512));
+    EXPECT_TRUE(BitIdentical(afterReset, fresh.Render(second, block)));
+}
+
 // Bypass while playing crossfades to the input over 5 ms, and back: no step between blocks, the
 // input to the bit once faded out, the module's output to the bit once faded in.
 TEST(ClapEvents, BypassFadesInAndOutWithoutAClick) {

@@ -129,8 +129,11 @@ bool ClapPlugin::StartProcessing() {
 }
 
 void ClapPlugin::Reset() {
-    if (IsAudioThread() && core_)
-        core_->Activate();
+    // The fresh instance that activation prepared takes over; the next one is prepared at the
+    // next activation (making one allocates), so a second reset before then restarts the
+    // puncher alone.
+    if (IsAudioThread() && active_)
+        core_->Reset();
 }
 
 void ClapPlugin::OnMainThread() {
