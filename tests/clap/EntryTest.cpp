@@ -180,7 +180,9 @@ TEST(ClapThreads, TheMainThreadWorksWhileTheAudioThreadProcesses) {
     const auto saved = plugin.Save();
     ASSERT_TRUE(saved);
     std::atomic<bool> stop{false};
+    std::atomic<bool> ended{false};
     std::atomic<int> blocks{0};
+    clap_process_status last = CLAP_PROCESS_CONTINUE;
     std::thread audio([&] {
         host.SetAudioThread(std::this_thread::get_id());
         std::vector<float> left(256, 0.1f), right(256, -0.1f);
@@ -189,14 +191,19 @@ TEST(ClapThreads, TheMainThreadWorksWhileTheAudioThreadProcesses) {
             const std::vector<EventBytes> events = {ParamValueEvent(10, 6, 1000.0 * (round % 60)),
                                                     ParamValueEvent(20, 8, round % 4),
                                                     ParamValueEvent(30, 1000, round % 2)};
-            if (plugin.Process(channels, channels, 256, events) != CLAP_PROCESS_CONTINUE)
-                return;
+            last = plugin.Process(channels, channels, 256, events);
+            if (last != CLAP_PROCESS_CONTINUE)
+                break;
             ++blocks;
             // As an audio thread waits for its device, so that the main thread gets its turn.
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
+        ended = true;
     });
-    for (int i = 0; i < 100 || blocks < 50; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (int i = 0; (i < 100 || blocks < 50) && !ended; ++i) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline)
+            << "the audio thread made " << blocks << " blocks";
         EXPECT_LE(plugin.Value(6), 59000);
         EXPECT_NE(plugin.Text(9, plugin.Value(9)), "<none>");
         EXPECT_TRUE(plugin.Save().has_value());
@@ -206,6 +213,7 @@ TEST(ClapThreads, TheMainThreadWorksWhileTheAudioThreadProcesses) {
     }
     stop = true;
     audio.join();
+    EXPECT_EQ(last, CLAP_PROCESS_CONTINUE) << "after " << blocks << " blocks";
     EXPECT_GT(blocks.load(), 0);
     EXPECT_TRUE(host.WrongThreadCalls().empty());
 }
