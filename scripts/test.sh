@@ -31,6 +31,8 @@ run_config() {
 
 echo "== plain build"
 run_config build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+echo "== Debian package: built, installed with apt-get, used and removed"
+bash scripts/package-test.sh || failures+=("Debian package")
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 run_config build/asan -DCMAKE_BUILD_TYPE=Debug -DVARNEL_SANITIZE=address,undefined -DVARNEL_BUILD_BENCH=OFF
 echo "== ThreadSanitizer"

@@ -31,6 +31,10 @@ public:
     virtual void Wait(ThreadQueue& queue, std::int64_t deadlineMs) = 0;
     // Turns pending window-system events into queued messages. Called without the lock.
     virtual void PumpEvents() {}
+    // A descriptor that becomes readable when `queue` has work (its waker raised, window-system
+    // input there), for a foreign host's run loop to watch; -1 where there is none. Called on the
+    // queue's thread without the lock.
+    virtual int EventDescriptor(ThreadQueue& /*queue*/) { return -1; }
     // A message was posted to the queue, from any thread, without the lock; must not block.
     virtual void Posted(ThreadQueue& /*queue*/) {}
     // The calling thread, whose queue this is, ends (or the runtime ends on it): drop what is

@@ -266,6 +266,9 @@ int RunMessageLoop() {
 }
 
 void PumpMessages() {
+    ThreadQueue& q = CurrentQueue();
+    // Cleared before the queue is emptied: a message posted from here on raises it again.
+    q.waker.Drain();
     Message msg;
     while (PeekMessage(msg, PeekRemove::Yes)) {
         if (msg.message == WM_QUIT) {
@@ -274,6 +277,23 @@ void PumpMessages() {
         }
         DispatchMessage(msg);
     }
+    if (q.watched) {
+        // Back to the host's loop, as if asleep in ours; a message that came in meanwhile wakes
+        // it at once.
+        q.sleeping.store(true, std::memory_order_seq_cst);
+        if (q.ring.HasMessage())
+            q.waker.Raise();
+    }
+}
+
+int EventDescriptor() {
+    ThreadQueue& q = CurrentQueue();
+    const int descriptor = TheRuntime().backend->EventDescriptor(q);
+    if (descriptor >= 0 && !q.watched) {
+        q.watched = true;
+        q.sleeping.store(true, std::memory_order_seq_cst);
+    }
+    return descriptor;
 }
 
 HookHandle SetThreadHook(HookKind kind, HookProc proc, void* context) {

@@ -129,6 +129,10 @@ VARNEL_PLATFORM_API int CountQueuedMessages(WindowHandle window, std::uint32_t f
 VARNEL_PLATFORM_API int RunMessageLoop();
 // Dispatches every message already queued, timers and paints included, and returns.
 VARNEL_PLATFORM_API void PumpMessages();
+// A descriptor that becomes readable when the calling thread's queue has work (a message posted
+// to it, window-system input), for a foreign host's run loop to watch and call PumpMessages;
+// -1 where the backend has none (headless, Win32). PumpMessages clears what made it readable.
+VARNEL_PLATFORM_API int EventDescriptor();
 
 // Thread hooks, called on the thread that installed them. A hook that returns true consumes the
 // message: the retrieval hook makes GetMessage/PeekMessage skip it, the mouse hook drops a mouse

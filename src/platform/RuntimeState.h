@@ -72,6 +72,9 @@ struct ThreadQueue {
     MessageRing ring;
     EventWaker waker;
     std::atomic<bool> sleeping{false};
+    // A foreign host's loop watches the event descriptor and pumps: between its pumps the owner
+    // counts as sleeping, so that a post raises the waker. The owner's thread only.
+    bool watched = false;
     // Where a window system whose own loop may drive ours (Win32, under a host's message loop)
     // is told that a message was posted: the backend's per-thread window; 0 for none.
     std::atomic<std::uintptr_t> wakeTarget{0};

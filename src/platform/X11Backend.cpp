@@ -21,7 +21,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 #include <poll.h>
+#include <sys/epoll.h>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace varnel::platform {
@@ -215,6 +218,8 @@ public:
         XFreePixmap(display_, blank);
     }
     ~X11Backend() override {
+        for (const auto& [queue, descriptor] : descriptors_)
+            close(descriptor);
         XCloseDisplay(display_);
         UntrapErrors();
     }
@@ -240,6 +245,29 @@ public:
         }
         if (fds[0].revents != 0)
             queue.waker.Drain();
+    }
+
+    // One epoll descriptor per queue, over its waker and the display connection, kept while the
+    // runtime lives (a queue outlives its thread and is taken up by the next).
+    int EventDescriptor(ThreadQueue& queue) override {
+        std::lock_guard lock(descriptorsMutex_);
+        if (const auto found = descriptors_.find(&queue); found != descriptors_.end())
+            return found->second;
+        const int descriptor = epoll_create1(EPOLL_CLOEXEC);
+        if (descriptor < 0)
+            return -1;
+        for (const int watched :
+             {static_cast<int>(queue.waker.Native()), ConnectionNumber(display_)}) {
+            epoll_event event{};
+            event.events = EPOLLIN;
+            event.data.fd = watched;
+            if (epoll_ctl(descriptor, EPOLL_CTL_ADD, watched, &event) != 0) {
+                close(descriptor);
+                return -1;
+            }
+        }
+        descriptors_.emplace(&queue, descriptor);
+        return descriptor;
     }
 
     void PumpEvents() override {
@@ -492,6 +520,9 @@ public:
     void ShowMessageBox(const std::string& title, const std::string& text) override;
 
 private:
+    std::mutex descriptorsMutex_;
+    std::unordered_map<const ThreadQueue*, int> descriptors_;
+
     static constexpr unsigned GrabMask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
     static constexpr std::int64_t KeyboardRetryMs = 50;
 

@@ -3,6 +3,7 @@
 #include "ModuleLoader.h"
 #include "PluginInstance.h"
 #include "TestHost.h"
+#include "TestSignal.h"
 
 #include <cstdint>
 #include <memory>
@@ -33,11 +34,8 @@ private:
 // The module from the bundle, after the bundle's runtime library, as the adapter loads them.
 std::shared_ptr<host::ModuleLoader> BundleModule();
 
-// Two channels of tones and noise with stretches of exact silence that no common block size
-// divides, so that the module's per-block silence test tells block sizes apart.
-std::vector<VarnelStereoFrame> TestSignal(std::size_t frames, double sampleRate);
-
-bool BitIdentical(const std::vector<VarnelStereoFrame>& a, const std::vector<VarnelStereoFrame>& b);
-bool AllFinite(const std::vector<VarnelStereoFrame>& frames);
+using varnel::test::AllFinite;
+using varnel::test::BitIdentical;
+using varnel::test::TestSignal;
 
 } // namespace varnel::lv2::test

@@ -1,8 +1,7 @@
 // The bundle under the LV2 command-line hosts that Debian ships, against `quillon render` and the
 // module at the same block sizes, on one file with silent stretches that tell block sizes apart.
-#include "AudioFile.h"
+#include "FrameFiles.h"
 #include "ModuleReference.h"
-#include "OutputTarget.h"
 
 #include <gtest/gtest.h>
 
@@ -29,13 +28,7 @@ const Setting kSettings[] = {
     {"relation", 8, 1},  {"preserve", 10, 30000},
 };
 
-std::vector<VarnelStereoFrame> ReadFrames(const std::string& path) {
-    host::SoundFileReader reader(path);
-    std::vector<VarnelStereoFrame> frames(static_cast<std::size_t>(reader.Length()));
-    const std::int32_t n = reader.Read(frames.data(), static_cast<std::int32_t>(frames.size()));
-    frames.resize(static_cast<std::size_t>(n));
-    return frames;
-}
+using varnel::test::ReadFrames;
 
 class Lv2Tools : public testing::Test {
 protected:
@@ -43,16 +36,7 @@ protected:
         dir_ = new std::filesystem::path(std::filesystem::temp_directory_path() /
                                          ("quillon-lv2-tools-" + std::to_string(getpid())));
         std::filesystem::create_directories(*dir_);
-        const auto signal = TestSignal(2 * 44100, 44100);
-        std::vector<float> samples;
-        for (const VarnelStereoFrame& frame : signal)
-            samples.insert(samples.end(), {frame.left, frame.right});
-        host::OutputTarget target(Path("input.wav"), host::Clobber::Allow);
-        host::AudioWriter writer(target, {host::Container::Wav, host::Encoding::Float}, 2, 44100,
-                                 {}, host::Dither::Off);
-        writer.Write(samples.data(), signal.size());
-        writer.Finish();
-        target.Commit();
+        varnel::test::WriteFloatWav(Path("input.wav"), TestSignal(2 * 44100, 44100), 44100);
     }
     static void TearDownTestSuite() {
         std::filesystem::remove_all(*dir_);

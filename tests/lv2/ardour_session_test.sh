@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The plug-in in an Ardour session, through Ardour's headless Lua session tool on its dummy audio
-# backend (no JACK). ardour_session.lua makes a session with a stereo track, inserts the plug-in
-# from the build's bundle, sets Filter Cutoff to a value other than its default and saves; the
+# backend (no JACK). ../common/ardour_session.lua makes a session with a stereo track, inserts the
+# plug-in from the build's bundle, sets Filter Cutoff to a value other than its default and saves; the
 # saved .ardour file must name the plug-in and hold that value, for the port and in the module
 # state the plug-in stored. Then the tool reopens the session in a new process, reads the value
 # back and saves a second snapshot, whose plug-in state must still hold it.
@@ -9,29 +9,13 @@
 # ardour_session_test.sh BUNDLE_PARENT_DIR WORK_DIR
 set -uo pipefail
 
-for tool in ardour7-lua timeout base64 od awk; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIPPED: $tool is not installed (the Debian package ardour has ardour7-lua;" \
-             "scripts/setup.sh installs it)"
-        exit 0
-    fi
-done
+source "$(dirname "$0")/../common/ardour_session.sh"
+ardour_require_tools
 
 bundles=$(cd "$1" && pwd) || exit 1 # LV2_PATH takes absolute folders only
 work=$2
-here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$work"
 mkdir -p "$work"
-
-fail() {
-    echo "FAILED: $*"
-    for log in "$work"/*.log; do
-        [ -f "$log" ] || continue
-        echo "--- $log"
-        tail -n 20 "$log"
-    done
-    exit 1
-}
 
 uri=urn:varnel:quillon
 ttl="$bundles/quillon.lv2/quillon.ttl"
@@ -57,41 +41,18 @@ read -r port default first < <(awk -v symbol="$symbol" '
 [ "$value" != "$default" ] || fail "$value is $label's default; the test needs another value"
 parameter=$((port - first))
 
-# Ardour hides its dummy backend unless its configuration says otherwise; the test's own
-# configuration folder keeps a user's settings out and this one in.
-export XDG_CONFIG_HOME="$work/config"
-export XDG_CACHE_HOME="$work/cache"
-export XDG_DATA_HOME="$work/data"
-mkdir -p "$XDG_CONFIG_HOME/ardour7"
-cat >"$XDG_CONFIG_HOME/ardour7/config" <<'EOF'
-<?xml version="1.0" encoding="UTF-8"?>
-<Ardour>
-  <Config>
-    <Option name="hide-dummy-backend" value="0"/>
-  </Config>
-</Ardour>
-EOF
+ardour_environment
 # Only the build's bundle, never an installed copy.
 export LV2_PATH="$bundles"
 
 session="$work/session"
 name=quillon
 run_tool() {
-    local mode=$1
-    timeout -k 5 40 ardour7-lua "$here/ardour_session.lua" "$mode" "$session" "$name" "$uri" \
-        "$label" "$value" </dev/null >"$work/$mode.log" 2>&1
-    local status=$?
-    grep -h '^FAILED:' "$work/$mode.log" | head -n 1 | sed "s/^FAILED:/FAILED: ardour7-lua $mode:/"
-    [ "$status" -ne 124 ] && [ "$status" -ne 137 ] || fail "ardour7-lua $mode did not finish in 40 s"
-    [ "$status" -eq 0 ] || fail "ardour7-lua $mode ended with status $status"
+    ardour_run_tool "$1" "$session" "$name" "$uri" "$label" "$value" LV2
 }
 
-# The plug-in's Processor element in a saved session file.
 processor() {
-    awk -v uri="$uri" '
-        /<Processor / && index($0, "type=\"lv2\"") && index($0, "unique-id=\"" uri "\"") { inside = 1 }
-        inside { print }
-        inside && /<\/Processor>/ { exit }' "$1"
+    ardour_processor lv2 "$uri" "$1"
 }
 
 # The parameter's value in the module state that the plug-in stored for a saved session file.

@@ -45,7 +45,9 @@ pids+=($!)
 read -r -t 20 number <&"$ready" || fail "Xvfb did not start"
 export DISPLAY=":$number"
 
-export JACK_DEFAULT_SERVER="quillon-test-$$"
+# One name for every run, as JACK reclaims a dead server's slot in its machine-wide registry only
+# for a server of the same name; the test holds CTest's "jack" lock.
+export JACK_DEFAULT_SERVER="quillon-jalv-test"
 export JACK_NO_START_SERVER=1
 jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
 pids+=($!)

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <memory>
+#include <poll.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -308,6 +309,48 @@ TEST_F(X11Test, TimersRunOnTheRealClock) {
     const int after = calls;
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_EQ(calls, after) << "ran after it was deleted";
+}
+
+// What a foreign host's run loop watches: readable once a message is posted from another thread
+// or X input arrives, and quiet again once PumpMessages has run.
+TEST_F(X11Test, TheEventDescriptorWakesAHostsLoopAndPumpingClearsIt) {
+    TestWindow w(0, {0, 0, 100, 100}, true);
+    const auto readable = [](int fd, int timeoutMs) {
+        pollfd p{fd, POLLIN, 0};
+        return poll(&p, 1, timeoutMs) == 1;
+    };
+    const int fd = EventDescriptor();
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(EventDescriptor(), fd) << "one descriptor for the thread";
+    // Whatever showing the window brought in, then quiet.
+    PumpUntil([&] {
+        PumpMessages();
+        return !readable(fd, 100);
+    });
+    EXPECT_FALSE(readable(fd, 0));
+
+    std::thread poster([&] { PostMessage(w.handle, WM_USER, 7, 0); });
+    poster.join();
+    EXPECT_TRUE(readable(fd, 1000));
+    PumpMessages();
+    EXPECT_FALSE(w.MessagesOf(WM_USER, WM_USER).empty());
+    EXPECT_FALSE(readable(fd, 0));
+
+    // X input for a window of ours, from another client.
+    ::Display* other = XOpenDisplay(display.c_str());
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(NativeWindowId(w.handle), 0u);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = static_cast<::Window>(NativeWindowId(w.handle));
+    event.xclient.message_type = XInternAtom(other, "VARNEL_TEST_NUDGE", False);
+    event.xclient.format = 32;
+    // An empty mask: to the client that made the window, the runtime.
+    XSendEvent(other, event.xclient.window, False, 0, &event);
+    XFlush(other);
+    EXPECT_TRUE(readable(fd, 1000));
+    PumpMessages();
+    XCloseDisplay(other);
 }
 
 TEST_F(X11Test, MessageBoxWaitsForTheUser) {

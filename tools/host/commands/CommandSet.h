@@ -43,5 +43,7 @@ void AddRenderCommand(CLI::App& app, CommandSet& commands);
 void AddStateCommands(CLI::App& app, CommandSet& commands);
 void AddSnapshotCommand(CLI::App& app, CommandSet& commands);
 void AddEditorCommand(CLI::App& app, CommandSet& commands);
+// Linux only: the effect on live audio through JACK.
+void AddPlayCommand(CLI::App& app, CommandSet& commands);
 
 } // namespace varnel::host

@@ -79,6 +79,9 @@ int main(int argc, char** argv) {
     AddStateCommands(app, commands);
     AddSnapshotCommand(app, commands);
     AddEditorCommand(app, commands);
+#ifndef _WIN32
+    AddPlayCommand(app, commands);
+#endif
 
     try {
         app.parse(argc, argv);

@@ -18,8 +18,8 @@ std::uint32_t AnnouncedBlock(std::uint32_t maxBlock) {
 AdapterCore::AdapterCore(const std::string& bundleFolder, double sampleRate, std::uint32_t maxBlock)
     : runtime_(BundleFile(bundleFolder, RuntimeLibrary::kFileName)),
       module_(BundleFile(bundleFolder, ModuleLoader::kFileName)), sampleRate_(sampleRate),
-      splitter_(AnnouncedBlock(maxBlock)), fade_(sampleRate), dry_(splitter_.MaxChunk()),
-      wet_(splitter_.MaxChunk()) {
+      capacity_(AnnouncedBlock(maxBlock)), splitter_(capacity_), fade_(sampleRate), dry_(capacity_),
+      wet_(capacity_) {
     // A plug-in standard's host has no windows to offer the module; 0 keeps its menus
     // unparented.
     host_.SetMainWindow(0);
@@ -113,6 +113,22 @@ void AdapterCore::PrepareFresh() {
         fresh_ = MakeInstance();
         freshReady_.store(true, std::memory_order_release);
     }
+}
+
+void AdapterCore::Setup(double sampleRate, std::uint32_t maxBlock) {
+    const std::uint32_t block = maxBlock == 0 ? capacity_ : std::min(maxBlock, capacity_);
+    sampleRate_ = sampleRate;
+    splitter_ = BlockSplitter(block);
+    fade_ = BypassFade(sampleRate);
+    live_->Request(VARNEL_REQ_SAMPLE_RATE, 0, std::lround(sampleRate));
+    live_->Request(VARNEL_REQ_BLOCK_SIZE, 0, static_cast<std::intptr_t>(block));
+    // As at construction: the scratch block grown for the new length, off the audio thread.
+    std::fill(dry_.begin(), dry_.end(), VarnelStereoFrame{});
+    live_->Render(dry_.data(), wet_.data(), static_cast<std::int32_t>(block));
+    // The instance waiting for the next reset is made anew, at this rate and block.
+    freshReady_.store(false, std::memory_order_release);
+    fresh_.reset();
+    PrepareFresh();
 }
 
 void AdapterCore::RenderChunk(const StereoBuffers& buffers, std::uint32_t offset,

@@ -65,6 +65,10 @@ public:
     // Not on the audio thread, nor at the same time as Reset: makes the fresh instance that the
     // next Reset swaps in, and lets the one it replaced go.
     void PrepareFresh();
+    // A new rate and largest block, for the standards whose host announces them after the
+    // instance exists (between activations, never while rendering or at the same time as Reset).
+    // The block is at most the one given at construction, whose buffers stay; 0 means that one.
+    void Setup(double sampleRate, std::uint32_t maxBlock);
 
     // [audio thread] Renders a block. A chunk starts at every change point, and atChunk(offset)
     // is called before each chunk is rendered, so that the changes at that offset reach the
@@ -81,6 +85,9 @@ public:
     void Render(const StereoBuffers& buffers, std::uint32_t frames, bool enabled) {
         Render(buffers, frames, enabled, {}, [](std::uint32_t) {});
     }
+    // [audio thread] From atChunk: the bypass state changes at this chunk, for the standards that
+    // switch it at a sample offset; the crossfade starts there.
+    void TargetBypass(bool enabled) { fade_.Target(enabled); }
 
     // Throws HostError when the module saves anything but a state.
     StateBytes SaveState() const { return host::SaveState(Plug()); }
@@ -114,6 +121,7 @@ private:
     std::atomic<PluginInstance*> current_{nullptr};
     std::atomic<bool> freshReady_{false};
     std::optional<ParameterCatalog> catalog_; // asked of the fresh instance
+    std::uint32_t capacity_;                  // the block the buffers were made for
     BlockSplitter splitter_;
     BypassFade fade_;
     std::vector<VarnelStereoFrame> dry_;

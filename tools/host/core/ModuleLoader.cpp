@@ -45,7 +45,12 @@ std::string ModuleLoader::DefaultModulePath() {
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error)
         return kFileName;
-    return (exe.parent_path().parent_path() / "lib" / kFileName).string();
+    const auto lib = exe.parent_path().parent_path() / "lib";
+    // Installed, the module has a folder of its own (/usr/lib/quillon); built, it is in lib.
+    if (const auto installed = lib / "quillon" / kFileName;
+        std::filesystem::exists(installed, error))
+        return installed.string();
+    return (lib / kFileName).string();
 }
 
 } // namespace varnel::host

@@ -43,7 +43,8 @@ public:
         return path_;
     }
 
-    // The module built next to this program: <dir of the executable>/../lib/VarnelPlug_x64.so;
+    // The module built next to this program: <dir of the executable>/../lib/VarnelPlug_x64.so,
+    // or ../lib/quillon/VarnelPlug_x64.so where the package installs it;
     // on Windows VarnelPlug_x64.dll beside the executable, else in ../lib.
     static std::string DefaultModulePath();
 

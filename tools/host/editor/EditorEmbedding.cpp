@@ -94,6 +94,11 @@ bool EditorEmbedding::Idle() {
     return embedding::IsChildOf(editor_, parent_);
 }
 
+std::optional<int> EditorEmbedding::EventDescriptor() const {
+    const int descriptor = embedding::EventDescriptor();
+    return descriptor >= 0 ? std::optional<int>(descriptor) : std::nullopt;
+}
+
 int EditorEmbedding::FrameIntervalMs() const {
     return embedding::FrameIntervalMs();
 }

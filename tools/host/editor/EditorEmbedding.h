@@ -39,6 +39,8 @@ void DestroyHolder(platform::WindowHandle holder);
 void Show(platform::WindowHandle window, bool visible);
 // Whether a window of the editor's thread holds the mouse (a drag under way).
 bool MouseHeld();
+// Readable when the thread's queue has work; -1 where the system offers none to watch.
+int EventDescriptor();
 
 } // namespace embedding
 
@@ -91,9 +93,10 @@ public:
     bool Idle();
 
     // What a host's run loop needs to call Idle: a descriptor that becomes readable when the
-    // runtime has work (none: the runtime keeps it to itself, so Idle runs on the timer alone),
-    // and the interval of that timer.
-    std::optional<int> EventDescriptor() const { return std::nullopt; }
+    // runtime has work (a message posted, X input; none on Windows, where the host's own loop
+    // serves the editor), and the interval of a timer for the frame clock and the runtime's
+    // timers.
+    std::optional<int> EventDescriptor() const;
     int FrameIntervalMs() const;
 
 private:

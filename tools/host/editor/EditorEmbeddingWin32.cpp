@@ -90,6 +90,10 @@ bool MouseHeld() {
     return GetCapture() != nullptr;
 }
 
+int EventDescriptor() {
+    return -1;
+}
+
 } // namespace embedding
 
 } // namespace varnel::host

@@ -71,6 +71,10 @@ bool MouseHeld() {
     return platform::IsMouseCaptured();
 }
 
+int EventDescriptor() {
+    return platform::EventDescriptor();
+}
+
 } // namespace embedding
 
 } // namespace varnel::host

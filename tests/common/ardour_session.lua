@@ -1,15 +1,17 @@
 -- Drives Ardour's headless Lua session tool for ardour_session_test.sh, on its dummy backend.
 --
--- ardour7-lua ardour_session.lua create DIR NAME URI LABEL VALUE
---   A new session DIR/NAME.ardour with a stereo audio track "Quillon" holding the plug-in URI,
+-- ardour7-lua ardour_session.lua create DIR NAME URI LABEL VALUE [TYPE]
+--   A new session DIR/NAME.ardour with a stereo audio track "Quillon" holding the plug-in URI
+--   (an LV2 URI, or with TYPE VST3 a VST3 class id),
 --   whose parameter LABEL is set to VALUE; saved once the engine has run the plug-in a while.
--- ardour7-lua ardour_session.lua reopen DIR NAME URI LABEL VALUE
+-- ardour7-lua ardour_session.lua reopen DIR NAME URI LABEL VALUE [TYPE]
 --   Loads that session, prints the parameter's value as "reopened: LABEL = X", fails if it is
 --   not VALUE, and saves the session again as the snapshot "reopened".
 --
 -- Every line the shell script looks for starts with "FAILED:" or "reopened:".
 
 local mode, dir, name, uri, label, value = arg[1], arg[2], arg[3], arg[4], arg[5], tonumber(arg[6])
+local kind = arg[7] or "LV2"
 
 local session_open = false
 local function fail(message)
@@ -22,7 +24,7 @@ local function fail(message)
 end
 
 if not (mode and dir and name and uri and label and value) then
-    fail("usage: ardour_session.lua create|reopen DIR NAME URI LABEL VALUE")
+    fail("usage: ardour_session.lua create|reopen DIR NAME URI LABEL VALUE [LV2|VST3]")
 end
 
 -- Long enough for the dummy engine to run many cycles, so the plug-in has seen the new value.
@@ -91,9 +93,10 @@ if mode == "create" then
         fail("Ardour added no audio track")
     end
     local track = tracks:front()
-    local proc = ARDOUR.LuaAPI.new_plugin(Session, uri, ARDOUR.PluginType.LV2, "")
+    local proc = ARDOUR.LuaAPI.new_plugin(Session, uri, ARDOUR.PluginType[kind], "")
     if proc:isnil() then
-        fail("Ardour found no LV2 plug-in " .. uri .. " (LV2_PATH=" .. tostring(os.getenv("LV2_PATH")) .. ")")
+        fail("Ardour found no " .. kind .. " plug-in " .. uri .. " (LV2_PATH=" ..
+             tostring(os.getenv("LV2_PATH")) .. ", VST3_PATH=" .. tostring(os.getenv("VST3_PATH")) .. ")")
     end
     if track:add_processor_by_index(proc, 0, nil, true) ~= 0 then
         fail("Ardour could not insert the plug-in on the track")
