@@ -1,6 +1,7 @@
 // The plug-in's GUI as a Windows host drives it: set into an HWND of the host's own, run only by
 // the host's timer, its pixels read back from the window.
 #include "ClapHost.h"
+#include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,10 @@ LRESULT CALLBACK HostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 
 class ClapGuiWin32 : public testing::Test {
 protected:
+    // Real windows: the DLL's runtime takes the system's backend, whatever CTest asks for. Before
+    // the library loads, which the fixture's members do.
+    static void SetUpTestSuite() { varnel::test::SetEnv("VARNEL_PLATFORM", "win32"); }
+
     void SetUp() override {
         WNDCLASSW windowClass{};
         windowClass.lpfnWndProc = HostWindowProc;
