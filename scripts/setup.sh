@@ -5,7 +5,7 @@
 # tests; the CLAP interface headers (in dpf-source; only its clap folder is used) and Qtractor,
 # which loads the CLAP plug-in in its test; mingw-w64 with the posix thread model, wine and the
 # source archive entries for the Windows build, whose libraries scripts/win64-libs.sh builds from
-# Debian's sources).
+# Debian's sources; sndfile-convert for the Opus file that the Windows stage decodes).
 # Safe to run again: it only calls apt-get when something is missing. Needs root on a new machine.
 set -euo pipefail
 
@@ -20,7 +20,7 @@ packages=(
     lv2-dev liblilv-dev lilv-utils serdi sordi lv2file lv2proc jalv jackd2 libjack-jackd2-dev ardour
     dpf-source qtractor
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-    mingw-w64-x86-64-dev libz-mingw-w64-dev wine wine64 dpkg-dev xz-utils
+    mingw-w64-x86-64-dev libz-mingw-w64-dev wine wine64 dpkg-dev xz-utils sndfile-programs
 )
 
 # `apt-get source` needs deb-src entries: the same archives and suites as the binary ones.

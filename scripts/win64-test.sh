@@ -110,6 +110,38 @@ scripts/wine-run.sh "$exe" render -q "$out/input.wav" -o - "${settings[@]}" \
 cmp "$out/linux-stdout.wav" "$out/windows-stdout.wav"
 echo "quillon renders equal: $(stat -c %s "$out/linux-äö音.wav") and" \
     "$(stat -c %s "$out/linux-stdout.wav") bytes"
+# The codecs, built from Debian's sources of the libraries that the Linux program uses: FLAC
+# written and read, Ogg Vorbis and Ogg Opus read (decoded to float on standard output, which no
+# time stamp of libsndfile's reaches), all to the same bytes as on Linux. Ogg Vorbis written is
+# not: its encoder's psychoacoustics call sin, cos, exp, log and pow, which mingw-w64's C runtime
+# computes otherwise than glibc in the last bits; the Linux program must read it, to its length.
+# Three seconds of two tones at 48 kHz (Opus takes no 44.1 kHz), made into Ogg Opus.
+perl -e '
+    binmode STDOUT;
+    my $d = "";
+    for my $i (0 .. 3 * 48000 - 1) {
+        $d .= pack("s<s<", 12000 * sin(6.2831853 * 220 * $i / 48000),
+                   9000 * sin(6.2831853 * 331 * $i / 48000) + 500 * sin($i * 0.37));
+    }
+    print "RIFF", pack("V", 36 + length $d), "WAVEfmt ",
+          pack("VvvVVvv", 16, 1, 2, 48000, 4 * 48000, 4, 16), "data", pack("V", length $d), $d;
+' >"$out/input48.wav"
+sndfile-convert -opus "$out/input48.wav" "$out/input.opus"
+for format in flac ogg; do
+    "$linux/bin/quillon" render -q "$out/input.wav" -o "$out/linux.$format" "${settings[@]}"
+    scripts/wine-run.sh "$exe" render -q "$out/input.wav" -o "$out/windows.$format" \
+        "${settings[@]}"
+done
+cmp "$out/linux.flac" "$out/windows.flac"
+for input in linux.flac linux.ogg input.opus; do
+    "$linux/bin/quillon" render -q "$out/$input" -o - >"$out/linux-$input.wav"
+    scripts/wine-run.sh "$exe" render -q "$out/$input" -o - >"$out/windows-$input.wav"
+    cmp "$out/linux-$input.wav" "$out/windows-$input.wav"
+done
+"$linux/bin/quillon" render -q "$out/windows.ogg" -o - >"$out/windows-ogg-on-linux.wav"
+[ "$(stat -c %s "$out/windows-ogg-on-linux.wav")" = "$(stat -c %s "$out/linux-linux.ogg.wav")" ]
+echo "codecs: FLAC written and FLAC, Ogg Vorbis and Opus read as on Linux;" \
+    "Ogg Vorbis written $(stat -c %s "$out/windows.ogg") bytes (Linux $(stat -c %s "$out/linux.ogg"))"
 "$linux/bin/quillon" state save -q "$out/linux.state" "${settings[@]}"
 scripts/wine-run.sh "$exe" state save -q "$out/windows.state" "${settings[@]}"
 cmp "$out/linux.state" "$out/windows.state"

@@ -296,10 +296,13 @@ int main(int argc, char** argv) {
         const std::string n = std::to_string(frames);
         const std::string bare = "BareFilterRecursion/" + n + "/0";
         const std::string plain = "Memcpy/" + n + "/0";
-        reporter.PrintRatio("everything on, pre / bare recursion @" + n, "EverythingOn/" + n + "/0",
-                            bare);
-        reporter.PrintRatio("everything on, post / bare recursion @" + n,
-                            "EverythingOn/" + n + "/1", bare);
+        const std::string whole = "EverythingOn/" + n;
+        reporter.PrintRatio("everything on, pre / bare recursion @" + n, whole + "/0/0", bare);
+        reporter.PrintRatio("everything on, post / bare recursion @" + n, whole + "/1/0", bare);
+        reporter.PrintRatio("everything on, pre, blend / branch form @" + n, whole + "/0/1",
+                            whole + "/0/0");
+        reporter.PrintRatio("everything on, post, blend / branch form @" + n, whole + "/1/1",
+                            whole + "/1/0");
         reporter.PrintRatio("filter stage low / bare recursion @" + n,
                             "FilterStereoInPlace/" + n + "/0/0", bare);
         reporter.PrintRatio("filter stage peak / bare recursion @" + n,

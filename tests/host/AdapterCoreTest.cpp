@@ -84,13 +84,14 @@ TEST(StateBlob, WrapsAndUnwrapsAndRefusesWhatIsNotOurs) {
 
 TEST(StateBlob, ARefusedStateChangesNothing) {
     AdapterCore core(BundleFolder(), 48000, 512);
-    core.SetParameter(0, 100);
+    const int gain = core.Catalog().Find("Gain")->index;
+    core.SetParameter(gain, 100);
     const StateBytes before = core.SaveState();
     ASSERT_EQ(before.size(), kStateSize);
-    ASSERT_EQ(StateWord(before, ParameterWord(0)), 100);
+    ASSERT_EQ(StateWord(before, ParameterWord(gain)), 100);
 
     StateBytes other = before;
-    SetStateWord(other, ParameterWord(0), 50);
+    SetStateWord(other, ParameterWord(gain), 50);
     StateBytes foreign = other;
     SetStateWord(foreign, 0, 1);
     StateBytes shorter(other.begin(), other.end() - 4);
@@ -101,7 +102,7 @@ TEST(StateBlob, ARefusedStateChangesNothing) {
         EXPECT_EQ(core.SaveState(), before);
     }
     EXPECT_TRUE(core.RestoreState(other));
-    EXPECT_EQ(core.Parameter(0), 50);
+    EXPECT_EQ(core.Parameter(gain), 50);
 }
 
 // A change applied at a change point gives what two renders with the change between them give.
@@ -266,11 +267,12 @@ TEST(AdapterCoreRealtime, ResetAndRenderAllocateNothing) {
     std::vector<float> out(2000);
     const StereoBuffers buffers{in.left.data(), in.right.data(), out.data(), out.data() + 1000};
     const std::vector<std::uint32_t> points = {100, 700};
+    const int gain = core.Catalog().Find("Gain")->index;
     for (int round = 0; round < 4; ++round) {
         bool exact = false;
         const auto calls = interposer.During([&] {
             core.Render(buffers, 1000, round != 2, points,
-                        [&](std::uint32_t offset) { core.SetParameter(0, 64 + offset % 64); });
+                        [&](std::uint32_t offset) { core.SetParameter(gain, 64 + offset % 64); });
             exact = core.Reset();
         });
         EXPECT_EQ(exact, round % 2 == 0) << "round " << round;

@@ -30,17 +30,6 @@ struct Sound {
     std::size_t Frames() const { return channels > 0 ? samples.size() / channels : 0; }
 };
 
-// The Windows build's libsndfile is made without the external codecs: no FLAC, Ogg or Vorbis.
-#ifdef _WIN32
-inline constexpr bool kCompressedFormats = false;
-#else
-inline constexpr bool kCompressedFormats = true;
-#endif
-inline bool Compressed(int format) {
-    const int container = format & SF_FORMAT_TYPEMASK;
-    return container == SF_FORMAT_FLAC || container == SF_FORMAT_OGG;
-}
-
 // Text fields by libsndfile's string id (SF_STR_TITLE, ...).
 using Tags = std::vector<std::pair<int, std::string>>;
 

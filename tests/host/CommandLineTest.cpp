@@ -460,10 +460,6 @@ TEST_F(CommandLine, TheOutputFormatFollowsTheNameOrTheOptions) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.output);
-        if (c.format != 0 && !kCompressedFormats && Compressed(c.format)) {
-            std::printf("[ SKIPPED  ] %s: this build writes no compressed formats\n", c.output);
-            continue;
-        }
         const CommandResult result =
             Run(Concat({"render", Path("in.wav"), "-o", OutPath(c.output)}, c.options));
         if (c.format == 0) {
@@ -505,10 +501,8 @@ TEST_F(CommandLine, DitherIsOffByDefaultAndMovesSamplesByAtMostOneStep) {
     // The tags come along, into another container too.
     for (const char* name : {"plain.wav", "dither.wav"})
         EXPECT_EQ(ReadTags(OutPath(name)), tags) << name;
-    if (kCompressedFormats) {
-        ASSERT_EQ(Run({"render", Path("in.wav"), "-o", OutPath("tags.flac")}).exitCode, 0);
-        EXPECT_EQ(ReadTags(OutPath("tags.flac")), tags);
-    }
+    ASSERT_EQ(Run({"render", Path("in.wav"), "-o", OutPath("tags.flac")}).exitCode, 0);
+    EXPECT_EQ(ReadTags(OutPath("tags.flac")), tags);
     const CommandResult streamed = Run({"render", Path("in.wav"), "-o", "-"});
     ASSERT_EQ(streamed.exitCode, 0);
     WriteBytes(Path("streamed.wav"), streamed.out);

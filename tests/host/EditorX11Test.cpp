@@ -1,6 +1,7 @@
 // The real module's editor under an X server of the test's own: embedded into another X
 // client's window, its picture, and real input from xdotool.
 #include "ModuleLoader.h"
+#include "ParameterCatalog.h"
 #include "PluginInstance.h"
 #include "TestHost.h"
 #include "platform/Census.h"
@@ -64,6 +65,7 @@ protected:
         XMapWindow(client, hostWindow);
         XSync(client, False);
         plug = std::make_unique<PluginInstance>(module->Entry(), host, 1);
+        cutoff = ParameterCatalog(*plug, host).Find("Filter Cutoff")->index;
         plug->Request(VARNEL_REQ_EDITOR, 0, static_cast<std::intptr_t>(hostWindow));
         Pump(200);
     }
@@ -108,6 +110,7 @@ protected:
     ::Window hostWindow = 0;
     TestHost host;
     std::unique_ptr<PluginInstance> plug;
+    int cutoff = -1; // the knob the tests click on
 };
 
 TEST_F(EditorX11, TheEditorLivesInAnotherClientsWindow) {
@@ -208,7 +211,7 @@ TEST_F(EditorX11, ARealRightClickOpensTheMenuAndARealClickOnResetResetsTheKnob) 
     if (!test::OnPath("xdotool"))
         GTEST_SKIP() << "xdotool is not installed (scripts/setup.sh installs it)";
     host.SetMenuEntries({{"Show automation", 0}, {"MIDI learn", 2}});
-    plug->Parameter(6, 1000, VARNEL_PF_STORE | VARNEL_PF_UPDATE_CONTROL);
+    plug->Parameter(cutoff, 1000, VARNEL_PF_STORE | VARNEL_PF_UPDATE_CONTROL);
     Pump(100);
     host.ClearRecords();
     {
@@ -227,12 +230,12 @@ TEST_F(EditorX11, ARealRightClickOpensTheMenuAndARealClickOnResetResetsTheKnob) 
     }
     const auto edits = host.Edits();
     ASSERT_EQ(edits.size(), 1u);
-    EXPECT_EQ(edits[0].index, 6);
+    EXPECT_EQ(edits[0].index, cutoff);
     EXPECT_EQ(edits[0].value, 32768) << "the knob's default";
-    EXPECT_EQ(plug->ReadParameter(6), 32768);
+    EXPECT_EQ(plug->ReadParameter(cutoff), 32768);
     int asked = 0;
     for (const RequestRecord& r : host.Requests())
-        asked += r.code == VARNEL_HOST_MENU_ENTRY && r.index == 6;
+        asked += r.code == VARNEL_HOST_MENU_ENTRY && r.index == cutoff;
     EXPECT_EQ(asked, 3) << "two entries, then none";
 }
 
@@ -251,7 +254,7 @@ TEST_F(EditorX11, ARealDragOnAKnobReachesTheHost) {
     const auto edits = host.Edits();
     ASSERT_FALSE(edits.empty());
     for (const EditRecord& edit : edits)
-        EXPECT_EQ(edit.index, 6);
+        EXPECT_EQ(edit.index, cutoff);
 }
 
 // The editor's controls on the screen: the panel fills the host's window at 100, 80.

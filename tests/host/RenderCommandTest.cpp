@@ -87,10 +87,6 @@ TEST_F(RenderCommand, FilesKeepFormatRateAndChannelsAndComeBackExactlyWhenTheEff
     };
     for (const FileCase& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!kCompressedFormats && Compressed(c.format)) {
-            std::printf("[ SKIPPED  ] %s: this build reads no compressed formats\n", c.name);
-            continue;
-        }
         // Not a multiple of the block size, so that the last block is a short one.
         WriteSound(Path(c.name), TestSignal(c.sampleRate, c.channels, c.format, 3000 + 37));
         const Sound in = ReadSound(Path(c.name));
@@ -104,6 +100,35 @@ TEST_F(RenderCommand, FilesKeepFormatRateAndChannelsAndComeBackExactlyWhenTheEff
         ASSERT_EQ(out.channels, c.channels);
         ASSERT_EQ(out.Frames(), in.Frames());
         EXPECT_EQ(out.samples, in.samples);
+    }
+}
+
+// Lossy inputs are decoded: through a transparent effect the output holds the decoded samples,
+// to the 16 bits such an input gives, in the input's container unless the name says otherwise.
+TEST_F(RenderCommand, OggVorbisAndOpusInputsAreDecoded) {
+    const FileCase cases[] = {
+        {"in.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2, 44100},
+        {"in.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 1, 48000},
+    };
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteSound(Path(c.name), TestSignal(c.sampleRate, c.channels, c.format, 9000));
+        const Sound decoded = ReadSound(Path(c.name));
+        const std::string out = OutPath(std::string(c.name) + ".wav");
+        const CommandResult result = Run(Concat({"render", Path(c.name), "-o", out}, kTransparent));
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        const Sound rendered = ReadSound(out);
+        EXPECT_EQ(rendered.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+        EXPECT_EQ(rendered.sampleRate, c.sampleRate);
+        ASSERT_EQ(rendered.channels, c.channels);
+        ASSERT_EQ(rendered.samples.size(), decoded.samples.size());
+        for (std::size_t i = 0; i < decoded.samples.size(); ++i)
+            ASSERT_NEAR(rendered.samples[i], decoded.samples[i], 1.0 / 32768) << i;
+
+        // Without an extension: the input's container.
+        const std::string kept = OutPath("kept" + std::to_string(&c - cases));
+        ASSERT_EQ(Run(Concat({"render", Path(c.name), "-o", kept}, kTransparent)).exitCode, 0);
+        EXPECT_EQ(ReadSound(kept).format, SF_FORMAT_OGG | SF_FORMAT_VORBIS);
     }
 }
 

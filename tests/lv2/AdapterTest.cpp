@@ -21,15 +21,6 @@ struct Setting {
     std::int32_t value;
 };
 
-std::int32_t ParameterIndex(const World& world, const char* symbol) {
-    LilvNode* node = lilv_new_string(world.Raw(), symbol);
-    const LilvPort* port = lilv_plugin_get_port_by_symbol(world.Plugin(), node);
-    lilv_node_free(node);
-    EXPECT_NE(port, nullptr) << symbol;
-    return static_cast<std::int32_t>(lilv_port_get_index(world.Plugin(), port)) -
-           static_cast<std::int32_t>(kFirstParameterPort);
-}
-
 void Apply(Instance& instance, const std::vector<Setting>& settings) {
     for (const Setting& s : settings)
         instance.Set(s.symbol, static_cast<float>(s.value));
@@ -40,7 +31,7 @@ void ApplyInPortOrder(const World& world, ModuleReference& module,
                       const std::vector<Setting>& settings) {
     std::vector<std::pair<std::int32_t, std::int32_t>> stores;
     for (const Setting& s : settings)
-        stores.emplace_back(ParameterIndex(world, s.symbol), s.value);
+        stores.emplace_back(world.ParameterIndex(s.symbol), s.value);
     std::stable_sort(stores.begin(), stores.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [index, value] : stores)
@@ -151,14 +142,14 @@ TEST(AdapterParameters, ChangedPortsAloneReachTheModuleAtTheNextRun) {
     EXPECT_TRUE(BitIdentical(instance.Render(parts[0], block), module.Render(parts[0], block)));
 
     instance.Set("impact", 5000);
-    module.Store(ParameterIndex(world, "impact"), 5000);
-    EXPECT_EQ(module.Read(ParameterIndex(world, "impact")), 5000);
+    module.Store(world.ParameterIndex("impact"), 5000);
+    EXPECT_EQ(module.Read(world.ParameterIndex("impact")), 5000);
     EXPECT_TRUE(BitIdentical(instance.Render(parts[1], block), module.Render(parts[1], block)));
 
     // Preserve again: Relation derives Impact once more.
     instance.Set("preserve", 12000);
-    module.Store(ParameterIndex(world, "preserve"), 12000);
-    EXPECT_EQ(module.Read(ParameterIndex(world, "impact")), 12000);
+    module.Store(world.ParameterIndex("preserve"), 12000);
+    EXPECT_EQ(module.Read(world.ParameterIndex("impact")), 12000);
     EXPECT_TRUE(BitIdentical(instance.Render(parts[2], block), module.Render(parts[2], block)));
 }
 
@@ -169,8 +160,8 @@ TEST(AdapterParameters, ValuesOutsideAPortsRangeAreClampedAndNanIgnored) {
     instance.Set("preserve", 1e9f);
     instance.Set("gain", std::nanf(""));
     instance.Set("dry_wet", 127.6f);
-    module.Store(ParameterIndex(world, "dry_wet"), 128);
-    module.Store(ParameterIndex(world, "preserve"), 44100);
+    module.Store(world.ParameterIndex("dry_wet"), 128);
+    module.Store(world.ParameterIndex("preserve"), 44100);
     const auto input = TestSignal(8192, 44100);
     const std::uint32_t block[] = {512};
     EXPECT_TRUE(BitIdentical(instance.Render(input, block), module.Render(input, block)));

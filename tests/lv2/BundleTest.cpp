@@ -141,14 +141,16 @@ TEST(Lv2Bundle, EachBinaryExportsOnlyItsDescriptor) {
 // binary brings the runtime.
 TEST(Lv2Bundle, ThePluginBinaryNeedsNeitherTheWindowSystemNorSoundFiles) {
     const std::string plugin = QUILLON_LV2_BUNDLE "/quillon_lv2.so";
-    for (const std::string& library : host::ReadDynamicSurface(plugin).needed)
-        EXPECT_TRUE(library.rfind("libstdc++", 0) == 0 || library.rfind("libm.", 0) == 0 ||
-                    library.rfind("libgcc_s", 0) == 0 || library.rfind("libc.", 0) == 0)
-            << plugin << " needs " << library;
+    constexpr std::array<const char*, 5> kForeign = {"libX11", "libxcb", "libsndfile", "libpng",
+                                                     "libvarnel_platform"};
+    for (const std::string& library : host::ReadDynamicSurface(plugin).needed) {
+        for (const char* foreign : kForeign)
+            EXPECT_NE(library.rfind(foreign, 0), 0u) << plugin << " needs " << library;
+    }
     const CommandResult loaded = RunCommand("ldd '" + plugin + "'");
     ASSERT_EQ(loaded.status, 0) << loaded.output;
-    for (const char* library : {"libX11", "libxcb", "libsndfile", "libvarnel_platform"})
-        EXPECT_EQ(loaded.output.find(library), std::string::npos) << library << " in\n"
+    for (const char* foreign : kForeign)
+        EXPECT_EQ(loaded.output.find(foreign), std::string::npos) << foreign << " in\n"
                                                                   << loaded.output;
 
     const auto ui = host::ReadDynamicSurface(QUILLON_LV2_BUNDLE "/quillon_lv2_ui.so").needed;

@@ -2,6 +2,8 @@
 
 #include "PortLayout.h"
 
+#include <gtest/gtest.h>
+
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/presets/presets.h>
@@ -47,6 +49,16 @@ World::World() : world_(lilv_world_new()) {
 
 World::~World() {
     lilv_world_free(world_);
+}
+
+std::int32_t World::ParameterIndex(const char* symbol) const {
+    LilvNode* node = lilv_new_string(world_, symbol);
+    const LilvPort* port = lilv_plugin_get_port_by_symbol(plugin_, node);
+    lilv_node_free(node);
+    EXPECT_NE(port, nullptr) << symbol;
+    return port ? static_cast<std::int32_t>(lilv_port_get_index(plugin_, port)) -
+                      static_cast<std::int32_t>(kFirstParameterPort)
+                : -1;
 }
 
 std::vector<std::string> World::PresetUris() const {

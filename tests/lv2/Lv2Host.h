@@ -50,6 +50,8 @@ public:
     const LilvPlugin* Plugin() const { return plugin_; }
     UridMap& Urids() { return urids_; }
     std::vector<std::string> PresetUris() const;
+    // The module's index of the parameter behind a port symbol.
+    std::int32_t ParameterIndex(const char* symbol) const;
     std::string ToString(const LilvState* state);
     StatePtr FromString(const std::string& text);
 

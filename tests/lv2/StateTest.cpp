@@ -74,11 +74,11 @@ TEST(AdapterState, SurvivesTextAndAFreshInstanceExactly) {
     ASSERT_TRUE(saved);
     const std::string text = world.ToString(saved.get());
     ModuleReference module(44100, 512);
-    module.Store(3, 1);
-    module.Store(4, 3);
-    module.Store(8, 2);
-    module.Store(10, 9000);
-    module.Store(11, 123);
+    module.Store(world.ParameterIndex("filter_on_off"), 1);
+    module.Store(world.ParameterIndex("filter_type"), 3);
+    module.Store(world.ParameterIndex("relation"), 2);
+    module.Store(world.ParameterIndex("preserve"), 9000);
+    module.Store(world.ParameterIndex("amount"), 123);
     EXPECT_EQ(BlobIn(text), module.State()) << text;
 
     const StatePtr parsed = world.FromString(text);
@@ -120,7 +120,7 @@ TEST(AdapterState, ARestoreGivesTheModulesValuesOverDisagreeingPorts) {
 
     // From then on the ports are live again.
     restored.Set("gain", 100);
-    module.Store(0, 100);
+    module.Store(world.ParameterIndex("gain"), 100);
     EXPECT_TRUE(BitIdentical(restored.Render(second, kBlock), module.Render(second, kBlock)));
 }
 
@@ -134,7 +134,9 @@ TEST(AdapterState, ASaveRightAfterAPortChangeHoldsIt) {
     instance.Set("filter_cutoff", 12345);
     const std::vector<std::uint8_t> blob = BlobIn(world.ToString(instance.Save().get()));
     ASSERT_EQ(blob.size(), 52u);
-    EXPECT_EQ(ParameterInBlob(blob, 6), 12345);
+    EXPECT_EQ(
+        ParameterInBlob(blob, static_cast<std::size_t>(world.ParameterIndex("filter_cutoff"))),
+        12345);
 }
 
 TEST(AdapterState, EveryPresetLoadsRestoresAndRenders) {

@@ -80,8 +80,9 @@ void RunEditor(const EditorOptions& options, std::ostream& out, Reporter& report
 
 void AddEditorCommand(CLI::App& app, CommandSet& commands) {
     auto editor = std::make_shared<EditorOptions>();
-    CLI::App* command = app.add_subcommand(
-        "editor", "opens the editor in an X11 window and prints what the host receives");
+    CLI::App* command =
+        app.add_subcommand("editor", std::string("opens the editor in ") + HostWindowKind() +
+                                         " and prints what the host receives");
     command->add_option("--state", editor->stateFile,
                         "restored at the start when it exists, saved on exit");
     command->add_option("--ppi", editor->ppi,

@@ -69,6 +69,10 @@ EditorDisplay::EditorDisplay(int ppi) {
 
 EditorDisplay::~EditorDisplay() = default;
 
+const char* HostWindowKind() {
+    return "an X11 window";
+}
+
 std::string DescribeHostWindow(platform::WindowHandle window) {
     std::ostringstream text;
     text << "X11 window 0x" << std::hex << platform::NativeWindowId(window);

@@ -27,6 +27,8 @@ private:
 
 // The host's window as the system names it, for the user.
 std::string DescribeHostWindow(platform::WindowHandle window);
+// What kind of window the editor command opens, for its help.
+const char* HostWindowKind();
 
 // Runs the thread's message loop until the host's window is closed; an interrupt (SIGINT,
 // SIGTERM, SIGHUP; Ctrl-C or the console's closing on Windows) closes the window, so that the

@@ -65,6 +65,10 @@ EditorDisplay::EditorDisplay(int ppi) {
 
 EditorDisplay::~EditorDisplay() = default;
 
+const char* HostWindowKind() {
+    return "a window on the Windows desktop";
+}
+
 std::string DescribeHostWindow(platform::WindowHandle window) {
     std::ostringstream text;
     text << "window 0x" << std::hex << window;

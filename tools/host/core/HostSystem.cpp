@@ -55,6 +55,10 @@ FileStatus StatusOfStandardInput() {
     return Status(result, st);
 }
 
+const char* StreamOutputs() {
+    return "standard output, a FIFO or a device";
+}
+
 bool StandardErrorIsTerminal() {
     return isatty(STDERR_FILENO) != 0;
 }

@@ -33,6 +33,10 @@ FileStatus StatusOfStandardInput();
 
 bool StandardErrorIsTerminal();
 
+// The outputs that take a stream (written as it comes, its length left open), for messages:
+// standard output, and FIFOs and devices on POSIX, the DOS devices on Windows.
+const char* StreamOutputs();
+
 // The program's arguments in UTF-8 (Windows hands main() its ANSI code page). On Windows also
 // the console set up to show UTF-8 text, and standard output and error in binary mode: lines end
 // in "\n" as on every system, and audio written to standard output reaches it unchanged.

@@ -82,6 +82,10 @@ FileStatus StatusOfStandardInput() {
     return StatusOfHandle(GetStdHandle(STD_INPUT_HANDLE));
 }
 
+const char* StreamOutputs() {
+    return "standard output or a device such as NUL";
+}
+
 bool StandardErrorIsTerminal() {
     DWORD mode = 0;
     return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;

@@ -196,7 +196,7 @@ AudioFormat ChooseOutputFormat(const OutputFormatChoice& choice) {
 
     if (choice.stream && format.container != Container::Wav)
         throw HostError("cannot write " + ContainerText(format.container) + " to " + choice.path +
-                        ": a stream (standard output, a FIFO or a device) takes only WAV");
+                        ": a stream (" + StreamOutputs() + ") takes only WAV");
     return format;
 }
 

@@ -1,7 +1,5 @@
-// Binary surface of a Windows module: its export table and the DLLs its import table names.
-#include "Checks.h"
-#include "ElfSymbols.h"
-#include "Workbench.h"
+// The DLLs a Windows module may import from: the system's.
+#include "LibraryPolicy.h"
 
 #include "WindowsApi.h"
 
@@ -52,30 +50,12 @@ std::filesystem::path SystemFolder() {
 
 } // namespace
 
-CheckResult CheckBinarySurface(const CheckContext& context) {
-    CheckResult result;
-    const host::DynamicSurface surface = host::ReadDynamicSurface(context.modulePath);
-
-    std::string exports;
-    for (const std::string& name : surface.exports)
-        exports += (exports.empty() ? "" : " ") + name;
-    result.Figure("exports: " + exports);
-    if (surface.exports.size() != 1 || surface.exports.front() != VARNEL_ENTRY_NAME)
-        result.Fail("exports more than " VARNEL_ENTRY_NAME ": " + exports);
-
+LibraryPolicy ModuleLibraryPolicy(const std::filesystem::path&) {
     const std::filesystem::path systemFolder = SystemFolder();
-    if (systemFolder.empty()) {
-        result.Fail("cannot find the system folder");
-        return result;
-    }
-    std::string needed;
-    for (const std::string& name : surface.needed) {
-        needed += (needed.empty() ? "" : " ") + name;
-        if (!SystemDll(name, systemFolder))
-            result.Fail("imports from a DLL that is not the system's: " + name);
-    }
-    result.Figure("imports from: " + needed);
-    return result;
+    if (systemFolder.empty())
+        return {{}, "", "", "cannot find the system folder"};
+    return {[systemFolder](const std::string& name) { return SystemDll(name, systemFolder); },
+            "imports from a DLL that is not the system's: ", "imports from: ", ""};
 }
 
 } // namespace varnel::validate
