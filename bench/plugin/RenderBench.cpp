@@ -2,6 +2,7 @@
 // same block and the bare filter recursion, all in one run. The table at the end gives ratios.
 #include "ModuleLoader.h"
 #include "PluginInstance.h"
+#include "RatioReporter.h"
 #include "TestHost.h"
 #include "dsp/CrayonFilter.h"
 
@@ -150,55 +151,25 @@ void BM_BareFilterRecursion(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * frames);
 }
 
-// Prints the usual console lines and, at the end, each benchmark's time as a ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
+// The ratios, then a host that renders one frame per call: its cost against a frame's share of
+// a 512-frame block.
+class RenderReporter : public varnel::bench::RatioReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        // With repetitions the median stands for the benchmark, else its one run.
-        for (const Run& run : runs) {
-            if (run.error_occurred)
-                continue;
-            const std::string name = run.run_name.str();
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians_[name] = run.GetAdjustedRealTime();
-            else if (run.run_type == Run::RT_Iteration)
-                times_[name] = run.GetAdjustedRealTime();
-        }
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        for (const auto& [name, time] : medians_)
-            times_[name] = time;
-        std::printf("\n%-40s %12s %14s\n", "benchmark", "x copy", "x recursion");
-        for (const auto& [name, time] : times_) {
-            const auto slash = name.rfind('/');
-            const std::string size = slash == std::string::npos ? "" : name.substr(slash);
-            const double copy = Lookup("BM_Copy" + size);
-            const double recursion = Lookup("BM_BareFilterRecursion" + size);
-            std::printf("%-40s %12.2f %14.2f\n", name.c_str(), copy > 0 ? time / copy : 0.0,
-                        recursion > 0 ? time / recursion : 0.0);
-        }
-        // A host that renders one frame per call: its cost against a frame's share of a
-        // 512-frame block.
-        std::printf("\n%-40s %12s\n", "one-frame blocks", "x frame @512");
-        for (const auto& [name, time] : times_) {
+    RenderReporter()
+        : RatioReporter({{"x copy", "BM_Copy"}, {"x recursion", "BM_BareFilterRecursion"}}) {}
+
+private:
+    void MoreTables() const override {
+        std::printf("\n%-40s %14s\n", "one-frame blocks", "x frame @512");
+        for (const auto& [name, time] : Times()) {
             const auto slash = name.rfind('/');
             if (slash == std::string::npos || name.substr(slash) != "/1" ||
                 name.rfind("BM_Render_", 0) != 0)
                 continue;
-            const double block = Lookup(name.substr(0, slash) + "/512");
-            std::printf("%-40s %12.2f\n", name.c_str(), block > 0 ? time / (block / 512.0) : 0.0);
+            const double block = Time(name.substr(0, slash) + "/512");
+            std::printf("%-40s %14.2f\n", name.c_str(), block > 0 ? time / (block / 512.0) : 0.0);
         }
     }
-
-private:
-    double Lookup(const std::string& name) const {
-        const auto it = times_.find(name);
-        return it == times_.end() ? 0.0 : it->second;
-    }
-    std::map<std::string, double> times_;
-    std::map<std::string, double> medians_;
 };
 
 void RegisterAll() {
@@ -228,7 +199,7 @@ void RegisterAll() {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RegisterAll();
-    RatioReporter reporter;
+    RenderReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

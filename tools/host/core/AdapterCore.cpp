@@ -37,15 +37,40 @@ AdapterCore::AdapterCore(const std::string& bundleFolder, double sampleRate, std
 std::unique_ptr<PluginInstance> AdapterCore::MakeInstance() {
     auto plug = std::make_unique<PluginInstance>(module_.Entry(), host_,
                                                  reinterpret_cast<std::intptr_t>(this));
-    plug->Request(VARNEL_REQ_SAMPLE_RATE, 0, std::lround(sampleRate_));
-    plug->Request(VARNEL_REQ_BLOCK_SIZE, 0, static_cast<std::intptr_t>(MaxBlock()));
+    Announce(*plug);
+    return plug;
+}
+
+void AdapterCore::Announce(const PluginInstance& plug) const {
+    plug.Request(VARNEL_REQ_SAMPLE_RATE, 0, std::lround(sampleRate_));
+    plug.Request(VARNEL_REQ_BLOCK_SIZE, 0, static_cast<std::intptr_t>(MaxBlock()));
     // The module grows its scratch block on the first block of a new length. A silent block
     // grows it here, off the audio thread, and leaves the filter and puncher untouched. (Not in
     // the render buffers: the audio thread may be using them.)
     std::vector<VarnelStereoFrame> silence(MaxBlock());
     std::vector<VarnelStereoFrame> out(MaxBlock());
-    plug->Render(silence.data(), out.data(), static_cast<std::int32_t>(MaxBlock()));
-    return plug;
+    plug.Render(silence.data(), out.data(), static_cast<std::int32_t>(MaxBlock()));
+}
+
+void AdapterCore::Prepare(double sampleRate, std::uint32_t maxBlock) {
+    sampleRate_ = sampleRate;
+    splitter_ = BlockSplitter(AnnouncedBlock(maxBlock));
+    fade_ = BypassFade(sampleRate);
+    dry_.assign(splitter_.MaxChunk(), {});
+    wet_.assign(splitter_.MaxChunk(), {});
+    host_.SetTempBufferFrames(static_cast<std::int32_t>(MaxBlock()));
+    Announce(*live_);
+    // The fresh instance waiting for the next reset is made again at the new rate.
+    if (freshReady_.load(std::memory_order_acquire)) {
+        fresh_.reset();
+        freshReady_.store(false, std::memory_order_release);
+    }
+    PrepareFresh();
+}
+
+void AdapterCore::StoreState(std::span<const std::uint8_t> state) const {
+    for (int i = 0; i < ParameterCount(); ++i)
+        SetParameter(i, StateWord(state, ParameterWord(i)));
 }
 
 void AdapterCore::SetParameter(int index, std::int32_t raw) const {
@@ -125,15 +150,18 @@ void AdapterCore::RenderChunk(const StereoBuffers& buffers, std::uint32_t offset
     // The input is read before any output is written, so in-place buffers are safe.
     for (std::uint32_t i = 0; i < frames; ++i)
         dry_[i] = {inLeft[i], inRight[i]};
-    live_->Render(dry_.data(), wet_.data(), static_cast<std::int32_t>(frames));
 
     if (fade_.Processing()) {
+        // The input is not needed again: the module renders in place, which keeps one block
+        // in the cache instead of two.
+        live_->Render(dry_.data(), dry_.data(), static_cast<std::int32_t>(frames));
         for (std::uint32_t i = 0; i < frames; ++i) {
-            outLeft[i] = wet_[i].left;
-            outRight[i] = wet_[i].right;
+            outLeft[i] = dry_[i].left;
+            outRight[i] = dry_[i].right;
         }
         return;
     }
+    live_->Render(dry_.data(), wet_.data(), static_cast<std::int32_t>(frames));
     fade_.Mix(dry_.data(), wet_.data(), outLeft, outRight, frames);
 }
 

@@ -50,6 +50,10 @@ public:
     void SetParameter(int index, std::int32_t raw) const;
     std::int32_t Parameter(int index) const { return Plug().ReadParameter(index); }
 
+    // For a standard that learns the rate and the largest block only when it is activated: the
+    // module and the buffers as the constructor would have set them up. Never while rendering.
+    void Prepare(double sampleRate, std::uint32_t maxBlock);
+
     // The next output is that of a fresh instance with the same parameters (the filters and the
     // puncher hold nothing of earlier audio), starting at the bypass state of the next block
     // without a fade. Not on the audio thread: it prepares the fresh instance for the next time.
@@ -91,10 +95,18 @@ public:
     bool RestoreState(std::span<const std::uint8_t> state) const {
         return host::RestoreState(Plug(), state);
     }
+    // [audio thread] A state's values stored one by one in index order, as automation stores
+    // them: the values a restore leaves (a derived Impact is derived again by the last store of
+    // Preserve), without the restore's moving of editor controls, which allocates off the
+    // editor's thread. For a state that arrives while the audio thread renders. Allocates
+    // nothing; the state must be one (IsState).
+    void StoreState(std::span<const std::uint8_t> state) const;
 
 private:
     // An instance as the host sets it up: its rate, its block size, and its scratch grown.
     std::unique_ptr<PluginInstance> MakeInstance();
+    // Tells an instance the rate and block size, and grows its scratch block.
+    void Announce(const PluginInstance& plug) const;
     void RenderChunk(const StereoBuffers& buffers, std::uint32_t offset, std::uint32_t frames);
 
     RuntimeLibrary runtime_;

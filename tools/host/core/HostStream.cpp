@@ -64,6 +64,22 @@ std::int32_t MemoryStream::Read(void* data, std::uint32_t size, std::uint32_t* d
     return count == size ? kOk : kFalse;
 }
 
+std::int32_t SpanStream::Read(void* data, std::uint32_t size, std::uint32_t* done) {
+    const std::size_t count = std::min<std::size_t>(size, bytes_.size() - position_);
+    if (count > 0)
+        std::memcpy(data, bytes_.data() + position_, count);
+    position_ += count;
+    if (done)
+        *done = static_cast<std::uint32_t>(count);
+    return count == size ? kOk : kFalse;
+}
+
+std::int32_t SpanStream::Write(const void*, std::uint32_t, std::uint32_t* done) {
+    if (done)
+        *done = 0;
+    return kFail;
+}
+
 std::int32_t MemoryStream::Write(const void* data, std::uint32_t size, std::uint32_t* done) {
     if (done)
         *done = 0;

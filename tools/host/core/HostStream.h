@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,20 @@ private:
     std::vector<std::uint8_t> bytes_;
     std::size_t position_ = 0;
     bool failing_ = false;
+};
+
+// A stream that reads borrowed bytes and takes no writes; it allocates nothing, so a state can
+// be restored from it on an audio thread.
+class SpanStream final : public HostStream {
+public:
+    explicit SpanStream(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+
+    std::int32_t Read(void* data, std::uint32_t size, std::uint32_t* done) override;
+    std::int32_t Write(const void* data, std::uint32_t size, std::uint32_t* done) override;
+
+private:
+    std::span<const std::uint8_t> bytes_;
+    std::size_t position_ = 0;
 };
 
 // A stream over a file, opened for reading or for writing. Throws HostError when the file

@@ -39,7 +39,7 @@ StateBytes SaveState(const PluginInstance& plug) {
 }
 
 void RestoreStateBytes(const PluginInstance& plug, std::span<const std::uint8_t> bytes) {
-    MemoryStream stream(StateBytes(bytes.begin(), bytes.end()));
+    SpanStream stream(bytes);
     plug.Restore(stream);
 }
 

@@ -31,7 +31,8 @@ StateBytes SaveState(const PluginInstance& plug);
 void RestoreStateBytes(const PluginInstance& plug, std::span<const std::uint8_t> bytes);
 // Whether the bytes are a state of this module: its size and format word 0.
 bool IsState(std::span<const std::uint8_t> bytes);
-// Restores a state; anything else is refused (false) and the instance left as it was.
+// Restores a state; anything else is refused (false) and the instance left as it was. Allocates
+// nothing.
 bool RestoreState(const PluginInstance& plug, std::span<const std::uint8_t> state);
 
 // For the standards whose state is an opaque stream, which other software may hand back: the

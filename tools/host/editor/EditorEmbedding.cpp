@@ -30,7 +30,10 @@ EditorEmbedding::EditorEmbedding(const std::string& bundleFolder, std::uint64_t 
     // A message loop that a foreign host pumps sends an idle request on every pass: keep nothing.
     host_.SetRecording(Recording::None);
 
-    parent_ = embedding::AttachParent(parent);
+    if (parent == 0)
+        parent_ = holder_ = embedding::CreateHolder();
+    else
+        parent_ = embedding::AttachParent(parent);
     plug_->Request(VARNEL_REQ_EDITOR, 0, static_cast<std::intptr_t>(parent_));
     editor_ = static_cast<platform::WindowHandle>(plug_->Raw()->EditorHandle);
     if (editor_ == 0 || embedding::NativeId(editor_) == 0)
@@ -43,8 +46,26 @@ EditorEmbedding::~EditorEmbedding() {
     if (plug_ && editor_ != 0)
         plug_->Request(VARNEL_REQ_EDITOR, 0, 0);
     plug_.reset();
-    if (parent_ != 0)
+    if (parent_ != 0 && parent_ != holder_)
         embedding::ForgetParent(parent_);
+    if (holder_ != 0)
+        embedding::DestroyHolder(holder_);
+}
+
+bool EditorEmbedding::SetParent(std::uint64_t parent) {
+    const platform::WindowHandle window = embedding::AttachParent(parent);
+    if (window == 0)
+        return false;
+    plug_->Request(VARNEL_REQ_EDITOR, 0, static_cast<std::intptr_t>(window));
+    if (parent_ != holder_ && parent_ != window)
+        embedding::ForgetParent(parent_);
+    parent_ = window;
+    embedding::Pump();
+    return embedding::IsChildOf(editor_, parent_);
+}
+
+void EditorEmbedding::Show(bool visible) const {
+    embedding::Show(editor_, visible);
 }
 
 std::uint64_t EditorEmbedding::NativeWindow() const {

@@ -33,6 +33,12 @@ int Height(platform::WindowHandle window);
 void Pump();
 bool IsChildOf(platform::WindowHandle window, platform::WindowHandle parent);
 int FrameIntervalMs();
+// A hidden window of our own that holds an editor until the host gives its window.
+platform::WindowHandle CreateHolder();
+void DestroyHolder(platform::WindowHandle holder);
+void Show(platform::WindowHandle window, bool visible);
+// Whether a window of the editor's thread holds the mouse (a drag under way).
+bool MouseHeld();
 // Readable when the thread's queue has work; -1 where the system offers none to watch.
 int EventDescriptor();
 
@@ -55,9 +61,11 @@ public:
     // The editor's size at 96 pixels per inch; it grows as a whole with the scale.
     static constexpr Size kDesignSize = {279, 220};
 
-    // parent: the host's window as the system names it (an X11 window id, an HWND). scale: the
-    // host's scale factor, 0 for the display's own. Throws HostError when there is no display to
-    // show the editor on, or on any failure to load the module from the bundle's folder.
+    // parent: the host's window as the system names it (an X11 window id, an HWND), or 0 to hold
+    // the editor in a hidden window of its own until SetParent (a host that asks for the size
+    // before it gives a window). scale: the host's scale factor, 0 for the display's own. Throws
+    // HostError when there is no display to show the editor on, or on any failure to load the
+    // module from the bundle's folder.
     EditorEmbedding(const std::string& bundleFolder, std::uint64_t parent, double scale,
                     EditCallback onEdit);
     ~EditorEmbedding();
@@ -75,6 +83,11 @@ public:
     // Stores the raw value (clamped to the parameter's range) and moves its control; nothing
     // goes back through the edit callback.
     void SetValue(int index, std::int32_t raw) const;
+    // Moves the editor into another window of the host's; false when it is not there after.
+    bool SetParent(std::uint64_t parent);
+    void Show(bool visible) const;
+    // A drag is under way in the editor.
+    bool MouseHeld() const { return embedding::MouseHeld(); }
     // Dispatches what the runtime's message loop has queued and returns at once; false once the
     // editor's window is no longer in the host's.
     bool Idle();
@@ -96,6 +109,7 @@ private:
     TestHost host_;
     std::unique_ptr<PluginInstance> plug_;
     std::optional<ParameterCatalog> catalog_;
+    platform::WindowHandle holder_ = 0;
     platform::WindowHandle parent_ = 0;
     platform::WindowHandle editor_ = 0;
 };

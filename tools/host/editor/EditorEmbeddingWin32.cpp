@@ -71,6 +71,25 @@ int FrameIntervalMs() {
     return kFrameIntervalMs;
 }
 
+platform::WindowHandle CreateHolder() {
+    HWND holder = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    return static_cast<platform::WindowHandle>(reinterpret_cast<std::uintptr_t>(holder));
+}
+
+void DestroyHolder(platform::WindowHandle holder) {
+    DestroyWindow(AsWindow(holder));
+}
+
+void Show(platform::WindowHandle window, bool visible) {
+    ShowWindow(AsWindow(window), visible ? SW_SHOWNA : SW_HIDE);
+}
+
+bool MouseHeld() {
+    // The DLL's windows live on the host's thread, whose capture this is.
+    return GetCapture() != nullptr;
+}
+
 int EventDescriptor() {
     return -1;
 }

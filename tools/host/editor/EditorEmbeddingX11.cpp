@@ -2,6 +2,7 @@
 #include "EditorEmbedding.h"
 
 #include "platform/FrameClock.h"
+#include "platform/Input.h"
 #include "platform/Messages.h"
 #include "platform/Runtime.h"
 #include "platform/Window.h"
@@ -49,6 +50,25 @@ int FrameIntervalMs() {
     const int interval = clock->TickInterval();
     clock->ReleaseService();
     return interval;
+}
+
+platform::WindowHandle CreateHolder() {
+    platform::WindowCreateInfo info;
+    info.proc = [](void*, platform::WindowHandle, std::uint32_t, std::uintptr_t,
+                   std::intptr_t) -> std::intptr_t { return 0; };
+    return platform::CreateWindow(info);
+}
+
+void DestroyHolder(platform::WindowHandle holder) {
+    platform::DestroyWindow(holder);
+}
+
+void Show(platform::WindowHandle window, bool visible) {
+    platform::ShowWindow(window, visible);
+}
+
+bool MouseHeld() {
+    return platform::IsMouseCaptured();
 }
 
 int EventDescriptor() {
