@@ -64,7 +64,8 @@ void RunEditor(const EditorOptions& options, std::ostream& out, Messages& messag
     const EditorDisplay display(options.ppi);
     EditorSession session(options.modulePath);
     if (!options.stateFile.empty() && std::filesystem::exists(FilePath(options.stateFile)))
-        RestoreStateFile(session.Plug(), session.Catalog(), options.stateFile, messages);
+        RestoreStateFile(session.Plug(), session.Catalog(), options.stateFile, StateCheck::Warn,
+                         messages);
     session.Show();
     HostLog log(session, out);
     out << "editor shown in " << DescribeHostWindow(session.Window())
@@ -82,8 +83,8 @@ void AddEditorCommand(CLI::App& app, CommandSet& commands) {
     auto editor = std::make_shared<EditorOptions>();
     CLI::App* command = app.add_subcommand(
         "editor", "opens the editor in an X11 window and prints what the host receives");
-    command->add_option("--state", editor->stateFile,
-                        "restored at the start when it exists, saved on exit");
+    AddStateOption(*command, editor->stateFile,
+                   "restored at the start when it exists, saved on exit");
     command->add_option("--ppi", editor->ppi,
                         "pixels per inch for the editor, 96..384 (default: the display's)");
     commands.Add(command, [editor](const CommandContext& context) {

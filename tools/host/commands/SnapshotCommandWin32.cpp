@@ -7,7 +7,6 @@
 #include "HostSystem.h"
 #include "MenuSnapshot.h"
 #include "Messages.h"
-#include "PngFile.h"
 #include "StateCommand.h"
 
 #define WIN32_LEAN_AND_MEAN
@@ -60,14 +59,7 @@ bool Settle(const EditorSession& session, std::vector<std::uint8_t>& pixels, int
 
 } // namespace
 
-PictureSize WriteSnapshot(const SnapshotOptions& options, Messages& messages) {
-    if (options.output.empty())
-        throw UsageError("no output given: -o FILE.png");
-    if (options.ppi < kMinPpi || options.ppi > kMaxPpi)
-        throw UsageError("--ppi " + std::to_string(options.ppi) + " is outside " +
-                         std::to_string(kMinPpi) + ".." + std::to_string(kMaxPpi));
-    if (options.menuTag)
-        DesignCentre(*options.menuTag); // a bad tag is refused before anything runs
+EditorPicture TakeEditorPicture(const SnapshotOptions& options, Messages& messages) {
     EditorSession::ChooseBackend("win32");
     // The module's runtime reads it when it starts, in place of the display's.
     SetEnvironment("VARNEL_PPI", std::to_string(options.ppi).c_str());
@@ -95,8 +87,7 @@ PictureSize WriteSnapshot(const SnapshotOptions& options, Messages& messages) {
         const platform::Rect editor{origin.x, origin.y, origin.x + width, origin.y + height};
         pixels = ComposeMenuOverEditor(pixels, editor, menu, width, height);
     }
-    WritePicturePng(options.output, pixels.data(), width, height);
-    return {width, height};
+    return {std::move(pixels), width, height};
 }
 
 } // namespace varnel::host
