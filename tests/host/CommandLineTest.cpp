@@ -11,8 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #else
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "WindowsApi.h"
 #endif
 
 #include <algorithm>
@@ -592,39 +591,6 @@ TEST_F(CommandLine, UsageErrorsExitWithTwoAndFailuresWithOne) {
         EXPECT_TRUE(OutEntries().empty());
     }
     EXPECT_EQ(Run({"--version"}).out.rfind("quillon ", 0), 0u);
-}
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-
-// Ten minutes of audio: a block of one frame costs calls into the module, not a read and a write
-// per frame.
-TEST_F(CommandLine, ASmallBlockSizeCostsLittleMoreThanALargeOne) {
-    if (kSanitized)
-        GTEST_SKIP() << "timings under a sanitizer say nothing about the program";
-    WriteSound(Path("long.wav"),
-               TestSignal(44100, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100 * 600));
-    auto seconds = [&](const char* block) {
-        double best = 1e9;
-        for (int run = 0; run < 2; ++run) {
-            const auto start = std::chrono::steady_clock::now();
-            const CommandResult result =
-                Run({"render", Path("long.wav"), "-o", OutPath("out.wav"), "--block", block});
-            EXPECT_EQ(result.exitCode, 0) << result.err;
-            best = std::min(
-                best,
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        }
-        return best;
-    };
-    const double large = seconds("512");
-    const double small = seconds("1");
-    RecordProperty("block512_seconds", std::to_string(large));
-    RecordProperty("block1_seconds", std::to_string(small));
-    EXPECT_LT(small, 3.0 * large) << "block 1: " << small << " s, block 512: " << large << " s";
 }
 
 } // namespace

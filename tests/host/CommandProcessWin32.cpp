@@ -2,8 +2,7 @@
 #include "CommandFixture.h"
 #include "WindowsText.h"
 
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "WindowsApi.h"
 
 namespace varnel::host {
 

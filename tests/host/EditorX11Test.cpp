@@ -121,7 +121,7 @@ TEST_F(EditorX11, ThePictureIsTheHeadlessOne) {
 }
 
 // Inside the menu's own loop: waits for the menu's window to appear on the screen, then clicks
-// its first item. Escape (host request 23) closes a menu that is still open after a while, so
+// its first item. Escape (VARNEL_REQ_MENU_KEY) closes a menu that is still open after a while, so
 // that the test never hangs.
 class ClickFirstItem {
 public:

@@ -1,12 +1,11 @@
 // The adapter run through liblilv against the module run directly: the same output to the bit
 // at every block size, rate and feature set a host may choose.
+#include "InterposerCounts.h"
 #include "Lv2Host.h"
 #include "ModuleReference.h"
 #include "PortLayout.h"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -237,12 +236,8 @@ TEST_F(AdapterBypass, TogglingCrossfadesWithoutAClick) {
 // With the validator's interposer preloaded (plain builds), run() is watched for allocations,
 // locks, sleeps and file or socket calls while ports, bypass and block sizes change.
 TEST(AdapterRealtime, RunAllocatesNothingAndTakesNoLock) {
-    using Mark = void (*)();
-    using Counts = void (*)(long*);
-    const auto enter = reinterpret_cast<Mark>(dlsym(RTLD_DEFAULT, "varnel_rt_enter"));
-    const auto leave = reinterpret_cast<Mark>(dlsym(RTLD_DEFAULT, "varnel_rt_leave"));
-    const auto counts = reinterpret_cast<Counts>(dlsym(RTLD_DEFAULT, "varnel_rt_counts"));
-    if (!enter || !leave || !counts)
+    const varnel::test::InterposerCounts interposer;
+    if (!interposer.Available())
         GTEST_SKIP() << "the real-time interposer is not preloaded (sanitizer build)";
 
     World world;
@@ -253,8 +248,6 @@ TEST(AdapterRealtime, RunAllocatesNothingAndTakesNoLock) {
     const std::uint32_t size[] = {5000};
     instance.Render(block, size);
 
-    long before[5] = {};
-    long after[5] = {};
     for (int round = 0; round < 8; ++round) {
         instance.Set("relation", static_cast<float>(round % 4));
         instance.Set("preserve", static_cast<float>(1000 * round));
@@ -263,14 +256,10 @@ TEST(AdapterRealtime, RunAllocatesNothingAndTakesNoLock) {
         instance.Set("enabled", round % 3 == 2 ? 0.0f : 1.0f);
         const std::uint32_t frames =
             round % 2 ? 5000u : 1u + 97u * static_cast<std::uint32_t>(round);
-        counts(before);
-        enter();
-        lilv_instance_run(instance.Raw(), frames);
-        leave();
-        counts(after);
-        const char* names[] = {"allocations", "frees", "locks", "sleeps", "file or socket calls"};
-        for (int k = 0; k < 5; ++k)
-            EXPECT_EQ(after[k] - before[k], 0) << names[k] << " in round " << round;
+        const auto calls = interposer.During([&] { lilv_instance_run(instance.Raw(), frames); });
+        for (std::size_t k = 0; k < calls.size(); ++k)
+            EXPECT_EQ(calls[k], 0)
+                << varnel::test::InterposerCounts::kNames[k] << " in round " << round;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "ModuleReference.h"
 #include "ParameterNames.h"
 #include "PortLayout.h"
+#include "ProductInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -128,10 +129,59 @@ TEST(Lv2Bundle, PortsAreTheModulesParameters) {
     EXPECT_TRUE(HasProperty(world, bypass, LV2_CORE__toggled));
 }
 
-TEST(Lv2Bundle, AdapterExportsOnlyItsDescriptors) {
-    auto exports = host::ReadDynamicSurface(QUILLON_LV2_BUNDLE "/quillon_lv2.so").exports;
-    std::sort(exports.begin(), exports.end());
-    EXPECT_EQ(exports, (std::vector<std::string>{"lv2_descriptor", "lv2ui_descriptor"}));
+TEST(Lv2Bundle, EachBinaryExportsOnlyItsDescriptor) {
+    EXPECT_EQ(host::ReadDynamicSurface(QUILLON_LV2_BUNDLE "/quillon_lv2.so").exports,
+              std::vector<std::string>{"lv2_descriptor"});
+    EXPECT_EQ(host::ReadDynamicSurface(QUILLON_LV2_BUNDLE "/quillon_lv2_ui.so").exports,
+              std::vector<std::string>{"lv2ui_descriptor"});
+}
+
+// A host that only processes loads the plug-in's binary alone: nothing of the window system or
+// the sound-file library comes with it, directly or through what it needs. The user interface's
+// binary brings the runtime.
+TEST(Lv2Bundle, ThePluginBinaryNeedsNeitherTheWindowSystemNorSoundFiles) {
+    const std::string plugin = QUILLON_LV2_BUNDLE "/quillon_lv2.so";
+    for (const std::string& library : host::ReadDynamicSurface(plugin).needed)
+        EXPECT_TRUE(library.rfind("libstdc++", 0) == 0 || library.rfind("libm.", 0) == 0 ||
+                    library.rfind("libgcc_s", 0) == 0 || library.rfind("libc.", 0) == 0)
+            << plugin << " needs " << library;
+    const CommandResult loaded = RunCommand("ldd '" + plugin + "'");
+    ASSERT_EQ(loaded.status, 0) << loaded.output;
+    for (const char* library : {"libX11", "libxcb", "libsndfile", "libvarnel_platform"})
+        EXPECT_EQ(loaded.output.find(library), std::string::npos) << library << " in\n"
+                                                                  << loaded.output;
+
+    const auto ui = host::ReadDynamicSurface(QUILLON_LV2_BUNDLE "/quillon_lv2_ui.so").needed;
+    EXPECT_NE(std::find(ui.begin(), ui.end(), "libvarnel_platform.so"), ui.end());
+}
+
+// What hosts show of the product (its description, licence, maintainer and version) is what
+// every adapter says.
+TEST(Lv2Bundle, DescribesTheProductFromItsOnePlace) {
+    World world;
+    const auto value = [&](const char* predicate) {
+        LilvNode* uri = lilv_new_uri(world.Raw(), predicate);
+        LilvNodes* nodes = lilv_plugin_get_value(world.Plugin(), uri);
+        lilv_node_free(uri);
+        std::string text;
+        if (nodes && lilv_nodes_size(nodes) == 1)
+            text = lilv_node_as_string(lilv_nodes_get_first(nodes));
+        lilv_nodes_free(nodes);
+        return text;
+    };
+    namespace product = host::product;
+    EXPECT_EQ(value(LILV_NS_RDFS "comment"), product::kDescription);
+    EXPECT_EQ(value(LILV_NS_DOAP "license"), product::kLicenceUri);
+    EXPECT_EQ(value(LILV_NS_DOAP "homepage"), product::kWebPage);
+    EXPECT_EQ(value(LV2_CORE__minorVersion), std::to_string(product::kVersionMinor));
+    EXPECT_EQ(value(LV2_CORE__microVersion), std::to_string(product::kVersionPatch));
+    const auto author = [](LilvNode* node) {
+        const std::string text = node ? lilv_node_as_string(node) : "";
+        lilv_node_free(node);
+        return text;
+    };
+    EXPECT_EQ(author(lilv_plugin_get_author_name(world.Plugin())), product::kMaintainerName);
+    EXPECT_EQ(author(lilv_plugin_get_author_email(world.Plugin())), product::kMaintainerMail);
 }
 
 TEST(Lv2Bundle, ValidatesWithoutErrors) {

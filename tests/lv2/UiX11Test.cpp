@@ -62,7 +62,7 @@ protected:
             return;
         // The user's settings must not change the editor's scale.
         setenv("XDG_CONFIG_HOME", "/nonexistent", 1);
-        adapter_ = dlopen(QUILLON_LV2_BUNDLE "/quillon_lv2.so", RTLD_NOW | RTLD_LOCAL);
+        adapter_ = dlopen(QUILLON_LV2_BUNDLE "/quillon_lv2_ui.so", RTLD_NOW | RTLD_LOCAL);
     }
 
     static void TearDownTestSuite() { xvfb.reset(); }

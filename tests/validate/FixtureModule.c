@@ -258,7 +258,8 @@ static void ShowEditor(Fixture* self, uintptr_t parent) {
     self->plug.EditorHandle = (intptr_t)self->editor;
 }
 
-/* Request 35: the top-left corner of the editor, rows of exactly w x 3 bytes, bottom row first. */
+/* VARNEL_REQ_PICTURE: the top-left corner of the editor, rows of exactly w x 3 bytes, bottom row
+ * first. */
 static void PaintPicture(const Fixture* self, VarnelPictureRequest* request) {
     if (self->plug.EditorHandle == 0 || request->WidthWritten != 0)
         return;

@@ -7,8 +7,7 @@
 #include <gtest/gtest.h>
 
 #ifdef _WIN32
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "WindowsApi.h"
 #else
 #include <sys/wait.h>
 #endif
@@ -46,11 +45,7 @@ constexpr const char* kNotAModule = "ELF file";
 
 // The last lines of a run in which every check passes or is skipped for a reason of the build.
 std::string AllPassed() {
-#ifdef _WIN32
     return "\n18 passed, 0 failed\n";
-#else
-    return kSanitizerBuild ? "\n1 skipped\n17 passed, 0 failed\n" : "\n18 passed, 0 failed\n";
-#endif
 }
 
 struct RunResult {
@@ -84,7 +79,7 @@ std::string Fixture(const std::string& name) {
     return FromHere(VALIDATE_FIXTURE_DIR) + "/fixture_" + name + kModuleSuffix;
 }
 
-enum class Needs { Any, Counting, ThreadSanitizer, LeakDetection };
+enum class Needs { Any, Counting, RealClock, ThreadSanitizer, LeakDetection };
 
 struct FaultCase {
     const char* fixture;
@@ -105,6 +100,8 @@ TEST_P(FaultIsCaught, CheckFailsOnItsFault) {
     const FaultCase& c = GetParam();
     if (c.needs == Needs::Counting && kSanitizerBuild)
         GTEST_SKIP() << "render-thread counting is skipped under sanitizers";
+    if (c.needs == Needs::RealClock && kSanitizerBuild)
+        GTEST_SKIP() << "times under sanitizers are reported, not judged";
     if (c.needs == Needs::ThreadSanitizer && !kThreadSanitizerBuild)
         GTEST_SKIP() << "data races are seen only by ThreadSanitizer";
     if (c.needs == Needs::LeakDetection && kThreadSanitizerBuild)
@@ -138,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"alloc", "realtime", "allocations", Needs::Counting},
         FaultCase{"fp_flags", "denormals", "changed the caller's floating-point control flags"},
         FaultCase{"denormal", "denormals", "subnormal"},
-        FaultCase{"slow_tail", "denormals", "times slower than signal"},
+        FaultCase{"slow_tail", "denormals", "times slower than signal", Needs::RealClock},
         FaultCase{"stuck", "recovery", "still not finite"},
         FaultCase{"state", "state", "round trip 0 differs"},
         FaultCase{"locale", "locale", "becomes"},

@@ -1,9 +1,8 @@
-// The LV2 binary surface: the plug-in's and the user interface's descriptors, their C callbacks,
-// the state and idle interfaces. Nothing that
-// LV2 calls lets an exception through.
+// The plug-in's binary surface: its descriptor, the C callbacks and the state interface. The
+// user interface has a binary of its own (Lv2UiEntry.cpp), so that a host that only processes
+// loads nothing of the editor. Nothing that LV2 calls lets an exception through.
 #include "Adapter.h"
 #include "PortLayout.h"
-#include "UiAdapter.h"
 
 #include <cstdio>
 #include <exception>
@@ -77,57 +76,6 @@ const LV2_Descriptor descriptor = {
     kPluginUri, Instantiate, ConnectPort, Activate, Run, Deactivate, Cleanup, ExtensionData,
 };
 
-UiAdapter& UiFrom(LV2UI_Handle ui) {
-    return *static_cast<UiAdapter*>(ui);
-}
-
-LV2UI_Handle UiInstantiate(const LV2UI_Descriptor*, const char*, const char* bundlePath,
-                           LV2UI_Write_Function write, LV2UI_Controller controller,
-                           LV2UI_Widget* widget, const LV2_Feature* const* features) {
-    try {
-        auto ui =
-            std::make_unique<UiAdapter>(bundlePath ? bundlePath : ".", write, controller, features);
-        *widget = ui->Widget();
-        return ui.release();
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "quillon.lv2 UI: %s\n", error.what());
-    } catch (...) {
-        std::fprintf(stderr, "quillon.lv2 UI: the editor could not be shown\n");
-    }
-    return nullptr;
-}
-
-void UiCleanup(LV2UI_Handle ui) {
-    delete static_cast<UiAdapter*>(ui);
-}
-
-void UiPortEvent(LV2UI_Handle ui, std::uint32_t port, std::uint32_t size, std::uint32_t format,
-                 const void* buffer) {
-    try {
-        UiFrom(ui).PortEvent(port, size, format, buffer);
-    } catch (...) {
-    }
-}
-
-int UiIdle(LV2UI_Handle ui) {
-    try {
-        return UiFrom(ui).Idle();
-    } catch (...) {
-        return 1;
-    }
-}
-
-const void* UiExtensionData(const char* uri) {
-    static const LV2UI_Idle_Interface idle = {UiIdle};
-    if (std::string_view(uri) == LV2_UI__idleInterface)
-        return &idle;
-    return nullptr;
-}
-
-const LV2UI_Descriptor uiDescriptor = {
-    kUiUri, UiInstantiate, UiCleanup, UiPortEvent, UiExtensionData,
-};
-
 } // namespace
 
 } // namespace varnel::lv2
@@ -135,9 +83,4 @@ const LV2UI_Descriptor uiDescriptor = {
 extern "C" __attribute__((visibility("default"))) const LV2_Descriptor*
 lv2_descriptor(std::uint32_t index) {
     return index == 0 ? &varnel::lv2::descriptor : nullptr;
-}
-
-extern "C" __attribute__((visibility("default"))) const LV2UI_Descriptor*
-lv2ui_descriptor(std::uint32_t index) {
-    return index == 0 ? &varnel::lv2::uiDescriptor : nullptr;
 }

@@ -1,14 +1,15 @@
 // Writes the bundle's manifest.ttl, quillon.ttl and presets.ttl from the built module: every
 // name, range, default, label and preset comes from the module through its own interface.
 //
-// quillon_lv2_ttl MODULE BUNDLE_DIR ADAPTER_FILE_NAME
+// quillon_lv2_ttl MODULE BUNDLE_DIR PLUGIN_FILE_NAME UI_FILE_NAME
 #include "HostStream.h"
-#include "Messages.h"
 #include "ModuleLoader.h"
 #include "ParameterCatalog.h"
 #include "ParameterSettings.h"
 #include "PluginInstance.h"
 #include "PortLayout.h"
+#include "ProductInfo.h"
+#include "Reporter.h"
 #include "TestHost.h"
 
 #include <filesystem>
@@ -22,6 +23,8 @@
 namespace varnel::lv2 {
 
 namespace {
+
+namespace product = host::product;
 
 struct PortDescription {
     host::ParameterInfo parameter;
@@ -132,6 +135,7 @@ void WritePrefixes(std::ostream& out) {
     out << "@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\n"
            "@prefix bufsz: <http://lv2plug.in/ns/ext/buf-size#> .\n"
            "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
+           "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
            "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
            "@prefix opts: <http://lv2plug.in/ns/ext/options#> .\n"
            "@prefix pg: <http://lv2plug.in/ns/ext/port-groups#> .\n"
@@ -176,9 +180,17 @@ void WritePluginTtl(std::ostream& out, const VarnelPlugInfo& info,
     out << '<' << kPluginUri << "#out>\n    a pg:OutputGroup , pg:StereoGroup ;\n"
         << "    lv2:symbol \"out\" ;\n    rdfs:label \"Output\" ;\n    pg:source <" << kPluginUri
         << "#in> .\n\n";
-    out << '<' << kPluginUri << ">\n    a lv2:Plugin , lv2:FilterPlugin ;\n"
+    out << '<' << kPluginUri << ">\n    a lv2:Plugin , lv2:FilterPlugin , doap:Project ;\n"
         << "    doap:name " << Quoted(info.LongName) << " ;\n"
         << "    lv2:shortName " << Quoted(info.ShortName) << " ;\n"
+        << "    rdfs:comment " << Quoted(product::kDescription) << " ;\n"
+        << "    doap:license <" << product::kLicenceUri << "> ;\n"
+        << "    doap:homepage <" << product::kWebPage << "> ;\n"
+        << "    doap:maintainer [\n        foaf:name " << Quoted(product::kMaintainerName)
+        << " ;\n        foaf:mbox <" << product::kMaintainerMail << "> ;\n        foaf:homepage <"
+        << product::kWebPage << "> ;\n    ] ;\n"
+        << "    lv2:minorVersion " << product::kVersionMinor << " ;\n"
+        << "    lv2:microVersion " << product::kVersionPatch << " ;\n"
         << "    lv2:optionalFeature lv2:hardRTCapable , urid:map , opts:options ;\n"
         << "    opts:supportedOption bufsz:maxBlockLength ;\n"
         << "    lv2:extensionData state:interface ;\n"
@@ -236,11 +248,11 @@ std::vector<Preset> MakePresets(const host::ModuleLoader& module) {
         host::PluginInstance plug(module.Entry(), host, 1);
         const host::ParameterCatalog catalog(plug, host);
         std::ostringstream warnings;
-        host::Messages messages(warnings);
+        host::Reporter reporter(warnings);
         // Allowed, so that a value outside its range fails below with the preset's name.
         host::ApplySettings(plug, catalog,
                             {recipe.settings, host::ValueScale::Raw, host::RangePolicy::Allow},
-                            messages);
+                            reporter);
         if (!warnings.str().empty())
             throw host::HostError("preset \"" + std::string(recipe.label) +
                                   "\": " + warnings.str());
@@ -273,12 +285,12 @@ void WritePresetsTtl(std::ostream& out, const std::vector<Preset>& presets,
     }
 }
 
-void WriteManifest(std::ostream& out, const std::string& binary,
+void WriteManifest(std::ostream& out, const std::string& binary, const std::string& uiBinary,
                    const std::vector<Preset>& presets) {
     WritePrefixes(out);
     out << '<' << kPluginUri << ">\n    a lv2:Plugin ;\n    lv2:binary <" << binary << "> ;\n"
         << "    rdfs:seeAlso <quillon.ttl> .\n";
-    out << "\n<" << kUiUri << ">\n    a ui:X11UI ;\n    ui:binary <" << binary << "> ;\n"
+    out << "\n<" << kUiUri << ">\n    a ui:X11UI ;\n    ui:binary <" << uiBinary << "> ;\n"
         << "    rdfs:seeAlso <quillon.ttl> .\n";
     for (const Preset& preset : presets) {
         out << "\n<" << preset.uri << ">\n    a pset:Preset ;\n    lv2:appliesTo <" << kPluginUri
@@ -301,8 +313,8 @@ void WriteFile(const std::filesystem::path& path, const std::string& text) {
 
 int main(int argc, char** argv) {
     using namespace varnel;
-    if (argc != 4) {
-        std::cerr << "usage: quillon_lv2_ttl MODULE BUNDLE_DIR ADAPTER_FILE_NAME\n";
+    if (argc != 5) {
+        std::cerr << "usage: quillon_lv2_ttl MODULE BUNDLE_DIR PLUGIN_FILE_NAME UI_FILE_NAME\n";
         return 2;
     }
     try {
@@ -318,7 +330,7 @@ int main(int argc, char** argv) {
         std::ostringstream plugin, presetText, manifest;
         lv2::WritePluginTtl(plugin, plug.Info(), ports);
         lv2::WritePresetsTtl(presetText, presets, ports);
-        lv2::WriteManifest(manifest, argv[3], presets);
+        lv2::WriteManifest(manifest, argv[3], argv[4], presets);
         lv2::WriteFile(bundle / "quillon.ttl", plugin.str());
         lv2::WriteFile(bundle / "presets.ttl", presetText.str());
         lv2::WriteFile(bundle / "manifest.ttl", manifest.str());

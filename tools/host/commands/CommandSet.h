@@ -10,13 +10,13 @@ class App;
 
 namespace varnel::host {
 
-class Messages;
+class Reporter;
 
 // What every command is given once the command line is parsed.
 struct CommandContext {
     std::string modulePath;
     bool quiet = false;
-    Messages& messages;
+    Reporter& reporter;
 };
 
 // The commands of quillon: each declares its subcommand and options and hands over what it does,

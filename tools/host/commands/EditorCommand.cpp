@@ -4,7 +4,7 @@
 #include "EditorHost.h"
 #include "EditorSession.h"
 #include "HostSystem.h"
-#include "Messages.h"
+#include "Reporter.h"
 #include "StateCommand.h"
 
 #include <CLI/CLI.hpp>
@@ -60,12 +60,12 @@ private:
 
 } // namespace
 
-void RunEditor(const EditorOptions& options, std::ostream& out, Messages& messages) {
+void RunEditor(const EditorOptions& options, std::ostream& out, Reporter& reporter) {
     const EditorDisplay display(options.ppi);
     EditorSession session(options.modulePath);
     if (!options.stateFile.empty() && std::filesystem::exists(FilePath(options.stateFile)))
         RestoreStateFile(session.Plug(), session.Catalog(), options.stateFile, StateCheck::Warn,
-                         messages);
+                         reporter);
     session.Show();
     HostLog log(session, out);
     out << "editor shown in " << DescribeHostWindow(session.Window())
@@ -89,7 +89,7 @@ void AddEditorCommand(CLI::App& app, CommandSet& commands) {
                         "pixels per inch for the editor, 96..384 (default: the display's)");
     commands.Add(command, [editor](const CommandContext& context) {
         editor->modulePath = context.modulePath;
-        RunEditor(*editor, std::cout, context.messages);
+        RunEditor(*editor, std::cout, context.reporter);
     });
 }
 

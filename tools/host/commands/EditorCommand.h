@@ -5,7 +5,7 @@
 
 namespace varnel::host {
 
-class Messages;
+class Reporter;
 
 struct EditorOptions {
     std::string modulePath;
@@ -15,10 +15,10 @@ struct EditorOptions {
     int ppi = 0;
 };
 
-// Opens a real X11 window as the host's, embeds the editor into it with request 0 and runs the
-// message loop until the window is closed (or SIGINT, SIGTERM, SIGHUP), printing every edit,
+// Opens a real X11 window as the host's, embeds the editor into it with VARNEL_REQ_EDITOR and runs
+// the message loop until the window is closed (or SIGINT, SIGTERM, SIGHUP), printing every edit,
 // parameter change and hint text the host receives as it arrives. Throws HostError, also when
 // there is no X display.
-void RunEditor(const EditorOptions& options, std::ostream& out, Messages& messages);
+void RunEditor(const EditorOptions& options, std::ostream& out, Reporter& reporter);
 
 } // namespace varnel::host

@@ -10,7 +10,6 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
 #include <pthread.h>
 #include <sstream>
 #include <thread>
@@ -19,33 +18,6 @@
 namespace varnel::host {
 
 namespace {
-
-// "Main PPI" is the shared setting by which a user gets the same: a private copy of the user's
-// settings with it added, for this process only.
-std::filesystem::path OverrideMainPpi(int ppi) {
-    namespace fs = std::filesystem;
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
-        base = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        base = std::string(home) + "/.config";
-    std::stringstream kept;
-    if (!base.empty()) {
-        std::ifstream user(base + "/Korvane/Shared/General.ini");
-        for (std::string line; std::getline(user, line);) {
-            if (line.rfind("Main PPI", 0) != 0)
-                kept << line << '\n';
-        }
-    }
-    char pattern[] = "/tmp/quillon-editor-XXXXXX";
-    if (!mkdtemp(pattern))
-        throw HostError("cannot make a folder for the display settings");
-    const fs::path root = pattern;
-    fs::create_directories(root / "Korvane/Shared");
-    std::ofstream(root / "Korvane/Shared/General.ini") << kept.str() << "Main PPI=" << ppi << '\n';
-    SetEnvironment("XDG_CONFIG_HOME", root.c_str());
-    return root;
-}
 
 // Waits for the ending signals, which the other threads hold back, and asks the window to
 // close, so that the loop ends on its own thread and the state is saved.
@@ -87,20 +59,15 @@ EditorDisplay::EditorDisplay(int ppi) {
     if (ppi != 0 && (ppi < kMinPpi || ppi > kMaxPpi))
         throw UsageError("--ppi " + std::to_string(ppi) + " is outside " + std::to_string(kMinPpi) +
                          ".." + std::to_string(kMaxPpi));
-    if (ppi != 0)
-        settings_.path = OverrideMainPpi(ppi);
+    // "Main PPI" is the shared setting by which a user gets the same.
+    if (ppi != 0 && !ppi_.emplace(ppi).Active())
+        throw HostError("cannot make a folder for the display settings");
     EditorSession::ChooseBackend("x11");
     if (platform::IsHeadless())
         throw HostError(std::string("cannot open the X display ") + display);
 }
 
 EditorDisplay::~EditorDisplay() = default;
-
-EditorDisplay::Folder::~Folder() {
-    std::error_code ignored;
-    if (!path.empty())
-        std::filesystem::remove_all(path, ignored);
-}
 
 std::string DescribeHostWindow(platform::WindowHandle window) {
     std::ostringstream text;

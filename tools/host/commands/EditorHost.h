@@ -3,10 +3,11 @@
 // What the editor command needs of the window system, one implementation per system:
 // EditorHost.cpp for X11, EditorHostWin32.cpp for Windows.
 
+#include "MainPpiOverride.h"
 #include "platform/Types.h"
 
-#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace varnel::host {
@@ -21,12 +22,7 @@ public:
     EditorDisplay& operator=(const EditorDisplay&) = delete;
 
 private:
-    // Removed at the end, also when the constructor throws.
-    struct Folder {
-        std::filesystem::path path;
-        ~Folder();
-    };
-    Folder settings_; // a private copy of the user's settings
+    std::optional<MainPpiOverride> ppi_; // for as long as the editor is shown
 };
 
 // The host's window as the system names it, for the user.

@@ -7,8 +7,7 @@
 #include "ModuleLoader.h"
 #include "SnapshotCommand.h"
 
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "WindowsApi.h"
 
 #include <atomic>
 #include <sstream>
@@ -60,14 +59,11 @@ EditorDisplay::EditorDisplay(int ppi) {
         throw UsageError("--ppi " + std::to_string(ppi) + " is outside " + std::to_string(kMinPpi) +
                          ".." + std::to_string(kMaxPpi));
     EditorSession::ChooseBackend("win32");
-    // The module's runtime reads it when it starts, in place of the display's.
     if (ppi != 0)
-        SetEnvironment("VARNEL_PPI", std::to_string(ppi).c_str());
+        ppi_.emplace(ppi);
 }
 
 EditorDisplay::~EditorDisplay() = default;
-
-EditorDisplay::Folder::~Folder() = default;
 
 std::string DescribeHostWindow(platform::WindowHandle window) {
     std::ostringstream text;

@@ -31,12 +31,12 @@ void PrintInfo(const std::string& modulePath, std::ostream& out) {
 }
 
 void PrintParameterList(const std::string& modulePath, const ParameterOptions& settings,
-                        std::ostream& out, Messages& messages) {
+                        std::ostream& out, Reporter& reporter) {
     ModuleLoader module(modulePath);
     TestHost host;
     PluginInstance plug(module.Entry(), host, 1);
     const ParameterCatalog catalog(plug, host);
-    ApplySettings(plug, catalog, settings, messages);
+    ApplySettings(plug, catalog, settings, reporter);
     PrintParameters(catalog, plug, host, out);
 }
 

@@ -7,7 +7,7 @@
 
 namespace varnel::host {
 
-class Messages;
+class Reporter;
 
 // Prints the info record and the parameter table of a fresh instance.
 void PrintInfo(const std::string& modulePath, std::ostream& out);
@@ -15,6 +15,6 @@ void PrintInfo(const std::string& modulePath, std::ostream& out);
 // Prints only the parameter table of a fresh instance: what --set accepts, with the settings
 // given applied (checked as the command would check them: a bad one throws UsageError).
 void PrintParameterList(const std::string& modulePath, const ParameterOptions& settings,
-                        std::ostream& out, Messages& messages);
+                        std::ostream& out, Reporter& reporter);
 
 } // namespace varnel::host

@@ -2,9 +2,9 @@
 #include "CommandSet.h"
 #include "HostSystem.h"
 #include "Interrupts.h"
-#include "Messages.h"
 #include "ModuleLoader.h"
 #include "ProductInfo.h"
+#include "Reporter.h"
 #include "ValidateCommand.h"
 
 #include <CLI/CLI.hpp>
@@ -128,9 +128,9 @@ int main(int argc, char** argv) {
         return kUsage;
     }
 
-    Messages messages(std::cerr, quiet ? Verbosity::Quiet : Verbosity::Normal);
+    Reporter reporter(std::cerr, quiet ? Verbosity::Quiet : Verbosity::Normal);
     try {
-        commands.RunParsed({modulePath, quiet, messages});
+        commands.RunParsed({modulePath, quiet, reporter});
     } catch (const UsageError& error) {
         std::cerr << "quillon: " << error.what() << '\n';
         return kUsage;

@@ -11,8 +11,8 @@ namespace varnel::host {
 
 class EditorSession;
 
-// The entries a workstation adds to a parameter's context menu, as request 18 answers them: one
-// checked, one disabled.
+// The entries a workstation adds to a parameter's context menu, as VARNEL_HOST_MENU_ENTRY answers
+// them: one checked, one disabled.
 std::vector<std::pair<std::string, std::int32_t>> WorkstationMenuEntries();
 
 // A menu window as it showed on the screen: 32-bit pixels (blue in the low byte), top row first.
@@ -23,8 +23,8 @@ struct MenuPicture {
 };
 
 // Right-clicks the value control with this tag in the shown editor, waits until the menu's window
-// has settled, takes its picture and closes the menu with the host's Escape (request 23). Throws
-// HostError when no menu opens. In a headless session the wait is on the virtual clock; on
+// has settled, takes its picture and closes the menu with the host's Escape (VARNEL_REQ_MENU_KEY).
+// Throws HostError when no menu opens. In a headless session the wait is on the virtual clock; on
 // Windows it is real time, and the picture is read from the menu's window as it shows.
 MenuPicture CaptureContextMenu(EditorSession& session, int tag, int settleLimitMs);
 

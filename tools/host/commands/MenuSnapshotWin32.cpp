@@ -7,8 +7,7 @@
 #include "EditorSession.h"
 #include "ModuleLoader.h"
 
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "WindowsApi.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
 #include "ParameterSettings.h"
 
-#include "Messages.h"
 #include "ModuleLoader.h"
 #include "ParameterCatalog.h"
 #include "PluginInstance.h"
+#include "Reporter.h"
 
 #include <CLI/CLI.hpp>
 
@@ -58,7 +58,7 @@ ParameterSetting ParseSetting(const ParameterCatalog& catalog, std::string_view 
 }
 
 void ApplySettings(const PluginInstance& plug, const ParameterCatalog& catalog,
-                   const ParameterOptions& options, Messages& messages) {
+                   const ParameterOptions& options, Reporter& reporter) {
     std::vector<ParameterSetting> parsed;
     for (const std::string& text : options.settings)
         parsed.push_back(ParseSetting(catalog, text, options.scale, options.range));
@@ -66,7 +66,7 @@ void ApplySettings(const PluginInstance& plug, const ParameterCatalog& catalog,
     for (const ParameterSetting& s : parsed) {
         const ParameterInfo& p = catalog[s.index];
         if (s.scale == ValueScale::Raw && !p.InRange(s.value))
-            messages.Warn(OutsideRange(p, s.value) + "; the module uses it as given");
+            reporter.Warn(OutsideRange(p, s.value) + "; the module uses it as given");
         std::int32_t flags = VARNEL_PF_STORE | VARNEL_PF_UPDATE_CONTROL;
         if (s.scale == ValueScale::Normalized)
             flags |= VARNEL_PF_NORMALIZED;

@@ -11,7 +11,7 @@ class App;
 
 namespace varnel::host {
 
-class Messages;
+class Reporter;
 class ParameterCatalog;
 class PluginInstance;
 
@@ -48,7 +48,7 @@ ParameterSetting ParseSetting(const ParameterCatalog& catalog, std::string_view 
 // order as a host does (store and update the control). A raw value allowed outside its range is
 // stored as given, since the module accepts it, with a warning.
 void ApplySettings(const PluginInstance& plug, const ParameterCatalog& catalog,
-                   const ParameterOptions& options, Messages& messages);
+                   const ParameterOptions& options, Reporter& reporter);
 
 // Declares --set, --norm and --allow-out-of-range on a command.
 void AddParameterOptions(CLI::App& command, ParameterOptions& options, const std::string& setHelp);

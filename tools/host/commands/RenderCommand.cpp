@@ -6,10 +6,10 @@
 #include "HostSystem.h"
 #include "InfoCommand.h"
 #include "Interrupts.h"
-#include "Messages.h"
 #include "ModuleLoader.h"
 #include "ParameterCatalog.h"
 #include "PluginInstance.h"
+#include "Reporter.h"
 #include "StateCommand.h"
 #include "TestHost.h"
 
@@ -59,9 +59,9 @@ class ProgressLine {
 public:
     static constexpr std::chrono::milliseconds kInterval{100};
 
-    ProgressLine(Messages& messages, std::int64_t total, std::int32_t sampleRate)
-        : out_(messages.Stream()), total_(total), sampleRate_(sampleRate),
-          shown_(!messages.Quiet() && StandardErrorIsTerminal()) {
+    ProgressLine(Reporter& reporter, std::int64_t total, std::int32_t sampleRate)
+        : out_(reporter.Stream()), total_(total), sampleRate_(sampleRate),
+          shown_(!reporter.Quiet() && StandardErrorIsTerminal()) {
         Draw(0);
     }
     ~ProgressLine() {
@@ -151,7 +151,7 @@ struct NonFinite {
 };
 
 void ReportSamples(const SampleEncoder& samples, const NonFinite& input, const AudioFormat& format,
-                   const std::string& name, Messages& messages) {
+                   const std::string& name, Reporter& reporter) {
     const std::string in = NonFiniteText(input.nans, input.infinities);
     const std::string out = NonFiniteText(samples.NaNs(), samples.Infinities());
     if (!in.empty() || !out.empty()) {
@@ -165,7 +165,7 @@ void ReportSamples(const SampleEncoder& samples, const NonFinite& input, const A
                               "as full scale"
                         : std::string(": ") + format.Describe() +
                               " keeps them as they are, which players and editors may not take";
-        messages.Warn(text);
+        reporter.Warn(text);
     }
     // Full scale itself is not beyond it.
     if (samples.Peak() <= 1.0 && samples.Clipped() == 0)
@@ -177,12 +177,12 @@ void ReportSamples(const SampleEncoder& samples, const NonFinite& input, const A
         text += ": " + Thousands(samples.Clipped()) + " samples clipped";
     else
         text += " (" + format.Describe() + " keeps such samples; players clip them)";
-    messages.Warn(text + "; lower Resonance or Gain");
+    reporter.Warn(text + "; lower Resonance or Gain");
 }
 
 } // namespace
 
-std::int64_t RenderFile(const RenderOptions& options, Messages& messages) {
+std::int64_t RenderFile(const RenderOptions& options, Reporter& reporter) {
     if (options.blockSize < 1 || options.blockSize > RenderOptions::kMaxBlockSize)
         throw UsageError("bad block size " + std::to_string(options.blockSize) + ": expected 1.." +
                          std::to_string(RenderOptions::kMaxBlockSize) + " frames");
@@ -212,7 +212,7 @@ std::int64_t RenderFile(const RenderOptions& options, Messages& messages) {
         choice.input = reader->Format();
     const AudioFormat format = ChooseOutputFormat(choice);
     if (options.dither == Dither::Triangular && (!format.IsInteger() || format.Bits() == 32))
-        messages.Warn("--dither applies to 16 and 24 bits only; " + format.Describe() +
+        reporter.Warn("--dither applies to 16 and 24 bits only; " + format.Describe() +
                       " is written without it");
 
     ModuleLoader module(options.modulePath);
@@ -223,7 +223,7 @@ std::int64_t RenderFile(const RenderOptions& options, Messages& messages) {
     const ParameterCatalog catalog(plug, host);
     plug.Request(VARNEL_REQ_SAMPLE_RATE, 0, source->SampleRate());
     plug.Request(VARNEL_REQ_BLOCK_SIZE, 0, options.blockSize);
-    ApplyStateAndSettings(plug, catalog, options.stateFile, options.parameters, messages);
+    ApplyStateAndSettings(plug, catalog, options.stateFile, options.parameters, reporter);
 
     OutputTarget target(options.output, options.clobber);
     const int channels = source->Channels();
@@ -239,7 +239,7 @@ std::int64_t RenderFile(const RenderOptions& options, Messages& messages) {
     std::int64_t done = 0;
     NonFinite input;
     {
-        ProgressLine progress(messages, source->Length(), source->SampleRate());
+        ProgressLine progress(reporter, source->Length(), source->SampleRate());
         for (std::size_t n; (n = ReadChunk(*source, in.data(), chunk)) > 0;) {
             for (std::size_t i = 0; i < n; ++i) {
                 input.Count(in[i].left);
@@ -274,12 +274,12 @@ std::int64_t RenderFile(const RenderOptions& options, Messages& messages) {
     target.Commit();
 
     if (reader && reader->DeclaredLength() && done < *reader->DeclaredLength())
-        messages.Warn(options.input + " ends after " + std::to_string(done) +
+        reporter.Warn(options.input + " ends after " + std::to_string(done) +
                       " frames, but its header declares " +
                       std::to_string(*reader->DeclaredLength()) + ": the file is cut short");
     ReportSamples(writer.Samples(), input, format,
                   OutputTarget::IsStandardOutput(options.output) ? "the output" : options.output,
-                  messages);
+                  reporter);
     return done;
 }
 
@@ -319,14 +319,14 @@ void AddRenderCommand(CLI::App& app, CommandSet& commands) {
     commands.Add(command, [line](const CommandContext& context) {
         if (line->list) {
             PrintParameterList(context.modulePath, line->options.parameters, std::cout,
-                               context.messages);
+                               context.reporter);
             return;
         }
         RenderOptions& options = line->options;
         if (options.output.empty())
             throw UsageError("no output given: -o FILE, or -o - for standard output");
         options.modulePath = context.modulePath;
-        const std::int64_t frames = RenderFile(options, context.messages);
+        const std::int64_t frames = RenderFile(options, context.reporter);
         if (!context.quiet)
             std::cerr << "wrote "
                       << (OutputTarget::IsStandardOutput(options.output) ? "standard output"

@@ -10,7 +10,7 @@
 
 namespace varnel::host {
 
-class Messages;
+class Reporter;
 
 struct RenderOptions {
     static constexpr std::int32_t kMaxBlockSize = 65536;
@@ -30,8 +30,8 @@ struct RenderOptions {
 // Renders the input (or the demo signal) through the module as a host would and writes the
 // result with the input's rate and channels, in the format chosen as ChooseOutputFormat says.
 // Warnings (a short input, an odd state, an output beyond full scale) and the progress line go
-// to messages; usage mistakes throw UsageError, every other failure HostError. Returns the
+// to the reporter; usage mistakes throw UsageError, every other failure HostError. Returns the
 // number of frames written.
-std::int64_t RenderFile(const RenderOptions& options, Messages& messages);
+std::int64_t RenderFile(const RenderOptions& options, Reporter& reporter);
 
 } // namespace varnel::host

@@ -6,9 +6,9 @@
 #include "CommandSet.h"
 #include "HostSystem.h"
 #include "MenuSnapshot.h"
-#include "Messages.h"
 #include "ModuleLoader.h"
 #include "PngFile.h"
+#include "Reporter.h"
 #include "StateCommand.h"
 
 #include <CLI/CLI.hpp>
@@ -31,7 +31,7 @@ bool NamedPng(const std::string& path) {
 
 } // namespace
 
-PictureSize WriteSnapshot(const SnapshotOptions& options, Messages& messages) {
+PictureSize WriteSnapshot(const SnapshotOptions& options, Reporter& reporter) {
     if (options.output.empty())
         throw UsageError("no output given: -o FILE.png, or -o - for standard output");
     if (options.ppi < kMinPpi || options.ppi > kMaxPpi)
@@ -46,7 +46,7 @@ PictureSize WriteSnapshot(const SnapshotOptions& options, Messages& messages) {
         DesignCentre(*options.menuTag); // a bad tag is refused before anything runs
 
     OutputTarget target(options.output, options.clobber);
-    const EditorPicture picture = TakeEditorPicture(options, messages);
+    const EditorPicture picture = TakeEditorPicture(options, reporter);
     const std::vector<std::uint8_t> png =
         EncodePicturePng(picture.pixels.data(), picture.width, picture.height);
     target.WriteAll(png.data(), png.size());
@@ -73,7 +73,7 @@ void AddSnapshotCommand(CLI::App& app, CommandSet& commands) {
         "refuse to replace an existing file");
     commands.Add(command, [snapshot](const CommandContext& context) {
         snapshot->modulePath = context.modulePath;
-        const PictureSize size = WriteSnapshot(*snapshot, context.messages);
+        const PictureSize size = WriteSnapshot(*snapshot, context.reporter);
         if (!context.quiet)
             std::cerr << "wrote "
                       << (OutputTarget::IsStandardOutput(snapshot->output) ? "standard output"

@@ -10,7 +10,7 @@
 
 namespace varnel::host {
 
-class Messages;
+class Reporter;
 
 struct SnapshotOptions {
     std::string modulePath;
@@ -29,7 +29,7 @@ inline constexpr int kMaxPpi = 384;
 // Shows the editor in a window of the headless backend (on Windows, a Win32 window) at the given
 // pixels per inch, moves the controls as host automation does, waits (on the virtual clock; on
 // Windows in real time) until every animation has settled and writes the editor's picture
-// (request 35) as an RGB PNG through an output target, checked before the editor starts;
+// (VARNEL_REQ_PICTURE) as an RGB PNG through an output target, checked before the editor starts;
 // returns its size. With a menu tag, the control's context menu is opened by a right click,
 // with the entries a workstation adds, and the picture shows the menu's window over the editor
 // where it opened. Throws UsageError for a bad option, HostError for a failure.
@@ -37,7 +37,7 @@ struct PictureSize {
     int width = 0;
     int height = 0;
 };
-PictureSize WriteSnapshot(const SnapshotOptions& options, Messages& messages);
+PictureSize WriteSnapshot(const SnapshotOptions& options, Reporter& reporter);
 
 // The part each system does its own way (SnapshotCommandHeadless.cpp, SnapshotCommandWin32.cpp):
 // the editor shown, moved and settled, and its picture taken, bottom row first as request 35
@@ -47,6 +47,6 @@ struct EditorPicture {
     int width = 0;
     int height = 0;
 };
-EditorPicture TakeEditorPicture(const SnapshotOptions& options, Messages& messages);
+EditorPicture TakeEditorPicture(const SnapshotOptions& options, Reporter& reporter);
 
 } // namespace varnel::host

@@ -5,7 +5,7 @@
 #include "EditorSession.h"
 #include "HostSystem.h"
 #include "MenuSnapshot.h"
-#include "Messages.h"
+#include "Reporter.h"
 #include "StateCommand.h"
 #include "platform/FrameClock.h"
 #include "platform/Headless.h"
@@ -46,7 +46,7 @@ bool Settle(int idleCallbacks) {
 
 } // namespace
 
-EditorPicture TakeEditorPicture(const SnapshotOptions& options, Messages& messages) {
+EditorPicture TakeEditorPicture(const SnapshotOptions& options, Reporter& reporter) {
     EditorSession::ChooseBackend("headless");
     SetEnvironment("VARNEL_PPI", std::to_string(options.ppi).c_str());
 
@@ -55,16 +55,16 @@ EditorPicture TakeEditorPicture(const SnapshotOptions& options, Messages& messag
     session.Show();
     const int idle = FrameClockRef()->CallbackCount();
     ApplyStateAndSettings(session.Plug(), session.Catalog(), options.stateFile, options.parameters,
-                          messages);
+                          reporter);
     if (!Settle(idle))
-        messages.Warn("the editor's animations did not settle within " +
+        reporter.Warn("the editor's animations did not settle within " +
                       std::to_string(kSettleLimitMs / 1000) + " s; the picture shows them running");
     int width = 0, height = 0;
     std::vector<std::uint8_t> pixels = session.Picture(width, height);
     if (options.menuTag) {
         const MenuPicture menu = CaptureContextMenu(session, *options.menuTag, kSettleLimitMs);
         if (!menu.settled)
-            messages.Warn("the menu's animations did not settle within " +
+            reporter.Warn("the menu's animations did not settle within " +
                           std::to_string(kSettleLimitMs / 1000) +
                           " s; the picture shows them running");
         const auto panel = static_cast<platform::WindowHandle>(session.Plug().Raw()->EditorHandle);

@@ -6,11 +6,10 @@
 #include "EditorSession.h"
 #include "HostSystem.h"
 #include "MenuSnapshot.h"
-#include "Messages.h"
+#include "Reporter.h"
 #include "StateCommand.h"
 
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "WindowsApi.h"
 
 #include <chrono>
 
@@ -59,7 +58,7 @@ bool Settle(const EditorSession& session, std::vector<std::uint8_t>& pixels, int
 
 } // namespace
 
-EditorPicture TakeEditorPicture(const SnapshotOptions& options, Messages& messages) {
+EditorPicture TakeEditorPicture(const SnapshotOptions& options, Reporter& reporter) {
     EditorSession::ChooseBackend("win32");
     // The module's runtime reads it when it starts, in place of the display's.
     SetEnvironment("VARNEL_PPI", std::to_string(options.ppi).c_str());
@@ -68,18 +67,18 @@ EditorPicture TakeEditorPicture(const SnapshotOptions& options, Messages& messag
     session.Host().SetMenuEntries(WorkstationMenuEntries());
     session.Show();
     ApplyStateAndSettings(session.Plug(), session.Catalog(), options.stateFile, options.parameters,
-                          messages);
+                          reporter);
     int width = 0, height = 0;
     std::vector<std::uint8_t> pixels = session.Picture(width, height);
     if (!Settle(session, pixels, width, height))
-        messages.Warn("the editor's animations did not settle within " +
+        reporter.Warn("the editor's animations did not settle within " +
                       std::to_string(kSettleLimit.count() / 1000) +
                       " s; the picture shows them running");
     if (options.menuTag) {
         const MenuPicture menu =
             CaptureContextMenu(session, *options.menuTag, static_cast<int>(kSettleLimit.count()));
         if (!menu.settled)
-            messages.Warn("the menu's animations did not settle within " +
+            reporter.Warn("the menu's animations did not settle within " +
                           std::to_string(kSettleLimit.count() / 1000) +
                           " s; the picture shows them running");
         POINT origin{0, 0};

@@ -4,10 +4,10 @@
 #include "HostStream.h"
 #include "HostSystem.h"
 #include "InfoCommand.h"
-#include "Messages.h"
 #include "ModuleLoader.h"
 #include "ParameterCatalog.h"
 #include "PluginInstance.h"
+#include "Reporter.h"
 #include "StateBlob.h"
 #include "TestHost.h"
 
@@ -123,7 +123,7 @@ std::vector<std::string> StateProblems(const PluginInstance& plug, const Paramet
 
 void RestoreState(const PluginInstance& plug, const ParameterCatalog& catalog,
                   const std::string& path, const StateFile& file, StateCheck check,
-                  Messages& messages) {
+                  Reporter& reporter) {
     const StateBytes before = check == StateCheck::Refuse ? SaveState(plug) : StateBytes{};
     const std::vector<std::string> problems = StateProblems(plug, catalog, file);
     if (problems.empty())
@@ -137,27 +137,27 @@ void RestoreState(const PluginInstance& plug, const ParameterCatalog& catalog,
                          "\n(--allow-out-of-range uses it as given)");
     }
     for (const std::string& problem : problems)
-        messages.Warn(StateName(path) + ": " + problem +
+        reporter.Warn(StateName(path) + ": " + problem +
                       (problem.rfind("values", 0) == 0 ? ", used as given" : ""));
 }
 
 } // namespace
 
 void RestoreStateFile(const PluginInstance& plug, const ParameterCatalog& catalog,
-                      const std::string& path, StateCheck check, Messages& messages) {
-    RestoreState(plug, catalog, path, ReadStateFile(path), check, messages);
+                      const std::string& path, StateCheck check, Reporter& reporter) {
+    RestoreState(plug, catalog, path, ReadStateFile(path), check, reporter);
 }
 
 void ApplyStateAndSettings(const PluginInstance& plug, const ParameterCatalog& catalog,
                            const std::string& stateFile, const ParameterOptions& options,
-                           Messages& messages) {
+                           Reporter& reporter) {
     for (const std::string& setting : options.settings)
         ParseSetting(catalog, setting, options.scale, options.range);
     if (!stateFile.empty())
         RestoreStateFile(
             plug, catalog, stateFile,
-            options.range == RangePolicy::Allow ? StateCheck::Warn : StateCheck::Refuse, messages);
-    ApplySettings(plug, catalog, options, messages);
+            options.range == RangePolicy::Allow ? StateCheck::Warn : StateCheck::Refuse, reporter);
+    ApplySettings(plug, catalog, options, reporter);
 }
 
 void AddStateOption(CLI::App& command, std::string& path, const std::string& help) {
@@ -166,12 +166,12 @@ void AddStateOption(CLI::App& command, std::string& path, const std::string& hel
     });
 }
 
-void SaveStateFile(const SaveStateOptions& options, Messages& messages) {
+void SaveStateFile(const SaveStateOptions& options, Reporter& reporter) {
     ModuleLoader module(options.modulePath);
     TestHost host;
     PluginInstance plug(module.Entry(), host, 1);
     const ParameterCatalog catalog(plug, host);
-    ApplySettings(plug, catalog, options.parameters, messages);
+    ApplySettings(plug, catalog, options.parameters, reporter);
     SaveStateOf(plug, options.path, options.clobber);
 }
 
@@ -184,13 +184,13 @@ void SaveStateOf(const PluginInstance& plug, const std::string& path, Clobber cl
 }
 
 void ShowStateFile(const std::string& modulePath, const std::string& path, std::ostream& out,
-                   Messages& messages) {
+                   Reporter& reporter) {
     ModuleLoader module(modulePath);
     TestHost host;
     PluginInstance plug(module.Entry(), host, 1);
     const ParameterCatalog catalog(plug, host);
     const StateFile file = ReadStateFile(path);
-    RestoreState(plug, catalog, path, file, StateCheck::Warn, messages);
+    RestoreState(plug, catalog, path, file, StateCheck::Warn, reporter);
 
     out << "state  " << (path == kStandardInput ? "standard input" : path) << " (" << file.size
         << " bytes";
@@ -221,20 +221,20 @@ void AddStateCommands(CLI::App& app, CommandSet& commands) {
     commands.Add(saveCommand, [save](const CommandContext& context) {
         if (save->list) {
             PrintParameterList(context.modulePath, save->options.parameters, std::cout,
-                               context.messages);
+                               context.reporter);
             return;
         }
         if (save->options.path.empty())
             throw UsageError("no state file given: state save FILE");
         save->options.modulePath = context.modulePath;
-        SaveStateFile(save->options, context.messages);
+        SaveStateFile(save->options, context.reporter);
     });
 
     auto showPath = std::make_shared<std::string>();
     CLI::App* show = state->add_subcommand("show", "prints the parameters a state file holds");
     show->add_option("FILE", *showPath, "the state file to read; - for standard input")->required();
     commands.Add(show, [showPath](const CommandContext& context) {
-        ShowStateFile(context.modulePath, *showPath, std::cout, context.messages);
+        ShowStateFile(context.modulePath, *showPath, std::cout, context.reporter);
     });
 }
 

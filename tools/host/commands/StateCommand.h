@@ -14,7 +14,7 @@ class App;
 
 namespace varnel::host {
 
-class Messages;
+class Reporter;
 class ParameterCatalog;
 class PluginInstance;
 
@@ -27,7 +27,7 @@ struct SaveStateOptions {
 
 // Writes the state of a fresh instance with the settings applied; a file appears only when
 // complete. Throws HostError.
-void SaveStateFile(const SaveStateOptions& options, Messages& messages);
+void SaveStateFile(const SaveStateOptions& options, Reporter& reporter);
 // Writes the instance's state; a file appears only when complete. Throws HostError.
 void SaveStateOf(const PluginInstance& plug, const std::string& path,
                  Clobber clobber = Clobber::Allow);
@@ -35,7 +35,7 @@ void SaveStateOf(const PluginInstance& plug, const std::string& path,
 // Restores the file ("-": standard input) into a fresh instance and prints the parameter table,
 // whatever the file holds, with what is odd about it as warnings. Throws HostError.
 void ShowStateFile(const std::string& modulePath, const std::string& path, std::ostream& out,
-                   Messages& messages);
+                   Reporter& reporter);
 
 // What to do with a file that is likely not a state at all: refused, or used as given with
 // warnings (--allow-out-of-range, state show, the editor).
@@ -48,14 +48,14 @@ enum class StateCheck { Refuse, Warn };
 // a warning and the file is handed to the module, which reads what is there and keeps the rest.
 // Throws HostError when the file cannot be read.
 void RestoreStateFile(const PluginInstance& plug, const ParameterCatalog& catalog,
-                      const std::string& path, StateCheck check, Messages& messages);
+                      const std::string& path, StateCheck check, Reporter& reporter);
 
 // Parses every setting, so that a bad one is reported before anything else and changes
 // nothing; then restores the state file (none when empty; refused when odd, unless the options
 // allow values outside the ranges) and applies the settings over it.
 void ApplyStateAndSettings(const PluginInstance& plug, const ParameterCatalog& catalog,
                            const std::string& stateFile, const ParameterOptions& options,
-                           Messages& messages);
+                           Reporter& reporter);
 
 // Declares --state on a command; an empty name is a usage error rather than "no state".
 void AddStateOption(CLI::App& command, std::string& path, const std::string& help);

@@ -8,6 +8,7 @@
 #include "StateBlob.h"
 #include "TestHost.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -43,15 +44,23 @@ public:
     const ParameterCatalog& Catalog() const { return *catalog_; }
     int ParameterCount() const { return static_cast<int>(catalog_->All().size()); }
     std::uint32_t MaxBlock() const { return splitter_.MaxChunk(); }
-    const PluginInstance& Plug() const { return *plug_; }
+    const PluginInstance& Plug() const { return *current_.load(std::memory_order_acquire); }
 
     // [audio thread] Stores a raw value as host automation does.
     void SetParameter(int index, std::int32_t raw) const;
-    std::int32_t Parameter(int index) const { return plug_->ReadParameter(index); }
+    std::int32_t Parameter(int index) const { return Plug().ReadParameter(index); }
 
-    // The next output starts as a fresh instance's would with the same parameters, and at the
-    // bypass state of the next block without a fade.
+    // The next output is that of a fresh instance with the same parameters (the filters and the
+    // puncher hold nothing of earlier audio), starting at the bypass state of the next block
+    // without a fade. Not on the audio thread: it prepares the fresh instance for the next time.
     void Activate();
+    // [audio thread] Activate's reset alone: swaps in the fresh instance prepared earlier, given
+    // the values of the one it replaces, and allocates nothing. Without a prepared
+    // instance (a second reset before PrepareFresh) only the puncher restarts; false then.
+    bool Reset();
+    // Not on the audio thread, nor at the same time as Reset: makes the fresh instance that the
+    // next Reset swaps in, and lets the one it replaced go.
+    void PrepareFresh();
 
     // [audio thread] Renders a block. A chunk starts at every change point, and atChunk(offset)
     // is called before each chunk is rendered, so that the changes at that offset reach the
@@ -70,19 +79,28 @@ public:
     }
 
     // Throws HostError when the module saves anything but a state.
-    StateBytes SaveState() const { return host::SaveState(*plug_); }
+    StateBytes SaveState() const { return host::SaveState(Plug()); }
     // Refuses anything but a state of this module, changing nothing.
     bool RestoreState(std::span<const std::uint8_t> state) const {
-        return host::RestoreState(*plug_, state);
+        return host::RestoreState(Plug(), state);
     }
 
 private:
+    // An instance as the host sets it up: its rate, its block size, and its scratch grown.
+    std::unique_ptr<PluginInstance> MakeInstance();
     void RenderChunk(const StereoBuffers& buffers, std::uint32_t offset, std::uint32_t frames);
 
     RuntimeLibrary runtime_;
     ModuleLoader module_;
     TestHost host_;
-    std::unique_ptr<PluginInstance> plug_;
+    double sampleRate_;
+    // The instance that renders, the fresh one waiting for the next reset, and the one a reset
+    // replaced (let go off the audio thread). current_ is the live one for every thread.
+    std::unique_ptr<PluginInstance> live_;
+    std::unique_ptr<PluginInstance> fresh_;
+    std::unique_ptr<PluginInstance> retired_;
+    std::atomic<PluginInstance*> current_{nullptr};
+    std::atomic<bool> freshReady_{false};
     std::optional<ParameterCatalog> catalog_; // asked of the fresh instance
     BlockSplitter splitter_;
     BypassFade fade_;

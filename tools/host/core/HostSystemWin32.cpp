@@ -2,8 +2,7 @@
 #include "HostSystem.h"
 #include "WindowsText.h"
 
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "WindowsApi.h"
 
 #include <fcntl.h>
 #include <io.h>

@@ -1,8 +1,7 @@
 // The Windows loader: LoadLibrary and GetProcAddress, as a Windows host loads the DLL.
 #include "ModuleLoader.h"
 
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "WindowsApi.h"
 
 #include <filesystem>
 

@@ -63,7 +63,7 @@ public:
     std::intptr_t PathManager() const { return reinterpret_cast<std::intptr_t>(&pathManager_); }
     static constexpr const char* kHostText = "Quillon test host";
 
-    // Entries answered to request 18 (the host's part of a control's context menu).
+    // Entries answered to VARNEL_HOST_MENU_ENTRY (the host's part of a control's context menu).
     void SetMenuEntries(std::vector<std::pair<std::string, std::int32_t>> entries);
 
     void SetEditListener(EditListener listener) { editListener_ = std::move(listener); }

@@ -5,8 +5,7 @@
 #include "Interrupts.h"
 #include "WindowsText.h"
 
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "WindowsApi.h"
 
 #include <fcntl.h>
 #include <io.h>

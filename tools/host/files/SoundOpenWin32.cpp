@@ -1,8 +1,7 @@
 #include "SoundOpen.h"
 #include "WindowsText.h"
 
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "WindowsApi.h"
 // After windows.h, which the Windows-only sf_wchar_open needs.
 #include <sndfile.h>
 

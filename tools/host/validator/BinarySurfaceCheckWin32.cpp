@@ -3,8 +3,7 @@
 #include "ElfSymbols.h"
 #include "Workbench.h"
 
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "WindowsApi.h"
 
 #include <algorithm>
 #include <array>

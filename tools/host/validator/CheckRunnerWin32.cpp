@@ -2,14 +2,12 @@
 // file, terminated when it runs past its timeout. Not in a job object: under wine the first
 // program that needs the desktop starts its process, which a job would take down with the
 // child, leaving the next check a desktop whose window is gone.
-#include "CheckRunner.h"
-
+#include "ChildProcess.h"
 #include "ChildProtocol.h"
 #include "WindowsText.h"
 #include "Workbench.h"
 
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "WindowsApi.h"
 
 #include <chrono>
 #include <memory>
@@ -106,16 +104,27 @@ LONG WINAPI EndOnUnhandledException(EXCEPTION_POINTERS* exception) {
 
 } // namespace
 
-ChildReport RunChild(const ChildLaunch& launch) {
-    ChildReport report;
+struct ChildProcess::System {
+    Handle output;  // the reading end of the child's pipe
+    Handle process; // the child
+};
+
+ChildProcess::ChildProcess() : system_(std::make_unique<System>()) {}
+
+ChildProcess::~ChildProcess() {
+    if (system_->process && WaitForSingleObject(system_->process.get(), 0) != WAIT_OBJECT_0) {
+        TerminateProcess(system_->process.get(), 1);
+        WaitForSingleObject(system_->process.get(), INFINITE);
+    }
+}
+
+std::string ChildProcess::Start(const ChildLaunch& launch) {
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE readRaw = nullptr;
     HANDLE writeRaw = nullptr;
-    if (!CreatePipe(&readRaw, &writeRaw, &inheritable, 0)) {
-        report.result.Fail(LastError("cannot create a pipe"));
-        return report;
-    }
-    const Handle readEnd(readRaw);
+    if (!CreatePipe(&readRaw, &writeRaw, &inheritable, 0))
+        return LastError("cannot create a pipe");
+    system_->output.reset(readRaw);
     Handle writeEnd(writeRaw);
     SetHandleInformation(readRaw, HANDLE_FLAG_INHERIT, 0);
 
@@ -130,88 +139,54 @@ ChildReport RunChild(const ChildLaunch& launch) {
     startup.hStdOutput = writeRaw;
     startup.hStdError = writeRaw;
     PROCESS_INFORMATION process{};
-    const auto start = std::chrono::steady_clock::now();
     if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                        &startup, &process)) {
-        report.result.Fail(LastError("cannot start the check's process"));
-        return report;
-    }
-    const Handle child(process.hProcess);
-    const Handle thread(process.hThread);
-    writeEnd.reset(); // the child holds the only writing end now
+                        &startup, &process))
+        return LastError("cannot start the check's process");
+    system_->process.reset(process.hProcess);
+    CloseHandle(process.hThread);
+    return {}; // the child holds the only writing end now
+}
 
-    ChildOutput output;
-    std::string pending;
-    const auto consume = [&](const char* data, std::size_t size) {
-        pending.append(data, size);
-        for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
-            std::string line = pending.substr(0, end);
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            output.Line(line);
-            pending.erase(0, end + 1);
-        }
-    };
-    bool timedOut = false;
+bool ChildProcess::Read(Clock::time_point deadline, const Consume& consume) {
     bool exited = false;
-    const auto deadline = start + std::chrono::seconds(launch.timeoutSeconds);
     // Polled rather than read in a blocking call: a process the child started may hold the pipe
     // open after the child has ended, so its end of file is no signal to stop.
     for (;;) {
         DWORD available = 0;
-        if (!PeekNamedPipe(readEnd.get(), nullptr, 0, nullptr, &available, nullptr))
-            break; // every writer has gone, and what they wrote has been read
+        if (!PeekNamedPipe(system_->output.get(), nullptr, 0, nullptr, &available, nullptr))
+            return true; // every writer has gone, and what they wrote has been read
         if (available > 0) {
             char chunk[4096];
             DWORD n = 0;
-            if (!ReadFile(readEnd.get(), chunk, std::min<DWORD>(available, sizeof chunk), &n,
-                          nullptr) ||
+            if (!ReadFile(system_->output.get(), chunk, std::min<DWORD>(available, sizeof chunk),
+                          &n, nullptr) ||
                 n == 0)
-                break;
+                return true;
             consume(chunk, n);
             continue;
         }
         if (exited)
-            break; // all it wrote before it ended has been read
-        if (WaitForSingleObject(child.get(), 10) == WAIT_OBJECT_0) {
+            return true; // all it wrote before it ended has been read
+        if (WaitForSingleObject(system_->process.get(), 10) == WAIT_OBJECT_0) {
             exited = true;
             continue;
         }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            timedOut = true;
-            break;
-        }
+        if (Clock::now() >= deadline)
+            return false;
     }
-    if (!pending.empty())
-        output.Line(pending);
-    if (timedOut)
-        TerminateProcess(child.get(), 1);
-    WaitForSingleObject(child.get(), INFINITE);
-    DWORD status = 0;
-    GetExitCodeProcess(child.get(), &status);
-    report.seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
-    report.result = output.result;
-    const std::string diagnosis = Diagnosis(output.diagnostics);
-    if (timedOut) {
-        report.result.outcome = Outcome::Failed;
-        report.result.reason = Format("timeout: killed after %d s", launch.timeoutSeconds);
-    } else if (IsExceptionCode(status)) {
-        report.result.outcome = Outcome::Failed;
-        report.result.reason = "crashed with " + ExceptionName(status);
-        if (!diagnosis.empty())
-            report.result.reason += " (" + diagnosis + ")";
-    } else if (!output.sawResult || status != 0) {
-        std::string reason = Format("exited with status %lu", static_cast<unsigned long>(status));
-        if (!diagnosis.empty())
-            reason += ": " + diagnosis;
-        if (report.result.Failed())
-            reason += "; " + report.result.reason;
-        report.result.outcome = Outcome::Failed;
-        report.result.reason = reason;
-    }
-    return report;
+void ChildProcess::Kill() {
+    TerminateProcess(system_->process.get(), 1);
+}
+
+ChildEnd ChildProcess::Wait() {
+    WaitForSingleObject(system_->process.get(), INFINITE);
+    DWORD status = 0;
+    GetExitCodeProcess(system_->process.get(), &status);
+    if (IsExceptionCode(status))
+        return {ExceptionName(status), 0};
+    return {"", static_cast<unsigned long>(status)};
 }
 
 // The hooks that count the render thread's calls are part of this program (RealtimeHooksWin32),

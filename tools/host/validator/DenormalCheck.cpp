@@ -124,8 +124,11 @@ CheckResult CheckDenormals(const CheckContext& context) {
             Format("%ld renders changed the caller's floating-point control flags", flagChanges));
     if (scan.subnormal > 0 || scan.NonFinite())
         result.Fail("bad output: " + scan.Describe());
-    // Below a microsecond the clock's resolution decides; such a module is fast anyway.
-    if (tail > 1.2 * signal && tail > 1.0)
+    // Below a microsecond the clock's resolution decides; such a module is fast anyway. Under a
+    // sanitizer its instrumentation's cost does: the times are reported, not judged.
+    if (kSanitizerBuild)
+        result.Figure("under a sanitizer the block times are not judged");
+    else if (tail > 1.2 * signal && tail > 1.0)
         result.Fail(Format("the quiet tail renders %.2f times slower than signal", tail / signal));
     return result;
 }

@@ -34,7 +34,7 @@ private:
     platform::WindowHandle window_ = 0;
 };
 
-// Request 0 with the host's window; false when the module then has no editor window.
+// VARNEL_REQ_EDITOR with the host's window; false when the module then has no editor window.
 bool ShowEditor(const host::PluginInstance& plug, platform::WindowHandle window);
 void HideEditor(const host::PluginInstance& plug);
 platform::WindowHandle EditorWindow(const host::PluginInstance& plug);
@@ -68,9 +68,9 @@ struct Picture {
     int height = 0;
     std::vector<std::uint8_t> pixels; // rows bottom-up, width x 3 bytes each
 };
-// Request 35 for at most the given size into a buffer of exactly that size.
+// VARNEL_REQ_PICTURE for at most the given size into a buffer of exactly that size.
 Picture TakePicture(const host::PluginInstance& plug, int maxWidth, int maxHeight);
-// Request 35 at the size of the editor's window.
+// VARNEL_REQ_PICTURE at the size of the editor's window.
 Picture WholePicture(const host::PluginInstance& plug);
 // Where two pictures differ: empty when they are equal.
 std::string PictureDifference(const Picture& a, const Picture& b);

@@ -6,10 +6,10 @@
 // modal loop the module runs (its context menu's).
 #include "Checks.h"
 #include "EditorBench.h"
+#include "EditorVerdicts.h"
 #include "Workbench.h"
 
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "WindowsApi.h"
 
 #include <algorithm>
 #include <array>
@@ -193,7 +193,7 @@ enum class Button { Left, Right, Middle };
 constexpr std::array<int, 14> kKeys = {VK_UP,     VK_DOWN,  VK_LEFT, VK_RIGHT, VK_RETURN,
                                        VK_ESCAPE, VK_SPACE, VK_TAB,  VK_SHIFT, VK_CONTROL,
                                        VK_HOME,   VK_END,   'R',     VK_DELETE};
-// The host's menu keys (request 23): down, enter, escape, up.
+// The host's menu keys (VARNEL_REQ_MENU_KEY): down, enter, escape, up.
 constexpr std::array<int, 5> kMenuKeyCodes = {0, 10, 11, 13, 14};
 constexpr std::int32_t kMenuEscape = 11;
 // Turns the end of the input waits for open menus to close.
@@ -204,9 +204,9 @@ public:
     InputDriver(CheckResult& result, const host::PluginInstance& plug, host::TestHost& host,
                 const ParameterSpace& space, std::uint64_t seed, std::int64_t events,
                 HWND hostWindow)
-        : result_(result), plug_(plug), host_(host), space_(space), random_(seed), events_(events),
-          host_window_(hostWindow), panel_(EditorIn(hostWindow)), editor_(ScreenRect(panel_)),
-          ui_(std::this_thread::get_id()), timer_(this) {}
+        : result_(result), plug_(plug), random_(seed), events_(events), host_window_(hostWindow),
+          panel_(EditorIn(hostWindow)), editor_(ScreenRect(panel_)),
+          edits_(result, plug, host, space, std::this_thread::get_id()), timer_(this) {}
 
     void Run() {
         timer_.Start();
@@ -217,7 +217,7 @@ public:
         }
         timer_.Stop();
         Pump();
-        CheckEdits();
+        edits_.CheckNew(sent_);
         if (OpenMenu() != nullptr)
             result_.Fail("a menu is still open after the input ended");
     }
@@ -227,7 +227,7 @@ public:
     void Turn() {
         if (finished_ || GetTickCount64() < pauseUntil_)
             return;
-        CheckEdits();
+        edits_.CheckNew(sent_);
         const HWND menu = OpenMenu();
         if (menu != nullptr && menu != lastMenu_)
             ++menusSeen_;
@@ -244,7 +244,7 @@ public:
         }
     }
 
-    long Edits() const { return static_cast<long>(checkedEdits_); }
+    long Edits() const { return edits_.Checked(); }
     long MenusSeen() const { return menusSeen_; }
     long Sent() const { return sent_; }
 
@@ -390,54 +390,18 @@ private:
         return search.found;
     }
 
-    void CheckEdits() {
-        const std::vector<host::EditRecord> edits = host_.Edits();
-        std::map<std::int32_t, std::int32_t> last;
-        for (std::size_t i = checkedEdits_; i < edits.size(); ++i) {
-            const host::EditRecord& edit = edits[i];
-            if (edit.thread != ui_) {
-                result_.Fail(Format("ParamEdited(%d, %d) came from another thread than the "
-                                    "user-interface thread (event %ld)",
-                                    edit.index, edit.value, sent_));
-                continue;
-            }
-            if (edit.index < 0 || edit.index >= space_.Count()) {
-                result_.Fail(
-                    Format("ParamEdited for parameter %d, which does not exist", edit.index));
-                continue;
-            }
-            const ParameterSpace::Range range = space_.ranges[static_cast<std::size_t>(edit.index)];
-            if (edit.value < range.min || edit.value > range.max)
-                result_.Fail(Format("ParamEdited(%d, %d) outside the control's range %d..%d "
-                                    "(event %ld)",
-                                    edit.index, edit.value, range.min, range.max, sent_));
-            last[edit.index] = edit.value;
-        }
-        checkedEdits_ = edits.size();
-        for (const auto& [index, value] : last) {
-            const std::int32_t stored = plug_.ReadParameter(index);
-            if (stored != value)
-                result_.Fail(Format("ParamEdited(%d, %d) was not followed by that parameter "
-                                    "change: %d is stored (event %ld)",
-                                    index, value, stored, sent_));
-        }
-    }
-
     CheckResult& result_;
     const host::PluginInstance& plug_;
-    host::TestHost& host_;
-    const ParameterSpace& space_;
     Random random_;
     std::int64_t events_;
     HWND host_window_;
     HWND panel_;
     RECT editor_;
-    std::thread::id ui_;
+    EditVerdict edits_;
     TurnTimer timer_;
     std::array<bool, 3> down_{};
     bool finished_ = false;
     ULONGLONG pauseUntil_ = 0;
-    std::size_t checkedEdits_ = 0;
     long sent_ = 0;
     long menusSeen_ = 0;
     HWND lastMenu_ = nullptr;
@@ -526,31 +490,7 @@ CheckResult CheckEditorHints(const CheckContext& context) {
     for (auto& rig : rigs)
         rig->host.ClearRecords();
 
-    // The hints the hosts got while the pointer was over the target's editor or had just left
-    // it: the target's host may have some, no other any.
-    const auto collect = [&](std::size_t target) {
-        std::size_t own = 0;
-        for (std::size_t other = 0; other < kInstances; ++other) {
-            const std::vector<host::HintRecord> hints = rigs[other]->host.Hints();
-            for (const host::HintRecord& hint : hints) {
-                if (other != target) {
-                    result.Fail(Format("moving over editor %zu sent \"%s\" to the host of "
-                                       "instance %zu",
-                                       target + 1, hint.text.c_str(), other + 1));
-                    break;
-                }
-                if (hint.tag != rigs[target]->plug->Raw()->HostTag) {
-                    result.Fail(Format("moving over editor %zu sent \"%s\" with tag %#lx",
-                                       target + 1, hint.text.c_str(), static_cast<long>(hint.tag)));
-                    break;
-                }
-            }
-            if (other == target)
-                own = hints.size();
-            rigs[other]->host.ClearRecords();
-        }
-        return own;
-    };
+    const auto collect = [&](std::size_t target) { return CollectHints(result, rigs, target); };
 
     std::array<std::size_t, kInstances> texts{};
     long moves = 0;
@@ -575,21 +515,7 @@ CheckResult CheckEditorHints(const CheckContext& context) {
     }
     for (std::size_t i = 0; i < kInstances; ++i)
         HideEditor(*rigs[i]->plug);
-    result.Figure(Format("%ld pointer moves over %zu editors; hint texts %zu, %zu, %zu", moves,
-                         kInstances, texts[0], texts[1], texts[2]));
-    if (result.Failed())
-        return result;
-    if (texts[0] + texts[1] + texts[2] == 0) {
-        result.outcome = Outcome::Skipped;
-        result.reason = "the module sends no hint texts";
-        return result;
-    }
-    for (std::size_t i = 0; i < kInstances; ++i) {
-        if (texts[i] == 0)
-            result.Fail(Format("moving over editor %zu sent no hint text to its host, the "
-                               "others did",
-                               i + 1));
-    }
+    JudgeHints(result, moves, texts);
     return result;
 }
 

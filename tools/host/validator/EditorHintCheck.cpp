@@ -3,6 +3,7 @@
 // host only.
 #include "Checks.h"
 #include "EditorBench.h"
+#include "EditorVerdicts.h"
 #include "Workbench.h"
 
 #include "platform/Headless.h"
@@ -54,43 +55,11 @@ CheckResult CheckEditorHints(const CheckContext& context) {
             }
         }
         RunFrames(5);
-        for (std::size_t other = 0; other < kInstances; ++other) {
-            const std::vector<host::HintRecord> hints = rigs[other]->host.Hints();
-            for (const host::HintRecord& hint : hints) {
-                if (other != target) {
-                    result.Fail(Format("moving over editor %zu sent \"%s\" to the host of "
-                                       "instance %zu",
-                                       target + 1, hint.text.c_str(), other + 1));
-                    break;
-                }
-                if (hint.tag != rigs[target]->plug->Raw()->HostTag) {
-                    result.Fail(Format("moving over editor %zu sent \"%s\" with tag %#lx",
-                                       target + 1, hint.text.c_str(), static_cast<long>(hint.tag)));
-                    break;
-                }
-            }
-            if (other == target)
-                texts[target] = hints.size();
-            rigs[other]->host.ClearRecords();
-        }
+        texts[target] = CollectHints(result, rigs, target);
     }
     for (std::size_t i = 0; i < kInstances; ++i)
         HideEditor(*rigs[i]->plug);
-    result.Figure(Format("%ld pointer moves over %zu editors; hint texts %zu, %zu, %zu", moves,
-                         kInstances, texts[0], texts[1], texts[2]));
-    if (result.Failed())
-        return result;
-    if (texts[0] + texts[1] + texts[2] == 0) {
-        result.outcome = Outcome::Skipped;
-        result.reason = "the module sends no hint texts";
-        return result;
-    }
-    for (std::size_t i = 0; i < kInstances; ++i) {
-        if (texts[i] == 0)
-            result.Fail(Format("moving over editor %zu sent no hint text to its host, the "
-                               "others did",
-                               i + 1));
-    }
+    JudgeHints(result, moves, texts);
     return result;
 }
 

@@ -5,6 +5,7 @@
 // the parameter change; no menu stays open once the input has ended.
 #include "Checks.h"
 #include "EditorBench.h"
+#include "EditorVerdicts.h"
 #include "Workbench.h"
 
 #include "platform/Cursor.h"
@@ -38,7 +39,7 @@ constexpr std::array<int, 14> kKeys = {platform::VK_UP,
                                        platform::VK_END,
                                        'R',
                                        platform::VK_DELETE};
-// The host's menu keys (request 23): down, enter, escape, up.
+// The host's menu keys (VARNEL_REQ_MENU_KEY): down, enter, escape, up.
 constexpr std::array<int, 5> kMenuKeyCodes = {0, 10, 11, 13, 14};
 // Idle turns the end of the input waits for open menus to close.
 constexpr int kEndingTurns = 60;
@@ -48,8 +49,9 @@ public:
     InputDriver(CheckResult& result, const host::PluginInstance& plug, host::TestHost& host,
                 const ParameterSpace& space, std::uint64_t seed, std::int64_t events,
                 std::vector<platform::WindowHandle> ownWindows)
-        : result_(result), plug_(plug), host_(host), space_(space), random_(seed), events_(events),
-          ownWindows_(std::move(ownWindows)), ui_(std::this_thread::get_id()) {
+        : result_(result), plug_(plug), random_(seed), events_(events),
+          ownWindows_(std::move(ownWindows)),
+          edits_(result, plug, host, space, std::this_thread::get_id()) {
         wake_ = platform::CreateMessageWindow([](void*, platform::WindowHandle, std::uint32_t,
                                                  std::uintptr_t,
                                                  std::intptr_t) -> std::intptr_t { return 0; },
@@ -66,12 +68,12 @@ public:
         platform::PostMessage(wake_, platform::WM_NULL, 0, 0);
         platform::RunMessageLoop();
         platform::RemoveIdleHandler(&Idle, this);
-        CheckEdits();
+        edits_.CheckNew(sent_);
         if (OpenMenu() != 0)
             result_.Fail("a menu is still open after the input ended");
     }
 
-    long Edits() const { return static_cast<long>(checkedEdits_); }
+    long Edits() const { return edits_.Checked(); }
     long MenusSeen() const { return menusSeen_; }
     long Sent() const { return sent_; }
 
@@ -81,7 +83,7 @@ private:
     // One turn of the user-interface thread's idle time: everything queued so far has been
     // dispatched, so edits can be checked against the stored values.
     void Turn() {
-        CheckEdits();
+        edits_.CheckNew(sent_);
         const platform::WindowHandle menu = OpenMenu();
         if (menu != 0 && menu != lastMenu_)
             ++menusSeen_;
@@ -192,51 +194,15 @@ private:
         return 0;
     }
 
-    void CheckEdits() {
-        const std::vector<host::EditRecord> edits = host_.Edits();
-        std::map<std::int32_t, std::int32_t> last;
-        for (std::size_t i = checkedEdits_; i < edits.size(); ++i) {
-            const host::EditRecord& edit = edits[i];
-            if (edit.thread != ui_) {
-                result_.Fail(Format("ParamEdited(%d, %d) came from another thread than the "
-                                    "user-interface thread (event %ld)",
-                                    edit.index, edit.value, sent_));
-                continue;
-            }
-            if (edit.index < 0 || edit.index >= space_.Count()) {
-                result_.Fail(
-                    Format("ParamEdited for parameter %d, which does not exist", edit.index));
-                continue;
-            }
-            const ParameterSpace::Range range = space_.ranges[static_cast<std::size_t>(edit.index)];
-            if (edit.value < range.min || edit.value > range.max)
-                result_.Fail(Format("ParamEdited(%d, %d) outside the control's range %d..%d "
-                                    "(event %ld)",
-                                    edit.index, edit.value, range.min, range.max, sent_));
-            last[edit.index] = edit.value;
-        }
-        checkedEdits_ = edits.size();
-        for (const auto& [index, value] : last) {
-            const std::int32_t stored = plug_.ReadParameter(index);
-            if (stored != value)
-                result_.Fail(Format("ParamEdited(%d, %d) was not followed by that parameter "
-                                    "change: %d is stored (event %ld)",
-                                    index, value, stored, sent_));
-        }
-    }
-
     CheckResult& result_;
     const host::PluginInstance& plug_;
-    host::TestHost& host_;
-    const ParameterSpace& space_;
     Random random_;
     std::int64_t events_;
     std::vector<platform::WindowHandle> ownWindows_;
-    std::thread::id ui_;
+    EditVerdict edits_;
     platform::WindowHandle wake_ = 0;
     platform::Rect editor_;
     std::map<MouseButton, bool> buttons_;
-    std::size_t checkedEdits_ = 0;
     long sent_ = 0;
     long menusSeen_ = 0;
     platform::WindowHandle lastMenu_ = 0;

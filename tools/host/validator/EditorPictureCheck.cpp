@@ -1,5 +1,5 @@
-// Editor picture: request 35 at maximum sizes of 0 x 0, 1 x 1, larger than the editor and odd
-// ones, into buffers with guard bytes on both sides, before the first show, shown and hidden.
+// Editor picture: VARNEL_REQ_PICTURE at maximum sizes of 0 x 0, 1 x 1, larger than the editor and
+// odd ones, into buffers with guard bytes on both sides, before the first show, shown and hidden.
 // Nothing is written beyond the reported w x h x 3 bytes, and a record whose width-written
 // field is set already stays untouched.
 #include "Checks.h"

@@ -1,7 +1,6 @@
 #include "ProcessMemory.h"
 
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "WindowsApi.h"
 
 #include <psapi.h>
 

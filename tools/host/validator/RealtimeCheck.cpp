@@ -10,9 +10,11 @@ namespace varnel::validate {
 CheckResult CheckRealtime(const CheckContext& context) {
     CheckResult result;
     const RealtimeProbe probe;
-    if (!probe.Available()) {
+    // A sanitizer runtime has to come first in a process, so nothing counts the calls there; the
+    // blocks still run, under the sanitizer's eyes, and their times are reported.
+    if (!probe.Available() && !kSanitizerBuild) {
         result.outcome = Outcome::Skipped;
-        result.reason = kSanitizerBuild ? "skipped under sanitizer" : "interposer not preloaded";
+        result.reason = "interposer not preloaded";
         return result;
     }
     constexpr std::int32_t kBlock = 64;
@@ -44,7 +46,8 @@ CheckResult CheckRealtime(const CheckContext& context) {
             std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
                 .count());
     }
-    probe.Report(result, before, "64-frame blocks");
+    if (probe.Available())
+        probe.Report(result, before, "64-frame blocks");
 
     const auto rank = static_cast<std::size_t>(static_cast<double>(micros.size()) * 0.999);
     std::nth_element(micros.begin(), micros.begin() + static_cast<std::ptrdiff_t>(rank),
@@ -55,7 +58,9 @@ CheckResult CheckRealtime(const CheckContext& context) {
                          "%.2f%% of the block's %.0f us",
                          static_cast<long long>(blocks), p999, 100.0 * p999 / blockMicros,
                          blockMicros));
-    if (p999 > blockMicros)
+    if (kSanitizerBuild)
+        result.Figure("under a sanitizer the calls are not counted and the times not judged");
+    else if (p999 > blockMicros)
         result.Fail(Format("the 99.9th percentile render time %.0f us exceeds the block's "
                            "duration",
                            p999));

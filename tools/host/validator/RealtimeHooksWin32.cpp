@@ -2,8 +2,7 @@
 
 #include "varnel/plugin.h"
 
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "WindowsApi.h"
 
 #include <psapi.h>
 

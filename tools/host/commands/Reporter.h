@@ -10,9 +10,9 @@ enum class Verbosity { Normal, Quiet };
 
 // Where warnings and the progress line go. A cause is reported once however often it occurs,
 // and nothing at all is printed when quiet.
-class Messages {
+class Reporter {
 public:
-    explicit Messages(std::ostream& out, Verbosity verbosity = Verbosity::Normal)
+    explicit Reporter(std::ostream& out, Verbosity verbosity = Verbosity::Normal)
         : out_(out), verbosity_(verbosity) {}
 
     void Warn(const std::string& text);

@@ -13,8 +13,8 @@
 namespace varnel::host {
 
 // An instance whose editor a host shows: the module loaded, one instance, and its editor
-// embedded (request 0) into a top-level window of the runtime. On Windows the window is a plain
-// Win32 one and Window() its HWND: the module carries its own copy of the runtime there, and
+// embedded (VARNEL_REQ_EDITOR) into a top-level window of the runtime. On Windows the window is a
+// plain Win32 one and Window() its HWND: the module carries its own copy of the runtime there, and
 // meets the host only through real windows.
 class EditorSession {
 public:
@@ -39,10 +39,22 @@ public:
     // Whether the user closed the host's window.
     bool Closed() const { return closed_; }
 
-    // Request 35 for the whole editor: w x h, 24-bit rows bottom-up.
+    // VARNEL_REQ_PICTURE for the whole editor: w x h, 24-bit rows bottom-up.
     std::vector<std::uint8_t> Picture(int& width, int& height) const;
 
 private:
+    // The system's side: EditorSessionRuntime.cpp through the runtime's windows,
+    // EditorSessionWin32.cpp through Win32's. The window's close sets *closed and ends the loop.
+    static platform::WindowHandle CreateHostWindow(bool* closed);
+    static void DestroyHostWindow(platform::WindowHandle window);
+    // The size of a window's inside; 0 x 0 for none.
+    static platform::Rect InsideOf(platform::WindowHandle window);
+    // Gives the window that inside and shows it.
+    static void FitAndShow(platform::WindowHandle window, int width, int height);
+    static void PumpMessages();
+
+    platform::WindowHandle Panel() const;
+
     ModuleLoader module_;
     TestHost host_;
     PluginInstance plug_;

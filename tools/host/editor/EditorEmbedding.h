@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MainPpiOverride.h"
 #include "ModuleLoader.h"
 #include "ParameterCatalog.h"
 #include "PluginInstance.h"
@@ -15,28 +16,6 @@
 
 namespace varnel::host {
 
-// The pixels per inch the module takes, replaced for as long as this object lives: the module
-// reads them once, when its first instance sets up the display, so this has to span the loading
-// of the module and the creation of that instance. On Linux "Main PPI" in a copy of the shared
-// settings (the user's other settings are kept), on Windows VARNEL_PPI, which the DLL's own
-// runtime reads.
-class MainPpiOverride {
-public:
-    // ppi 0 changes nothing.
-    explicit MainPpiOverride(int ppi);
-    ~MainPpiOverride();
-    MainPpiOverride(const MainPpiOverride&) = delete;
-    MainPpiOverride& operator=(const MainPpiOverride&) = delete;
-
-    // Puts the environment back as it was; the settings were read by then.
-    void End();
-
-private:
-    std::filesystem::path folder_;
-    std::optional<std::string> previous_; // the variable as it was
-    bool active_ = false;
-};
-
 // What the embedding needs of the system, one implementation per system: EditorEmbeddingX11.cpp
 // through the runtime's X11 backend, EditorEmbeddingWin32.cpp through Win32, where the DLL runs
 // a runtime of its own and meets the host only through real windows.
@@ -44,7 +23,7 @@ namespace embedding {
 
 // Throws HostError when there is no display to show an editor on.
 void RequireDisplay();
-// The host's window as a handle the module takes with request 0.
+// The host's window as a handle the module takes with VARNEL_REQ_EDITOR.
 platform::WindowHandle AttachParent(std::uint64_t nativeId);
 void ForgetParent(platform::WindowHandle parent);
 std::uint64_t NativeId(platform::WindowHandle window);
@@ -58,7 +37,7 @@ int FrameIntervalMs();
 } // namespace embedding
 
 // The editor of an instance of its own (apart from the one that renders, as the plug-in
-// standards keep processing and user interface apart) embedded with request 0 into a host's
+// standards keep processing and user interface apart) embedded with VARNEL_REQ_EDITOR into a host's
 // native window. Edits in the editor reach the host only through the edit callback; values the
 // host sets move the controls without coming back. Every call comes on the host's user-interface
 // thread.

@@ -4,8 +4,7 @@
 
 #include "HostSystem.h"
 
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "WindowsApi.h"
 
 #include <cstdlib>
 
@@ -28,27 +27,6 @@ RECT ClientBounds(platform::WindowHandle window) {
 }
 
 } // namespace
-
-MainPpiOverride::MainPpiOverride(int ppi) {
-    if (ppi <= 0)
-        return;
-    if (const char* set = std::getenv("VARNEL_PPI"))
-        previous_ = set;
-    SetEnvironment("VARNEL_PPI", std::to_string(ppi).c_str());
-    active_ = true;
-}
-
-MainPpiOverride::~MainPpiOverride() {
-    End();
-}
-
-void MainPpiOverride::End() {
-    if (!active_)
-        return;
-    // An empty value removes the variable.
-    SetEnvironment("VARNEL_PPI", previous_ ? previous_->c_str() : "");
-    active_ = false;
-}
 
 namespace embedding {
 

@@ -1,8 +1,8 @@
-#include "Messages.h"
+#include "Reporter.h"
 
 namespace varnel::host {
 
-void Messages::Warn(const std::string& text) {
+void Reporter::Warn(const std::string& text) {
     if (Quiet() || !warned_.insert(text).second)
         return;
     out_ << "quillon: warning: " << text << '\n' << std::flush;
