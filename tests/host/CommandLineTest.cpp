@@ -16,11 +16,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <thread>
 
 namespace varnel::host {
@@ -559,6 +561,103 @@ TEST_F(CommandLine, EnumeratedValuesAreSetByTheirNames) {
     EXPECT_TRUE(Contains(list.out, "Filter Position: 0 pre, 1 post")) << list.out;
     EXPECT_TRUE(Contains(list.out, "Impact             0         0..44100  0        samples"))
         << list.out;
+}
+
+// NaN and infinite samples are counted on the way in and out, and said what became of them;
+// they never count towards the peak.
+TEST_F(CommandLine, NonFiniteSamplesAreReportedByName) {
+    Sound sound = TestSignal(44100, 1, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 4000);
+    for (int i = 0; i < 45; ++i)
+        sound.samples[1000 + static_cast<std::size_t>(i) * 10] = std::nanf("");
+    WriteSound(Path("nan.wav"), sound);
+    Sound infinite = TestSignal(44100, 1, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 4000);
+    infinite.samples[100] = std::numeric_limits<float>::infinity();
+    WriteSound(Path("inf.wav"), infinite);
+    Sound allNan{44100, 1, SF_FORMAT_WAV | SF_FORMAT_FLOAT,
+                 std::vector<float>(1000, std::nanf(""))};
+    WriteSound(Path("allnan.wav"), allNan);
+
+    struct Case {
+        const char* input;
+        std::vector<std::string> options;
+        std::vector<std::string> said;
+    };
+    const Case cases[] = {
+        {"nan.wav",
+         {},
+         {"the input holds 45 NaN samples; the output ", "NaN sample", "keeps them"}},
+        {"nan.wav", {"--bits", "16"}, {"the input holds 45 NaN samples", "written as silence"}},
+        {"allnan.wav", {}, {"the input holds 1,000 NaN samples; the output "}},
+        {"inf.wav", {"--bits", "16"}, {"the input holds 1 infinite sample", "as full scale"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        const CommandResult result =
+            Run(Concat({"render", Path(c.input), "-o", OutPath("out.wav")}, c.options));
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        for (const std::string& text : c.said)
+            EXPECT_TRUE(Contains(result.err, text)) << result.err;
+        EXPECT_FALSE(Contains(result.err, "inf dBFS")) << result.err;
+        EXPECT_FALSE(Contains(result.err, "nan dBFS")) << result.err;
+    }
+    // The filter spreads a NaN over many samples: the output's count is its own.
+    const CommandResult spread =
+        Run({"render", Path("nan.wav"), "-o", OutPath("spread.wav"), "--set", "Filter On/Off=1"});
+    const std::size_t at = spread.err.find("; the output ");
+    ASSERT_NE(at, std::string::npos) << spread.err;
+    EXPECT_GT(std::stol(spread.err.substr(at + 13)), 45) << spread.err;
+}
+
+// Full scale is not beyond it: a square at exactly 0 dBFS passes without a warning, into an
+// integer format too (where +1 is written as the largest integer).
+TEST_F(CommandLine, FullScaleIsNotBeyondIt) {
+    Sound square{44100, 2, SF_FORMAT_WAV | SF_FORMAT_FLOAT, {}};
+    for (int i = 0; i < 4000; ++i)
+        square.samples.insert(square.samples.end(), 2, (i / 50) % 2 ? 1.0f : -1.0f);
+    WriteSound(Path("square.wav"), square);
+    for (const char* bits : {"float", "16", "24"}) {
+        SCOPED_TRACE(bits);
+        const CommandResult result =
+            Run(Concat({"render", Path("square.wav"), "-o", OutPath("out.wav"), "--bits", bits},
+                       kTransparent));
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_FALSE(Contains(result.err, "warning")) << result.err;
+    }
+}
+
+// Smaller habits: standard input for state show, --list-params with its --set, whole-line
+// options in a command's help, wide values in the table, a rate Ogg cannot take.
+TEST_F(CommandLine, SmallHabitsOfTheCommandLine) {
+    ASSERT_EQ(Run({"state", "save", Path("a.state"), "--set", "Gain=90"}).exitCode, 0);
+    const int in = open(Path("a.state").c_str(), O_RDONLY);
+    const CommandResult fromInput = Wait(StartOn({"state", "show", "-"}, in, -1));
+    close(in);
+    EXPECT_EQ(fromInput.exitCode, 0) << fromInput.err;
+    EXPECT_TRUE(Contains(fromInput.out, "state  standard input (52 bytes, format word 0)"))
+        << fromInput.out;
+    EXPECT_TRUE(Contains(fromInput.out, "Gain               90 ")) << fromInput.out;
+
+    const CommandResult badList = Run({"render", "--list-params", "--set", "Gain=1270"});
+    EXPECT_EQ(badList.exitCode, 2);
+    EXPECT_TRUE(Contains(badList.err, "Gain=1270 lies outside its range")) << badList.err;
+    const CommandResult wide =
+        Run({"state", "save", "--list-params", "--set", "Gain=1234567890", "--allow-out-of-range"});
+    EXPECT_EQ(wide.exitCode, 0) << wide.err;
+    EXPECT_TRUE(Contains(wide.out, "Gain               1234567890 0..160 ")) << wide.out;
+
+    const CommandResult help = Run({"render", "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(Contains(help.out, "-q,--quiet") && Contains(help.out, "--module PATH"))
+        << help.out;
+
+    if (kCompressedFormats) {
+        WriteSound(Path("fast.wav"), TestSignal(384000, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 800));
+        const CommandResult ogg = Run({"render", Path("fast.wav"), "-o", OutPath("fast.ogg")});
+        EXPECT_EQ(ogg.exitCode, 1);
+        EXPECT_TRUE(Contains(ogg.err, "Ogg Vorbis takes sample rates up to 192000 Hz, not 384000"))
+            << ogg.err;
+        EXPECT_TRUE(OutEntries().empty());
+    }
 }
 
 TEST_F(CommandLine, UsageErrorsExitWithTwoAndFailuresWithOne) {
