@@ -628,6 +628,7 @@ TEST_F(CommandLine, FullScaleIsNotBeyondIt) {
 // Smaller habits: standard input for state show, --list-params with its --set, whole-line
 // options in a command's help, wide values in the table, a rate Ogg cannot take.
 TEST_F(CommandLine, SmallHabitsOfTheCommandLine) {
+#ifndef _WIN32 // the test feeds standard input through a descriptor
     ASSERT_EQ(Run({"state", "save", Path("a.state"), "--set", "Gain=90"}).exitCode, 0);
     const int in = open(Path("a.state").c_str(), O_RDONLY);
     const CommandResult fromInput = Wait(StartOn({"state", "show", "-"}, in, -1));
@@ -637,6 +638,7 @@ TEST_F(CommandLine, SmallHabitsOfTheCommandLine) {
         << fromInput.out;
     EXPECT_TRUE(Contains(fromInput.out, "Gain               90 ")) << fromInput.out;
 
+#endif
     const CommandResult badList = Run({"render", "--list-params", "--set", "Gain=1270"});
     EXPECT_EQ(badList.exitCode, 2);
     EXPECT_TRUE(Contains(badList.err, "Gain=1270 lies outside its range")) << badList.err;

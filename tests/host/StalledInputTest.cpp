@@ -16,7 +16,6 @@
 namespace varnel::host {
 namespace {
 
-using StalledInput = CommandTest;
 using Clock = std::chrono::steady_clock;
 
 std::string Little32(std::uint32_t value) {
@@ -69,27 +68,44 @@ private:
     int ends_[2] = {-1, -1};
 };
 
-// Whether the render has made its temporary file beside the output.
-bool TemporaryMade(const std::set<std::string>& entries, const std::string& prefix) {
-    for (const std::string& name : entries) {
-        if (name.rfind(prefix, 0) == 0)
-            return true;
+class StalledInput : public CommandTest {
+protected:
+    // Starts a render of standard input into out/out.wav, fed the start of a long WAV and then
+    // nothing, and waits until its temporary file is made; pid -1 when it was not.
+    StartedCommand StartStalled(const std::vector<std::string>& options, Feed& feed) {
+        std::vector<std::string> arguments = {"render", "-", "-o", OutPath("out.wav")};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        StartedCommand render = StartOn(arguments, feed.Reader(), -1);
+        feed.Handed();
+        feed.Send(StartOfLongWav());
+        const auto deadline = Clock::now() + std::chrono::seconds(30);
+        while (!TemporaryMade() && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (!TemporaryMade()) {
+            ADD_FAILURE() << "no temporary file beside the output";
+            feed.CloseWriter();
+            Wait(render);
+            render.pid = -1;
+        }
+        return render;
     }
-    return false;
-}
+
+private:
+    bool TemporaryMade() const {
+        for (const std::string& name : OutEntries()) {
+            if (name.rfind(".out.wav.", 0) == 0)
+                return true;
+        }
+        return false;
+    }
+};
 
 TEST_F(StalledInput, ASignalEndsTheRenderAtOnceAndLeavesNothingBehind) {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(strsignal(signal));
         Feed feed;
-        const StartedCommand render =
-            StartOn({"render", "-", "-o", OutPath("out.wav")}, feed.Reader(), -1);
-        feed.Handed();
-        feed.Send(StartOfLongWav());
-        const auto deadline = Clock::now() + std::chrono::seconds(30);
-        while (!TemporaryMade(OutEntries(), ".out.wav.") && Clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        ASSERT_TRUE(TemporaryMade(OutEntries(), ".out.wav."));
+        const StartedCommand render = StartStalled({}, feed);
+        ASSERT_GE(render.pid, 0);
         // Stalled: the feed is open and sends nothing more.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
 
@@ -114,14 +130,8 @@ TEST_F(StalledInput, ASignalEndsTheRenderAtOnceAndLeavesNothingBehind) {
 // neither replaced nor removed.
 TEST_F(StalledInput, NoClobberRefusesAFileMadeWhileTheRenderRuns) {
     Feed feed;
-    const StartedCommand render =
-        StartOn({"render", "-", "-o", OutPath("out.wav"), "--no-clobber"}, feed.Reader(), -1);
-    feed.Handed();
-    feed.Send(StartOfLongWav());
-    const auto deadline = Clock::now() + std::chrono::seconds(30);
-    while (!TemporaryMade(OutEntries(), ".out.wav.") && Clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    ASSERT_TRUE(TemporaryMade(OutEntries(), ".out.wav."));
+    const StartedCommand render = StartStalled({"--no-clobber"}, feed);
+    ASSERT_GE(render.pid, 0);
     std::ofstream(OutPath("out.wav"), std::ios::binary) << "someone else's";
     feed.CloseWriter();
     const CommandResult result = Wait(render);
