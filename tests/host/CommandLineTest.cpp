@@ -208,6 +208,27 @@ TEST_F(CommandLine, EachKindOfOutputIsWrittenAsWhatItIsOnWindows) {
     std::filesystem::permissions(OutPath("kept.wav"), std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::add);
 }
+
+// The same target under state save and snapshot: a file replaced whole, standard output given
+// the bytes and nothing else, a device taking them, no file named "-".
+TEST_F(CommandLine, StatesAndPicturesGoThroughTheSameTargetOnWindows) {
+    for (const auto& [command, name] :
+         {std::pair{std::vector<std::string>{"state", "save"}, std::string("a.state")},
+          std::pair{std::vector<std::string>{"snapshot", "-o"}, std::string("a.png")}}) {
+        SCOPED_TRACE(command[0]);
+        ASSERT_EQ(Run(Concat(command, {Path(name)})).exitCode, 0);
+        const std::string expected = ReadBytes(Path(name));
+        WriteBytes(OutPath(name), "old");
+        ASSERT_EQ(Run(Concat(command, {OutPath(name)})).exitCode, 0);
+        EXPECT_TRUE(ReadBytes(OutPath(name)) == expected);
+        const CommandResult streamed = Run(Concat(command, {"-"}));
+        ASSERT_EQ(streamed.exitCode, 0) << streamed.err;
+        EXPECT_TRUE(streamed.out == expected);
+        EXPECT_EQ(Run(Concat(command, {"NUL"})).exitCode, 0);
+        EXPECT_EQ(OutEntries(), (std::set<std::string>{name}));
+        std::filesystem::remove(OutPath(name));
+    }
+}
 #endif
 
 TEST_F(CommandLine, TheInputIsNeverOverwrittenNorAnyFileWithNoClobber) {
