@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Cross-builds the libraries of the Windows build from Debian's own source packages into a
 # prefix for the mingw-w64 toolchain (cmake/mingw-w64.cmake): FreeType, libpng (on the zlib of
-# Debian's mingw package), GoogleTest, libsndfile for quillon.exe, and Anti-Grain Geometry from
-# the copy that Debian's mapnik sources carry. Nothing comes from anywhere but Debian's archive.
+# Debian's mingw package), GoogleTest, libsndfile for quillon.exe with the codecs it uses (libogg,
+# libvorbis, libFLAC, libopus), and Anti-Grain Geometry from the copy that Debian's mapnik sources
+# carry. Nothing comes from anywhere but Debian's archive.
 #
 # Usage: scripts/win64-libs.sh [ROOT]   (default build/win64-libs; the prefix is ROOT/prefix)
 # JOBS limits the parallel compilers (default: the number of processors).
-# A library already built (its stamp in the prefix names the same source version) is skipped.
+# A library already built (its stamp in the prefix names the same source version, and for
+# libsndfile the same codecs) is skipped, also in a copy of ROOT made elsewhere.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$(pwd)
@@ -42,8 +44,9 @@ fetch() {
     return 1
 }
 
-built() { [ -f "$prefix/.stamp-$1" ] && [ "$(cat "$prefix/.stamp-$1")" = "$2" ]; }
-stamp() { echo "$2" > "$prefix/.stamp-$1"; }
+# A stamp holds the source folders' names, not their paths, so that a copy of ROOT stays built.
+built() { [ -f "$prefix/.stamp-$1" ] && [ "$(cat "$prefix/.stamp-$1")" = "$(basename -a $2)" ]; }
+stamp() { basename -a $2 > "$prefix/.stamp-$1"; }
 
 cmake_library() {
     local name=$1 src=$2
@@ -95,15 +98,75 @@ if ! built googletest "$src"; then
     stamp googletest "$src"
 fi
 
+# The codecs with their own build system and the options of Debian's packages (debian/rules),
+# so that quillon.exe encodes and decodes as Debian's libraries do on Linux: the same flags that
+# decide floating-point results (libvorbis' configure gives Linux, not Windows, -ffast-math).
+# A patch of Debian's touches a Makefile.am, which would make the build run automake: the
+# generated files in the sources are used as they are.
+autotools_library() {
+    local name=$1 src=$2 cflags=$3
+    shift 3
+    local out=$root/build/$name
+    rm -rf "$out" && mkdir -p "$out"
+    (cd "$out" && "$src/configure" --host=x86_64-w64-mingw32 --prefix="$prefix" \
+        --enable-static --disable-shared CC=x86_64-w64-mingw32-gcc-posix \
+        CFLAGS="-g -O2 -msse2 -mfpmath=sse $cflags" PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" \
+        PKG_CONFIG_PATH= "$@") >"$out.log" 2>&1 || { tail -40 "$out.log" >&2; return 1; }
+    local keep=(ACLOCAL=: AUTOMAKE=: AUTOCONF=: AUTOHEADER=:)
+    (make -C "$out" -j "$jobs" "${keep[@]}" && make -C "$out" install "${keep[@]}") \
+        >>"$out.log" 2>&1 || { tail -40 "$out.log" >&2; return 1; }
+}
+
+codecs=
+src=$(fetch libogg)
+codecs+=" $src"
+if ! built libogg "$src"; then
+    echo "win64-libs: libogg" >&2
+    autotools_library libogg "$src" ""
+    stamp libogg "$src"
+fi
+
+src=$(fetch libvorbis)
+codecs+=" $src"
+if ! built libvorbis "$src"; then
+    echo "win64-libs: libvorbis" >&2
+    autotools_library libvorbis "$src" "-ffast-math -mno-ieee-fp -D_REENTRANT" --with-pic \
+        --disable-docs --disable-examples --disable-oggtest
+    stamp libvorbis "$src"
+fi
+
+src=$(fetch flac)
+codecs+=" $src"
+if ! built flac "$src"; then
+    echo "win64-libs: libFLAC" >&2
+    autotools_library flac "$src" "" --disable-rpath --disable-xmms-plugin --enable-sse \
+        --disable-cpplibs --disable-programs --disable-examples --disable-doxygen-docs \
+        --disable-stack-smash-protection --disable-fortify-source --disable-oggtest
+    stamp flac "$src"
+fi
+
+src=$(fetch opus)
+codecs+=" $src"
+if ! built opus "$src"; then
+    echo "win64-libs: libopus" >&2
+    # Its configure adds _FORTIFY_SOURCE unless set, whose checks mingw-w64 has in libssp only.
+    autotools_library opus "$src" "-D_FORTIFY_SOURCE=0" --enable-custom-modes --disable-doc \
+        --disable-extra-programs --disable-stack-protector
+    stamp opus "$src"
+fi
+
 src=$(fetch libsndfile)
-if ! built libsndfile "$src"; then
-    # Without the external codecs (FLAC, Ogg, Vorbis, Opus, MPEG): WAV, AIFF and the other
-    # uncompressed containers.
+if ! built libsndfile "$src $codecs"; then
+    # With the Xiph codecs (FLAC, Ogg Vorbis, Opus), linked statically, hence FLAC__NO_DLL;
+    # without MPEG.
     echo "win64-libs: libsndfile" >&2
-    cmake_library libsndfile "$src" -DENABLE_EXTERNAL_LIBS=OFF -DENABLE_MPEG=OFF \
+    cmake_library libsndfile "$src" -DENABLE_EXTERNAL_LIBS=ON -DENABLE_MPEG=OFF \
+        -DCMAKE_C_FLAGS=-DFLAC__NO_DLL -DCMAKE_PREFIX_PATH="$prefix" \
         -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF -DENABLE_CPACK=OFF \
         -DINSTALL_MANPAGES=OFF -DBUILD_REGTEST=OFF
-    stamp libsndfile "$src"
+    grep -q "HAVE_EXTERNAL_XIPH_LIBS 1" "$root/build/libsndfile/src/config.h" ||
+        { echo "win64-libs: libsndfile found no codecs" >&2; exit 1; }
+    stamp libsndfile "$src $codecs"
 fi
 
 # Anti-Grain Geometry 2.4 from mapnik's deps/agg, compiled against Debian's own AGG headers
@@ -126,11 +189,14 @@ if ! built agg "$src"; then
     x86_64-w64-mingw32-ar rcs "$prefix/lib/libagg.a" "$out"/*.o
     stamp agg "$src"
 fi
-# The prefix holds static libraries only, so what a library needs privately is for every user.
+# The prefix holds static libraries only, so what a library needs privately (its libraries and
+# its packages) is for every user.
 for pc in "$prefix"/lib/pkgconfig/*.pc; do
-    private=$(sed -n 's/^Libs.private:[[:space:]]*//p' "$pc")
-    if [ -n "$private" ]; then
-        sed -i -e "s|^\(Libs:.*\)$|\1 $private|" -e 's/^Libs.private:.*/Libs.private:/' "$pc"
-    fi
+    for field in Libs Requires; do
+        private=$(sed -n "s/^$field.private:[[:space:]]*//p" "$pc")
+        [ -n "$private" ] || continue
+        grep -q "^$field:" "$pc" || echo "$field:" >>"$pc"
+        sed -i -e "s|^\($field:.*\)$|\1 $private|" -e "s/^$field.private:.*/$field.private:/" "$pc"
+    done
 done
 echo "win64-libs: libraries in $prefix" >&2

@@ -69,6 +69,9 @@ ctest --test-dir "$build" --output-on-failure -j 1 --timeout 300
 echo "== quillon.exe validate on the DLL"
 scripts/wine-run.sh "$build/bin/quillon.exe" validate --module "$build/lib/VarnelPlug_x64.dll" \
     --seed 1
+# Hosts load and unload a DLL many times over (scans, projects): the full figures for that.
+scripts/wine-run.sh "$build/bin/quillon.exe" validate --module "$build/lib/VarnelPlug_x64.dll" \
+    --check load-cycles --level 3 --seed 1
 
 # The same settings, sample rates and block sizes through the Linux module and the DLL: the
 # engine's float semantics are the same on both, so the samples must be equal to the bit.
@@ -124,6 +127,32 @@ scripts/wine-run.sh "$exe" snapshot -q -o "$build/snapshot-windows.png" "${pictu
 scripts/wine-run.sh "$exe" snapshot -q -o "$build/snapshot-menu-windows.png" --menu 6
 "$linux/bin/picture_compare" --menu 133,101 "$build/snapshot-menu-linux.png" \
     "$build/snapshot-menu-windows.png"
+
+# The fonts: the folders beside the DLL and the programs hold exactly the bundled files. Without
+# them and without a system fonts folder, the editor still opens, with no text, and the missing
+# fonts are reported once.
+echo "== the bundled fonts, and none at all"
+fonts=$(grep -v '^#' src/graphics/BundledFonts.txt)
+for folder in "$build/lib/fonts" "$build/bin/fonts"; do
+    for font in $fonts; do
+        cmp "/usr/share/fonts/truetype/$font" "$folder/$(basename "$font")"
+    done
+    [ "$(ls "$folder" | wc -l)" -eq "$(echo "$fonts" | wc -l)" ] ||
+        { echo "$folder holds more than the bundled fonts: $(ls "$folder")" >&2; exit 1; }
+done
+bare=$build/no-fonts
+rm -rf "$bare" && mkdir -p "$bare/windows"
+cp "$exe" "$build/lib/VarnelPlug_x64.dll" "$bare/"
+WINDIR="$(winepath -w "$bare/windows")" scripts/wine-run.sh "$bare/quillon.exe" snapshot -q \
+    -o "$bare/editor.png" 2>"$bare/stderr.txt"
+said=$(grep -c "^Failed to load Lumivane: Lumivane DLL not found!" "$bare/stderr.txt" || true)
+if [ ! -s "$bare/editor.png" ] || [ "$said" -ne 1 ]; then
+    echo "without fonts: the message $said times, the picture: $(ls -l "$bare")" >&2
+    cat "$bare/stderr.txt" >&2
+    exit 1
+fi
+echo "fonts: $(echo "$fonts" | wc -l) files bundled; without any, the editor opens and says so once"
+rm -rf "$bare"
 
 # Ctrl-C: wine turns SIGINT into the console's Ctrl-C event. The render reads a pipe that stays
 # open, so it is stopped in the middle, and must leave neither its output nor its temporary.

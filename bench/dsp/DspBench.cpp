@@ -1,5 +1,6 @@
-// The filter stage against the bare filter recursion, and the fused silence copy and the frame
-// copy against memcpy, at 64, 512 and 2048 frames. After the runs a table of ratios follows.
+// The filter stage and the whole wet path against the bare filter recursion, and the fused
+// silence copy and the frame copy against memcpy, at 64, 512 and 4096 frames. After the runs a
+// table of ratios follows.
 
 #include "dsp/FilterStage.h"
 #include "dsp/FrameCopy.h"
@@ -19,7 +20,7 @@
 namespace varnel {
 namespace {
 
-const int kFrameCounts[] = {64, 512, 2048};
+const int kFrameCounts[] = {64, 512, 4096};
 
 // Signal: full-scale noise; Quiet: noise just above the silence threshold; Tiny: noise around
 // the filter's flush threshold of 2^-24, where the flush of input and notch values happens at
@@ -79,6 +80,41 @@ void FilterStage(benchmark::State& state) {
         // the resonant types); the copy back costs about 1% of the stage. Not memcpy: see
         // Buffers.
         CopyFrames(source.data(), block.data(), frames);
+    }
+}
+
+// The whole wet path with every stage on, as the render runs it with the filter before (0) or
+// after (1) the others: squarize, the puncher in phases of about 120 and 420 frames, the mix.
+void EverythingOn(benchmark::State& state) {
+    const auto frames = static_cast<int>(state.range(0));
+    const auto source = Noise(frames);
+    std::vector<StereoFrame> destination(source.size());
+    TStateVariableFilter left(44100.0f);
+    TStateVariableFilter right(44100.0f);
+    Prepare(left, right);
+    TPuncher::State phase;
+    WetPath path;
+    path.position = state.range(1) == 0 ? WetPath::Position::Pre : WetPath::Position::Post;
+    path.filterType = static_cast<int32_t>(FilterResponse::Low);
+    path.squarize = true;
+    path.steps = 181.0f;
+    path.puncher = &phase;
+    path.impactLength = 120.3f;
+    path.preserveLength = 420.7f;
+    path.gains = PuncherGains::For(10000);
+    path.dryLevel = 0.22f;
+    path.wetLevel = 0.78f;
+    path.gain = 1.1f;
+    // Argument 2: 1 runs the flush's blend form, as after a quiet block, 0 the branch form.
+    FlushTrend trend;
+    const bool blend = state.range(2) != 0;
+    for (auto _ : state) {
+        if (blend) {
+            trend.Record(1, 1);
+            path.flushes = &trend;
+        }
+        RenderFilteredBlock(left, right, source.data(), destination.data(), frames, path);
+        benchmark::ClobberMemory();
     }
 }
 
@@ -167,6 +203,12 @@ void Register() {
             benchmark::RegisterBenchmark("BareFilterRecursion", BareFilterRecursion)
                 ->Args({frames, level});
         }
+        for (const int position : {0, 1}) {
+            for (const int blend : {0, 1}) {
+                benchmark::RegisterBenchmark("EverythingOn", EverythingOn)
+                    ->Args({frames, position, blend});
+            }
+        }
         for (const int type : {0, 4, 5}) {
             benchmark::RegisterBenchmark("FilterStereoInPlace", FilterStage)
                 ->Args({frames, type, 0});
@@ -254,6 +296,10 @@ int main(int argc, char** argv) {
         const std::string n = std::to_string(frames);
         const std::string bare = "BareFilterRecursion/" + n + "/0";
         const std::string plain = "Memcpy/" + n + "/0";
+        reporter.PrintRatio("everything on, pre / bare recursion @" + n, "EverythingOn/" + n + "/0",
+                            bare);
+        reporter.PrintRatio("everything on, post / bare recursion @" + n,
+                            "EverythingOn/" + n + "/1", bare);
         reporter.PrintRatio("filter stage low / bare recursion @" + n,
                             "FilterStereoInPlace/" + n + "/0/0", bare);
         reporter.PrintRatio("filter stage peak / bare recursion @" + n,

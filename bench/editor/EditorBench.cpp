@@ -117,7 +117,9 @@ bool CountPaints(void*, const platform::Message& msg) {
 // clock holds no callback of its own besides the hint tracking and the frame hook.
 void ReportIdleEditor() {
     ShownEditor editor(96);
-    editor.plug->Editor().ControlByTag(7)->ChangeValue(1, true); // a fade to finish first
+    editor.plug->Editor()
+        .ControlByTag(param::FilterPosition)
+        ->ChangeValue(1, true); // a fade to finish first
     const auto frames = [](int n) {
         for (int i = 0; i < n; ++i) {
             platform::headless::AdvanceClock(support::FrameInterval());

@@ -21,7 +21,7 @@ namespace {
 using namespace varnel;
 using namespace varnel::host;
 
-constexpr int kBlockSizes[] = {64, 512, 2048};
+constexpr int kBlockSizes[] = {1, 64, 512, 4096};
 
 // Frames with room for an offset, so that a buffer can start off a 32-byte boundary.
 struct Block {
@@ -178,6 +178,17 @@ public:
             const double recursion = Lookup("BM_BareFilterRecursion" + size);
             std::printf("%-40s %12.2f %14.2f\n", name.c_str(), copy > 0 ? time / copy : 0.0,
                         recursion > 0 ? time / recursion : 0.0);
+        }
+        // A host that renders one frame per call: its cost against a frame's share of a
+        // 512-frame block.
+        std::printf("\n%-40s %12s\n", "one-frame blocks", "x frame @512");
+        for (const auto& [name, time] : times_) {
+            const auto slash = name.rfind('/');
+            if (slash == std::string::npos || name.substr(slash) != "/1" ||
+                name.rfind("BM_Render_", 0) != 0)
+                continue;
+            const double block = Lookup(name.substr(0, slash) + "/512");
+            std::printf("%-40s %12.2f\n", name.c_str(), block > 0 ? time / (block / 512.0) : 0.0);
         }
     }
 

@@ -148,7 +148,7 @@ struct VarnelPlug {
     const VarnelPlugOps* Ops;
     intptr_t HostTag;           /* the tag given to CreatePlugInstance */
     const VarnelPlugInfo* Info; /* the module's info record */
-    intptr_t EditorHandle;      /* the editor panel's window; 0 until the first request 0 */
+    intptr_t EditorHandle;      /* the editor panel's window; 0 until the first VARNEL_REQ_EDITOR */
     uint8_t Reserved[VARNEL_PLUG_RESERVED_SIZE]; /* zero; never written by the plug-in */
     VarnelHost* Host;
 };
@@ -201,7 +201,7 @@ typedef enum VarnelParamFlag {
 
 #define VARNEL_NORMALIZED_MAX 65536
 
-/* Request 35: the editor picture, 24-bit rows bottom-up, no padding. */
+/* VARNEL_REQ_PICTURE: the editor picture, 24-bit rows bottom-up, no padding. */
 typedef struct VarnelPictureRequest {
     uint8_t* Pixels;
     int32_t MaxWidth;
@@ -211,7 +211,7 @@ typedef struct VarnelPictureRequest {
     int32_t HeightWritten;
 } VarnelPictureRequest;
 
-/* A host context-menu entry answered to request 18. */
+/* A host context-menu entry, the answer to VARNEL_HOST_MENU_ENTRY. */
 typedef struct VarnelMenuEntry {
     const char* Caption; /* UTF-8 */
     int32_t Flags;
@@ -239,7 +239,9 @@ VARNEL_STATIC_ASSERT(offsetof(VarnelPlugInfo, NumParams) == 24, "NumParams");
 VARNEL_STATIC_ASSERT(offsetof(VarnelPlugInfo, Reserved) == 28, "info reserved");
 
 VARNEL_STATIC_ASSERT(offsetof(VarnelHost, Ops) == 0, "host table");
+VARNEL_STATIC_ASSERT(offsetof(VarnelHost, Reserved0) == 8, "host reserved 0");
 VARNEL_STATIC_ASSERT(offsetof(VarnelHost, AppWindow) == VARNEL_HOST_APP_WINDOW_OFFSET, "AppWindow");
+VARNEL_STATIC_ASSERT(offsetof(VarnelHost, Reserved1) == 24, "host reserved 1");
 VARNEL_STATIC_ASSERT(offsetof(VarnelHost, TempBuffer) == VARNEL_HOST_TEMP_BUFFER_OFFSET,
                      "TempBuffer");
 VARNEL_STATIC_ASSERT(sizeof(VarnelHost) == VARNEL_HOST_SIZE, "host size");
@@ -248,6 +250,10 @@ VARNEL_STATIC_ASSERT(offsetof(VarnelHostOps, ParamEdited) == 8, "host slot 1");
 VARNEL_STATIC_ASSERT(offsetof(VarnelHostOps, HintText) == 16, "host slot 2");
 VARNEL_STATIC_ASSERT(sizeof(VarnelHostOps) == 3 * 8, "host table size");
 
+VARNEL_STATIC_ASSERT(offsetof(VarnelStream, Ops) == 0, "stream table");
+VARNEL_STATIC_ASSERT(offsetof(VarnelStreamOps, QueryInterface) == 0, "stream QueryInterface slot");
+VARNEL_STATIC_ASSERT(offsetof(VarnelStreamOps, AddRef) == 1 * 8, "stream AddRef slot");
+VARNEL_STATIC_ASSERT(offsetof(VarnelStreamOps, Release) == 2 * 8, "stream Release slot");
 VARNEL_STATIC_ASSERT(offsetof(VarnelStreamOps, Read) == 3 * 8, "stream Read slot");
 VARNEL_STATIC_ASSERT(offsetof(VarnelStreamOps, Write) == 4 * 8, "stream Write slot");
 VARNEL_STATIC_ASSERT(sizeof(VarnelStreamOps) == 5 * 8, "stream table size");
@@ -278,10 +284,12 @@ VARNEL_STATIC_ASSERT(sizeof(VarnelPictureRequest) == 32, "picture request size")
 VARNEL_STATIC_ASSERT(offsetof(VarnelPictureRequest, Pixels) == 0, "Pixels");
 VARNEL_STATIC_ASSERT(offsetof(VarnelPictureRequest, MaxWidth) == 8, "MaxWidth");
 VARNEL_STATIC_ASSERT(offsetof(VarnelPictureRequest, MaxHeight) == 12, "MaxHeight");
+VARNEL_STATIC_ASSERT(offsetof(VarnelPictureRequest, Unused) == 16, "picture Unused");
 VARNEL_STATIC_ASSERT(offsetof(VarnelPictureRequest, WidthWritten) == 20, "WidthWritten");
 VARNEL_STATIC_ASSERT(offsetof(VarnelPictureRequest, HeightWritten) == 24, "HeightWritten");
 
 VARNEL_STATIC_ASSERT(sizeof(VarnelMenuEntry) == 16, "menu entry size");
+VARNEL_STATIC_ASSERT(offsetof(VarnelMenuEntry, Caption) == 0, "menu entry caption");
 VARNEL_STATIC_ASSERT(offsetof(VarnelMenuEntry, Flags) == 8, "menu entry flags");
 
 #undef VARNEL_STATIC_ASSERT

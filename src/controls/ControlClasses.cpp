@@ -166,19 +166,11 @@ void RegisterSelectors() {
              "VWC_LEDRing",     "VWC_BevelledAlt", "VWC_Flat"})
         .Enumeration<TVectorWheelGearStyle>("GearStyle", &TVectorWheel::SetGearStyle,
                                             {"VWG_None", "VWG_Smooth", "VWG_Cog", "VWG_Dented"})
-        .Enumeration<TVectorWheelGearTexture>(
-            "GearTexture", &TVectorWheel::SetGearTexture,
-            {"VWGT_Glossy", "VWGT_AltGlossy", "VWGT_BrightGlossy", "VWGT_HardGlossy",
-             "VWGT_SmoothGlossy", "VWGT_MidGlossy", "VWGT_LinearGlossy", "VWGT_UnderColor",
-             "VWGT_Glass", "VWGT_Glow", "VWGT_Plain", "VWGT_BevelledGlossy"})
         .Colour("FillColor", &TVectorWheel::SetFillColor)
         .Colour("FillPressedColor", &TVectorWheel::SetFillPressedColor)
         .Colour("GearColor", &TVectorWheel::SetGearColor)
         .Colour("CapColor", &TVectorWheel::SetCapColor)
         .Colour("CapPressedColor", &TVectorWheel::SetCapPressedColor)
-        .Float("PointerDentSize", &TVectorWheel::SetPointerDentSize)
-        .Float("DentGap", &TVectorWheel::SetDentGap)
-        .Integer("DentCount", &TVectorWheel::SetDentCount)
         .Boolean("PreciseHitTest", &TVectorWheel::SetPreciseHitTest)
         .Float("GearSize", &TVectorWheel::SetGearSize)
         .Float("CapSize", &TVectorWheel::SetCapSize)
@@ -230,7 +222,6 @@ void RegisterSelectors() {
     RegisterComponentClass<TVectorDigiWheel, TCustomWheel>("TVectorDigiWheel")
         .String("Caption", &TVectorDigiWheel::SetCaption)
         .Enumeration<TTextAlign>("TextAlign", &TVectorDigiWheel::SetTextAlign, TextAlignNames())
-        .Integer("NumDigits", &TVectorDigiWheel::SetNumDigits)
         .Integer("NullValue", &TVectorDigiWheel::SetNullValue)
         .Enumeration<TVectorDigiWheelStyle>("Style", &TVectorDigiWheel::SetStyle,
                                             {"VDWS_Default", "VDWS_Simple", "VDWS_Transparent"})

@@ -7,7 +7,6 @@ void TCustomSelector::SetRangeBound(int index, std::int32_t bound) {
         min_ = bound;
     else
         max_ = bound;
-    invRange_ = max_ > min_ ? 1.0 / (static_cast<double>(max_) - min_) : 0.0;
 }
 
 void TCustomSelector::SetValue(std::int32_t v) {

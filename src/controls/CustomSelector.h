@@ -24,8 +24,6 @@ public:
     std::int32_t Value() const { return value_; }
     std::int32_t DefaultValue() const { return defaultValue_; }
     bool HasDefault() const { return defaultValue_ != kNoDefault; }
-    // 1 / (Max - Min); 0 for an empty range.
-    double InvRange() const { return invRange_; }
 
     virtual void SetDefaultValue(std::int32_t v) { defaultValue_ = v; }
     // Index 0 sets Min, 1 sets Max. Setting a bound never clamps the current value.
@@ -56,7 +54,6 @@ private:
     std::int32_t min_ = 0;
     std::int32_t max_ = 65536;
     std::int32_t defaultValue_ = kNoDefault;
-    double invRange_ = 1.0 / 65536;
     THighVisibilityMode highVisibility_ = THighVisibilityMode::HV_OnDown;
 };
 

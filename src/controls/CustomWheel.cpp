@@ -170,17 +170,17 @@ void TCustomWheel::ChangeValue(std::int32_t v, bool notify) {
         OnChange(*this);
 }
 
-void TCustomWheel::ApplyValue(std::int32_t v, bool notify, bool smooth) {
+void TCustomWheel::ApplyValue(std::int32_t v, Motion motion) {
     if (HasOption(WO::wwEndless)) {
         const std::int64_t n = static_cast<std::int64_t>(Max()) - Min() + 1;
         if (n > 0)
             v = static_cast<std::int32_t>((v + n * 65536 - Min()) % n + Min());
     }
-    const bool smoothing = HasOption(WO::wwSmoothing);
-    if (!smooth && smoothing)
+    const bool jump = motion == Motion::Jump && HasOption(WO::wwSmoothing);
+    if (jump)
         options_ = options_.Without(WO::wwSmoothing);
-    ChangeValue(v, notify);
-    if (!smooth && smoothing)
+    ChangeValue(v, true);
+    if (jump)
         options_ = options_.With(WO::wwSmoothing);
 }
 
@@ -299,7 +299,7 @@ void TCustomWheel::MoveBy(double delta, TShiftState shift) {
     }
     const auto v = static_cast<std::int32_t>(Min() + Rnd(b / (16.0 * slowMotionDiv_)));
     const bool touch = (shift & (ss::Touch | ss::Pen)) != 0;
-    ApplyValue(v, true, touch || HasOption(WO::wwTweakSmoothing));
+    ApplyValue(v, touch || HasOption(WO::wwTweakSmoothing) ? Motion::Smooth : Motion::Jump);
     if (HasOption(WO::wwDelayedChange))
         StartDelayedChange();
 }
@@ -404,7 +404,7 @@ void TCustomWheel::RepeatStep(int& interval) {
     }
     const bool tweak = HasOption(WO::wwTweakSmoothing);
     ApplyValue(static_cast<std::int32_t>(std::clamp<std::int64_t>(target, INT32_MIN, INT32_MAX)),
-               true, tweak);
+               tweak ? Motion::Smooth : Motion::Jump);
     if (!tweak)
         StopSmoothing();
 }
@@ -446,7 +446,7 @@ void TCustomWheel::StepBy(int units) {
             target = q;
     }
     ApplyValue(static_cast<std::int32_t>(std::clamp<std::int64_t>(target, INT32_MIN, INT32_MAX)),
-               true, true);
+               Motion::Smooth);
 }
 
 void TCustomWheel::JumpToPause(int direction) {
@@ -474,7 +474,7 @@ void TCustomWheel::JumpToPause(int direction) {
         target = pauses_[i];
     else
         target = Max();
-    ApplyValue(target, true, true);
+    ApplyValue(target, Motion::Smooth);
 }
 
 int TCustomWheel::ValueAtPoint(int, int, std::int32_t&) {

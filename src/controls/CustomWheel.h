@@ -69,7 +69,6 @@ public:
     ~TCustomWheel() override;
 
     // Driven by the other mouse axis while this one is dragged.
-    TCustomWheel* LinkedWheel() const { return linkedWheel_; }
     void SetLinkedWheel(TCustomWheel* wheel);
 
     // The hot rectangle is the client rectangle grown by these on each side.
@@ -103,7 +102,6 @@ public:
     // Also chooses what selects the fine mode: Ctrl, or the other of the left and right
     // buttons.
     void SetMouseButton(TMouseButton v);
-    TShiftState SlowMask() const { return slowMask_; }
 
     const std::vector<std::int32_t>& Pauses() const { return pauses_; }
     double VisualPosition() const { return visualPosition_; }
@@ -116,7 +114,6 @@ public:
     double DragPosition() const { return dragPosition_; }
     float FXLevel() const { return fxLevel_; }
     bool FXOn() const { return fxOn_; }
-    bool AtPause() const { return atPause_; }
     bool Pressed() const { return pressed_; }
     bool IgnorePauses() const { return ignorePauses_; }
     bool MouseOver() const { return mouseOver_; }
@@ -145,9 +142,11 @@ public:
     virtual int ValueAtPoint(int x, int y, std::int32_t& v);
     virtual void SetPauses(std::vector<std::int32_t> values);
 
-    // Every user gesture sets the value through here: endless wrap, and with smooth false the
-    // display jumps.
-    void ApplyValue(std::int32_t v, bool notify, bool smooth);
+    // How the display follows a value a gesture sets.
+    enum class Motion { Jump, Smooth };
+    // Every user gesture sets the value through here, and tells OnChange: endless wrap, and the
+    // display jumps or follows smoothly.
+    void ApplyValue(std::int32_t v, Motion motion);
     void UpdateVisual();
     void StopSmoothing();
     void JumpToPause(int direction);

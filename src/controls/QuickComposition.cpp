@@ -107,12 +107,7 @@ void PaintThroughAlpha(TControl& control, TDIB& target, const std::function<void
     TDIB& dib = layer.Get();
     target.CopyRect(dib, 0, 0, area);
     dib.MoveOrigin(-area.left, -area.top, VectorSync::Yes);
-    TQuickControlCanvasEx* canvas = TQuickControlCanvasEx::Of(control);
-    if (canvas)
-        canvas->SetPaintingInLayer(true);
     paint(dib);
-    if (canvas)
-        canvas->SetPaintingInLayer(false);
     dib.MoveOrigin(area.left, area.top, VectorSync::Yes);
     // A negative alpha mixes the colours straight, alpha/256 of the layer.
     dib.BlendRect(target, area.left, area.top, {0, 0, area.Width(), area.Height()}, -alpha);

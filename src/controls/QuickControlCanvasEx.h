@@ -30,16 +30,10 @@ public:
     // The metrics must outlive the canvas (the process-wide main metrics, or a window's).
     void SetDispMetrics(const support::TDispMetrics& metrics) { metrics_ = &metrics; }
 
-    // True while the control paints into a layer of its own (the alpha path) rather than
-    // straight onto its window's bitmap.
-    bool PaintingInLayer() const { return paintingInLayer_; }
-    void SetPaintingInLayer(bool on) { paintingInLayer_ = on; }
-
 private:
     TQuickFlags flags_ = 0;
     std::unique_ptr<TQuickPaintList> paintList_;
     const support::TDispMetrics* metrics_;
-    bool paintingInLayer_ = false;
 };
 
 } // namespace varnel

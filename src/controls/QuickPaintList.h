@@ -47,7 +47,6 @@ public:
     const TQuickPaintEntry* Find(const TControl& control, TPaintEntryKind kind) const;
     // The entry of a child control, or the root's background for the root itself.
     const TQuickPaintEntry* EntryOf(const TControl& control) const;
-    const Region& BaseClip() const { return baseClip_; }
 
 private:
     void AddWindowed(TWinControl& parent, Point offset);

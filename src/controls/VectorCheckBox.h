@@ -36,8 +36,6 @@ public:
     TColor CheckGlossColor() const { return checkGlossColor_; }
     void SetCheckGlossColor(TColor v);
 
-    // The check's side in pixels, as painted.
-    int CheckPixels() const { return checkPixels_; }
     // 0 (off) .. 256 (fully lit), from the FX level.
     int LampAmount() const { return FXLevel() / 48; }
 
@@ -56,7 +54,7 @@ private:
     TColor checkOffColor_ = 4933697;
     TColor checkOnColor_ = 2642152;
     TColor checkGlossColor_ = 14745599;
-    int checkPixels_ = 0;
+    int checkPixels_ = 0; // the check's side as painted
 };
 
 } // namespace varnel

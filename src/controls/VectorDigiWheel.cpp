@@ -25,10 +25,14 @@ TColor FontColour(const TQuickFont& font) {
     return font.Color() == TQuickFont::kNoColor ? clBlack : font.Color();
 }
 
+// How tall an arrow is for its width. At half its width an arrow of the editor's 5-pixel-wide
+// box column was under 3 pixels tall, a smudge with one row of its colour.
+constexpr double kArrowHeight = 0.8;
+
 // A triangle of width w centred on (cx, cy) pointing at angle (radians, counter-clockwise from
 // the right, so pi / 2 is up on screen); the base bulges out by `curve` of its half height.
 void AddTriangle(TVectorContext& vc, double cx, double cy, double w, double angle, double curve) {
-    const double h = w / 2;
+    const double h = w * kArrowHeight;
     const double c = std::cos(angle);
     const double s = -std::sin(angle); // screen y runs down
     const auto at = [&](double along, double across) {
@@ -247,10 +251,14 @@ void TVectorDigiWheel::PaintArrows(TDIB& target, const Rect& column, TColor back
     vc.ResetPath();
     if (arrowStyle_ == TVectorDigiWheelArrowStyle::VDWA_Default) {
         const double w = 0.6 * arrowGutter_;
+        // The bases on whole pixel rows, so that the widest row shows the arrows' colour.
+        const double half = w * kArrowHeight / 2;
         vc.NoLine();
         vc.FillColor(ColorToPixel(colour));
-        AddTriangle(vc, cx, upperY, w, std::numbers::pi / 2, level * 2 / 3);
-        AddTriangle(vc, cx, lowerY, w, -std::numbers::pi / 2, level * 2 / 3);
+        AddTriangle(vc, cx, std::round(upperY + half) - half, w, std::numbers::pi / 2,
+                    level * 2 / 3);
+        AddTriangle(vc, cx, std::round(lowerY - half) + half, w, -std::numbers::pi / 2,
+                    level * 2 / 3);
         vc.DrawPath(TVectorContext::DrawPathMode::FillOnly);
         return;
     }

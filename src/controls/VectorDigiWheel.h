@@ -37,8 +37,6 @@ public:
     void SetCaption(std::u16string caption);
     TTextAlign TextAlign() const { return textAlign_; }
     void SetTextAlign(TTextAlign v);
-    std::int32_t NumDigits() const { return numDigits_; }
-    void SetNumDigits(std::int32_t v) { numDigits_ = v; }
     std::int32_t NullValue() const { return nullValue_; }
     void SetNullValue(std::int32_t v);
     TVectorDigiWheelStyle Style() const { return style_; }
@@ -100,7 +98,6 @@ private:
 
     std::u16string caption_;
     TTextAlign textAlign_ = TTextAlign::ttaRight;
-    std::int32_t numDigits_ = 3;
     std::int32_t nullValue_ = -1;
     TVectorDigiWheelStyle style_ = TVectorDigiWheelStyle::VDWS_Default;
     TVectorDigiWheelArrowStyle arrowStyle_ = TVectorDigiWheelArrowStyle::VDWA_Default;

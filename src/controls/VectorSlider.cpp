@@ -600,7 +600,7 @@ void TVectorSlider::PaintHandle(TDIB& target) {
     TVectorContext& vc = target.VectorContext();
     vc.NoLine();
 
-    // a. The shadow, down the panel.
+    // The handle is drawn back to front: its shadow down the panel first.
     vc.FillColor(0x48000000u);
     RoundedPath(vc, x1 + s / 3, y1, x2 - s / 3, y2 + layout_.shadow - 0.3,
                 1.25 * ca + border + 2 * s, 1.25 * cb + border + 2 * s);
@@ -609,7 +609,7 @@ void TVectorSlider::PaintHandle(TDIB& target) {
     const bool classic =
         handleStyle_ == H::VSH_Classic || handleStyle_ == H::VSH_ClassicAlt || chromed;
     const double j = std::min(border, 0.5);
-    // b. The body.
+    // The body.
     {
         const double by1 = y1 + lw - s / 2;
         const double by2 = y2 - lw + s / 2;
@@ -624,7 +624,7 @@ void TVectorSlider::PaintHandle(TDIB& target) {
         RoundedPath(vc, n.left, n.top, n.right, n.bottom, ca, cb);
         FillVertical(target, n.top, n.bottom);
     } else {
-        // c. The middle band.
+        // The classic handles: a lit middle band between two end caps.
         target.ColourRamp(base, chromed ? ks(60) : ks(56), chromed ? ks(24) : ks(-8));
         vc.ResetPath();
         vc.MoveTo(x1 + border + lw + pinch, bandTop - 1);
@@ -634,7 +634,7 @@ void TVectorSlider::PaintHandle(TDIB& target) {
         vc.ClosePolygon();
         FillVertical(target, bandTop, bandBottom);
 
-        // d, e. The end caps, outer and inner, each with its own fill.
+        // The end caps, outer and inner, each with its own fill.
         const TRectD e{n.left - m / 2, n.top - m / 2, n.right + m / 2, n.bottom + m / 2};
         const CapShape topOuter{e.left,     e.top,      e.right,       e.bottom, bandTop,
                                 ca + m / 2, cb + m / 2, pinch + m / 2, m / 2};
@@ -710,7 +710,7 @@ void TVectorSlider::PaintHandle(TDIB& target) {
         }
     }
 
-    // 4. The pointer: a groove across the handle (every pointer style but none).
+    // Last, on top of the handle: the pointer, a groove across it (every pointer style but none).
     if (pointerStyle_ == TVectorSliderPointerStyle::VSP_None)
         return;
     const double y = preY1 + (Rnd(preLength - tw) / 2) + (Rnd(tw + 0.5) / 2);

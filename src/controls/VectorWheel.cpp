@@ -68,10 +68,6 @@ void TVectorWheel::SetGearStyle(TVectorWheelGearStyle v) {
     gearStyle_ = v;
     Changed();
 }
-void TVectorWheel::SetGearTexture(TVectorWheelGearTexture v) {
-    gearTexture_ = v;
-    Invalidate();
-}
 void TVectorWheel::SetPointerStyle(TVectorWheelPointerStyle v) {
     pointerStyle_ = v;
     Invalidate();
@@ -131,18 +127,6 @@ void TVectorWheel::SetCapShadowSize(float v) {
 }
 void TVectorWheel::SetDentSize(float v) {
     dentSize_ = v;
-    Invalidate();
-}
-void TVectorWheel::SetPointerDentSize(float v) {
-    pointerDentSize_ = v;
-    Invalidate();
-}
-void TVectorWheel::SetDentGap(float v) {
-    dentGap_ = v;
-    Invalidate();
-}
-void TVectorWheel::SetDentCount(std::int32_t v) {
-    dentCount_ = std::clamp(v, 1, 28);
     Invalidate();
 }
 

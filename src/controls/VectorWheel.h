@@ -61,21 +61,6 @@ enum class TVectorWheelCapStyle {
 
 enum class TVectorWheelGearStyle { VWG_None, VWG_Smooth, VWG_Cog, VWG_Dented };
 
-enum class TVectorWheelGearTexture {
-    VWGT_Glossy,
-    VWGT_AltGlossy,
-    VWGT_BrightGlossy,
-    VWGT_HardGlossy,
-    VWGT_SmoothGlossy,
-    VWGT_MidGlossy,
-    VWGT_LinearGlossy,
-    VWGT_UnderColor,
-    VWGT_Glass,
-    VWGT_Glow,
-    VWGT_Plain,
-    VWGT_BevelledGlossy
-};
-
 enum class TVectorWheelPointerStyle {
     VWP_None,
     VWP_Dot,
@@ -117,8 +102,6 @@ public:
     void SetCapStyle(TVectorWheelCapStyle v);
     TVectorWheelGearStyle GearStyle() const { return gearStyle_; }
     void SetGearStyle(TVectorWheelGearStyle v);
-    TVectorWheelGearTexture GearTexture() const { return gearTexture_; }
-    void SetGearTexture(TVectorWheelGearTexture v);
     TVectorWheelPointerStyle PointerStyle() const { return pointerStyle_; }
     void SetPointerStyle(TVectorWheelPointerStyle v);
 
@@ -151,13 +134,6 @@ public:
     void SetCapShadowSize(float v);
     float DentSize() const { return dentSize_; }
     void SetDentSize(float v);
-    float PointerDentSize() const { return pointerDentSize_; }
-    void SetPointerDentSize(float v);
-    float DentGap() const { return dentGap_; }
-    void SetDentGap(float v);
-    // 1..28.
-    std::int32_t DentCount() const { return dentCount_; }
-    void SetDentCount(std::int32_t v);
 
     bool PreciseHitTest() const { return HasQuickFlag(qf::PreciseHitTest); }
     void SetPreciseHitTest(bool on) { SetQuickFlag(qf::PreciseHitTest, on); }
@@ -223,7 +199,6 @@ private:
     TVectorWheelRailStyle railStyle_ = TVectorWheelRailStyle::VWR_Gauge;
     TVectorWheelCapStyle capStyle_ = TVectorWheelCapStyle::VWC_SoftBump;
     TVectorWheelGearStyle gearStyle_ = TVectorWheelGearStyle::VWG_None;
-    TVectorWheelGearTexture gearTexture_ = TVectorWheelGearTexture::VWGT_Glossy;
     TVectorWheelPointerStyle pointerStyle_ = TVectorWheelPointerStyle::VWP_Dot;
     TColor fillColor_ = 3188991;
     TColor fillPressedColor_ = 3188991;
@@ -237,9 +212,6 @@ private:
     float gearShadowSize_ = 0.1f;
     float capShadowSize_ = 0.2f;
     float dentSize_ = 0.1f;
-    float pointerDentSize_ = 0.0f;
-    float dentGap_ = 0.0f;
-    std::int32_t dentCount_ = 7;
     Rect outside_;
     // The body as last drawn and the pixels it was drawn over; empty until the first paint.
     TDIB body_;

@@ -35,8 +35,7 @@ void RenderFilteredBlock(TStateVariableFilter& left, TStateVariableFilter& right
     if (count <= 0) {
         return;
     }
-    left.RecoverFromNonFinite();
-    right.RecoverFromNonFinite();
+    // The kernel clears a filter whose state is no longer finite itself.
     if (cpuHasSse41) {
         RenderFilteredSse41(left, right, source, destination, count, path);
     } else {

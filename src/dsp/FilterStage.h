@@ -22,6 +22,36 @@ enum class FilterResponse : int32_t { Low = 0, High = 1, Band = 2, Notch = 3, Pe
 void FilterStereoInPlace(TStateVariableFilter& left, TStateVariableFilter& right,
                          StereoFrame* frames, int32_t count, int32_t filterType);
 
+// How often the filter's notch flush fired in the last block. The kernel has two forms of it: a
+// branch, which costs nothing while the flush fires never or always, and a blend, whose cost does
+// not depend on it. It takes the blend after a block in which the flush fired in more than an
+// eighth of the steps but not in seven eighths, where the branch would be mispredicted often. Both
+// give the same bits.
+class FlushTrend {
+public:
+    void Record(int32_t frames, int32_t flushedTicks) {
+        const int64_t steps = 2 * int64_t{frames};
+        // A mispredicted step costs about what the blend adds to eight steps.
+        frequent_ = flushedTicks * int64_t{8} > steps && flushedTicks * int64_t{8} < steps * 7;
+    }
+    bool Frequent() const { return frequent_; }
+
+private:
+    bool frequent_ = false;
+};
+
+// The puncher's Amount with the gains inside its two phases, formed once per Amount rather than
+// once per block.
+struct PuncherGains {
+    int32_t amount = 0; // raw, 65536 = unity
+    float impact = 0.0f;
+    float preserve = 0.0f;
+
+    static PuncherGains For(int32_t amount) {
+        return {amount, TPuncher::Gain(amount, 1.0f), TPuncher::Gain(amount, 0.0f)};
+    }
+};
+
 // The render's whole wet path around the filter, for one block.
 struct WetPath {
     enum class Position { Pre, Post }; // the filter before or after squarize and puncher
@@ -32,10 +62,11 @@ struct WetPath {
     TPuncher::State* puncher = nullptr; // null: the puncher does not run
     float impactLength = 0.0f;
     float preserveLength = 0.0f;
-    int32_t amount = 0;
+    PuncherGains gains;
     float dryLevel = 0.0f;
     float wetLevel = 0.0f;
     float gain = 1.0f;
+    FlushTrend* flushes = nullptr; // null: always the branch form
 };
 
 // destination := (source * dryLevel + wet * wetLevel) * gain, where wet is source through the

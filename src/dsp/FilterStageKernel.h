@@ -42,18 +42,50 @@ struct Lanes {
     __m128 damping;
     __m128 low;
     __m128 band;
-    __m128 notch;
+    __m128 notch; // in the blend form before the flush: see NotchOf and HighOf
     __m128 high;
+    __m128 tiny = _mm_setzero_ps();        // the blend form's last flush mask
+    __m128 flushedHigh = _mm_setzero_ps(); // and its 0 - Low
+    // Flushed notches: the branch form counts steps with one, the blend form (where a count of
+    // its own would cost more than the step's flush) subtracts each step's mask lane by lane.
+    int32_t flushedTicks = 0;
+    __m128i flushedLanes = _mm_setzero_si128();
+
+    // Steps with a flushed notch; for the blend form the mean of the two channels' counts.
+    int32_t Flushed() const {
+        alignas(16) int32_t lanes[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), flushedLanes);
+        return flushedTicks - (lanes[0] + lanes[1]) / 2;
+    }
 };
 
+// The two forms of the notch flush in a filter step; Select::Apply as below.
+//
+// Branch: a tiny notch (|notch| < 2^-24) is rare while a signal plays, and the rule once a tail
+// has decayed, so the step takes notch - Low at once and corrects it on a branch. Predicted, the
+// flush test stays off the recursion's critical path, which is then the bare arithmetic; but
+// while the notch hovers around 2^-24 the branch is mispredicted often.
+//
+// Blend: both candidates for the next Band are formed while the flush test runs, and a blend at
+// the end picks one: one operation longer on the critical path, the same time whatever the
+// values.
+template <class Blend, bool branch> struct Form {
+    static __m128 Apply(__m128 mask, __m128 set, __m128 clear) {
+        return Blend::Apply(mask, set, clear);
+    }
+    static constexpr bool kBranch = branch;
+};
+
+// The two channels' values in lanes 0 and 1, the upper lanes zero. Loads, stores and
+// shuffles rather than a trip through memory: with one-frame blocks the filters' state passes
+// through here on every call, on the recursion's path from one call to the next.
 inline __m128 Pair(float left, float right) {
-    return _mm_setr_ps(left, right, 0.0f, 0.0f);
+    return _mm_unpacklo_ps(_mm_set_ss(left), _mm_set_ss(right));
 }
 
-inline float Lane(__m128 v, int index) {
-    alignas(16) float lanes[4];
-    _mm_store_ps(lanes, v);
-    return lanes[index];
+inline void StorePair(__m128 v, float& left, float& right) {
+    _mm_store_ss(&left, v);
+    _mm_store_ss(&right, _mm_shuffle_ps(v, v, 1));
 }
 
 // Mask of the lanes whose magnitude is below 2^-24 (denormals included; never NaN), the values
@@ -63,35 +95,79 @@ inline __m128 TinyMask(__m128 v) {
     return _mm_cmplt_ps(_mm_and_ps(v, magnitude), _mm_set1_ps(0x1p-24f));
 }
 
-// Select(mask, a, b): a where the mask is set, b elsewhere.
+// Select(mask, a, b): a where the mask is set, b elsewhere; Select::kBranch its form of the
+// flush (above). High = flushed notch - Low, and a flushed notch gives 0 - Low (not -Low, which
+// would turn +0 into -0). Only the two low lanes count: the upper two are zero, which is tiny.
 template <class Select> __attribute__((always_inline)) inline void Tick(Lanes& s, __m128 x) {
     const __m128 notch = _mm_sub_ps(x, _mm_mul_ps(s.damping, s.band));
     s.low = _mm_add_ps(s.low, _mm_mul_ps(s.freqCoef, s.band));
-    // High = flushed notch - Low. Both candidates are formed while the flush test runs; a
-    // flushed notch gives 0 - Low (not -Low, which would turn +0 into -0).
     const __m128 tiny = TinyMask(notch);
-    const __m128 high =
-        Select::Apply(tiny, _mm_sub_ps(_mm_setzero_ps(), s.low), _mm_sub_ps(notch, s.low));
-    s.notch = _mm_andnot_ps(tiny, notch);
-    s.high = high;
-    s.band = _mm_add_ps(_mm_mul_ps(s.freqCoef, high), s.band);
-}
-
-template <Pick pick> __attribute__((always_inline)) inline __m128 Response(const Lanes& s) {
-    if constexpr (pick == Pick::Low) {
-        return s.low;
-    } else if constexpr (pick == Pick::High) {
-        return s.high;
-    } else if constexpr (pick == Pick::Band) {
-        return s.band;
-    } else if constexpr (pick == Pick::Notch) {
-        return s.notch;
+    const __m128 high = _mm_sub_ps(notch, s.low);
+    if constexpr (Select::kBranch) {
+        const int flushed = _mm_movemask_ps(tiny) & 3;
+        s.notch = notch;
+        s.high = high;
+        if (__builtin_expect(flushed != 0, 0)) {
+            const __m128 flushedHigh = _mm_sub_ps(_mm_setzero_ps(), s.low);
+            if (flushed == 3) {
+                // Both flushed, as throughout a decayed tail: High no longer waits for the
+                // notch at all.
+                s.high = flushedHigh;
+                s.notch = _mm_setzero_ps();
+            } else {
+                s.high = Select::Apply(tiny, flushedHigh, high);
+                s.notch = _mm_andnot_ps(tiny, notch);
+            }
+            ++s.flushedTicks;
+        }
+        s.band = _mm_add_ps(_mm_mul_ps(s.freqCoef, s.high), s.band);
     } else {
-        return _mm_sub_ps(s.low, s.high);
+        // High and Notch are only kept with their mask here; what reads them applies it.
+        const __m128 flushedHigh = _mm_sub_ps(_mm_setzero_ps(), s.low);
+        const __m128 band = _mm_add_ps(_mm_mul_ps(s.freqCoef, high), s.band);
+        const __m128 flushedBand = _mm_add_ps(_mm_mul_ps(s.freqCoef, flushedHigh), s.band);
+        s.high = high;
+        s.flushedHigh = flushedHigh;
+        s.notch = notch;
+        s.tiny = tiny;
+        s.band = Select::Apply(tiny, flushedBand, band);
+        s.flushedLanes = _mm_add_epi32(s.flushedLanes, _mm_castps_si128(tiny));
     }
 }
 
-inline Lanes LoadLanes(const TStateVariableFilter& left, const TStateVariableFilter& right) {
+template <class Select> __attribute__((always_inline)) inline __m128 HighOf(const Lanes& s) {
+    if constexpr (Select::kBranch) {
+        return s.high;
+    } else {
+        return Select::Apply(s.tiny, s.flushedHigh, s.high);
+    }
+}
+
+template <class Select> __attribute__((always_inline)) inline __m128 NotchOf(const Lanes& s) {
+    if constexpr (Select::kBranch) {
+        return s.notch;
+    } else {
+        return _mm_andnot_ps(s.tiny, s.notch);
+    }
+}
+
+template <Pick pick, class Select>
+__attribute__((always_inline)) inline __m128 Response(const Lanes& s) {
+    if constexpr (pick == Pick::Low) {
+        return s.low;
+    } else if constexpr (pick == Pick::High) {
+        return HighOf<Select>(s);
+    } else if constexpr (pick == Pick::Band) {
+        return s.band;
+    } else if constexpr (pick == Pick::Notch) {
+        return NotchOf<Select>(s);
+    } else {
+        return _mm_sub_ps(s.low, HighOf<Select>(s));
+    }
+}
+
+__attribute__((always_inline)) inline Lanes LoadLanes(const TStateVariableFilter& left,
+                                                      const TStateVariableFilter& right) {
     const TStateVariableFilter::Coefficients l = left.LoadCoefficients();
     const TStateVariableFilter::Coefficients r = right.LoadCoefficients();
     return {Pair(l.freqCoef, r.freqCoef),  Pair(l.damping, r.damping),
@@ -99,15 +175,29 @@ inline Lanes LoadLanes(const TStateVariableFilter& left, const TStateVariableFil
             Pair(left.Notch, right.Notch), Pair(left.High, right.High)};
 }
 
-inline void StoreLanes(const Lanes& s, TStateVariableFilter& left, TStateVariableFilter& right) {
-    left.Low = Lane(s.low, 0);
-    right.Low = Lane(s.low, 1);
-    left.Band = Lane(s.band, 0);
-    right.Band = Lane(s.band, 1);
-    left.Notch = Lane(s.notch, 0);
-    right.Notch = Lane(s.notch, 1);
-    left.High = Lane(s.high, 0);
-    right.High = Lane(s.high, 1);
+template <class Select>
+__attribute__((always_inline)) inline void StoreLanes(const Lanes& s, TStateVariableFilter& left,
+                                                      TStateVariableFilter& right) {
+    StorePair(s.low, left.Low, right.Low);
+    StorePair(s.band, left.Band, right.Band);
+    StorePair(NotchOf<Select>(s), left.Notch, right.Notch);
+    StorePair(HighOf<Select>(s), left.High, right.High);
+}
+
+// LoadLanes for a block of the wet path, a filter whose state has become NaN or infinite cleared
+// first: one vector test of both filters' Low and Band, with the scalar recovery behind it.
+__attribute__((always_inline)) inline Lanes LoadRecoveredLanes(TStateVariableFilter& left,
+                                                               TStateVariableFilter& right) {
+    Lanes s = LoadLanes(left, right);
+    const __m128 exponent = _mm_castsi128_ps(_mm_set1_epi32(0x7F800000));
+    const __m128 nonFinite = _mm_or_ps(_mm_cmpeq_ps(_mm_and_ps(s.low, exponent), exponent),
+                                       _mm_cmpeq_ps(_mm_and_ps(s.band, exponent), exponent));
+    if (__builtin_expect((_mm_movemask_ps(nonFinite) & 3) != 0, 0)) {
+        left.RecoverFromNonFinite();
+        right.RecoverFromNonFinite();
+        s = LoadLanes(left, right);
+    }
+    return s;
 }
 
 // Two filter steps on x, the chosen response averaged: the halves and their sum in double,
@@ -121,9 +211,10 @@ __attribute__((always_inline)) inline __m128 Filtered(Lanes& s, __m128 x, __m128
         Tick<Select>(s, flushed);
         return x;
     } else {
-        const __m128 first = _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtps_pd(Response<pick>(s)), half));
+        const __m128 first =
+            _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtps_pd(Response<pick, Select>(s)), half));
         Tick<Select>(s, flushed);
-        const __m128d second = _mm_mul_pd(_mm_cvtps_pd(Response<pick>(s)), half);
+        const __m128d second = _mm_mul_pd(_mm_cvtps_pd(Response<pick, Select>(s)), half);
         return _mm_cvtpd_ps(_mm_add_pd(_mm_cvtps_pd(first), second));
     }
 }
@@ -141,7 +232,7 @@ void Run(TStateVariableFilter& left, TStateVariableFilter& right, StereoFrame* f
             _mm_storel_epi64(frame, _mm_castps_si128(response));
         }
     }
-    StoreLanes(s, left, right);
+    StoreLanes<Select>(s, left, right);
 }
 
 template <class Select>
@@ -174,7 +265,7 @@ void RunType(TStateVariableFilter& left, TStateVariableFilter& right, StereoFram
 template <Pick pick, class Select, WetPath::Position position>
 void RunWet(TStateVariableFilter& left, TStateVariableFilter& right, const StereoFrame* source,
             StereoFrame* destination, int32_t count, const WetPath& path) {
-    Lanes s = LoadLanes(left, right);
+    Lanes s = LoadRecoveredLanes(left, right);
     const __m128d half = _mm_set1_pd(0.5);
     const __m128 steps = _mm_set1_ps(path.steps);
     const __m128 dryLevel = _mm_set1_ps(path.dryLevel);
@@ -183,8 +274,8 @@ void RunWet(TStateVariableFilter& left, TStateVariableFilter& right, const Stere
     const bool squarize = path.squarize;
     const bool punch = path.puncher != nullptr;
     TPuncher::State phase = punch ? *path.puncher : TPuncher::State{};
-    const float impactGain = TPuncher::Gain(path.amount, 1.0f);
-    const float preserveGain = TPuncher::Gain(path.amount, 0.0f);
+    const float impactGain = path.gains.impact;
+    const float preserveGain = path.gains.preserve;
     for (int32_t i = 0; i < count; ++i) {
         // Read before the write: destination may be source.
         const __m128 in =
@@ -202,7 +293,7 @@ void RunWet(TStateVariableFilter& left, TStateVariableFilter& right, const Stere
             // Inside a phase the weights are 1 and 0: their gains are formed once per block.
             const float gain = w.impact == 1.0f   ? impactGain
                                : w.impact == 0.0f ? preserveGain
-                                                  : TPuncher::Gain(path.amount, w.impact);
+                                                  : TPuncher::Gain(path.gains.amount, w.impact);
             const __m128 g = _mm_set1_ps(gain);
             wet = _mm_add_ps(_mm_mul_ps(g, wet), _mm_mul_ps(_mm_set1_ps(w.preserve), wet));
         }
@@ -215,7 +306,10 @@ void RunWet(TStateVariableFilter& left, TStateVariableFilter& right, const Stere
     if (punch) {
         *path.puncher = phase;
     }
-    StoreLanes(s, left, right);
+    if (path.flushes != nullptr) {
+        path.flushes->Record(count, s.Flushed());
+    }
+    StoreLanes<Select>(s, left, right);
 }
 
 template <class Select, WetPath::Position position>
@@ -244,12 +338,80 @@ void RunWetType(TStateVariableFilter& left, TStateVariableFilter& right, const S
 }
 
 template <class Select>
-void RunWetPath(TStateVariableFilter& left, TStateVariableFilter& right, const StereoFrame* source,
+void RunWetForm(TStateVariableFilter& left, TStateVariableFilter& right, const StereoFrame* source,
                 StereoFrame* destination, int32_t count, const WetPath& path) {
     if (path.position == WetPath::Position::Pre) {
         RunWetType<Select, WetPath::Position::Pre>(left, right, source, destination, count, path);
     } else {
         RunWetType<Select, WetPath::Position::Post>(left, right, source, destination, count, path);
+    }
+}
+
+// Filtered for a response chosen at run time.
+template <class Select>
+__attribute__((always_inline)) inline __m128 FilteredAs(int32_t type, Lanes& s, __m128 x,
+                                                        __m128d half) {
+    switch (static_cast<FilterResponse>(type)) {
+    case FilterResponse::Low:
+        return Filtered<Pick::Low, Select>(s, x, half);
+    case FilterResponse::High:
+        return Filtered<Pick::High, Select>(s, x, half);
+    case FilterResponse::Band:
+        return Filtered<Pick::Band, Select>(s, x, half);
+    case FilterResponse::Notch:
+        return Filtered<Pick::Notch, Select>(s, x, half);
+    case FilterResponse::Peak:
+        return Filtered<Pick::Peak, Select>(s, x, half);
+    default:
+        return Filtered<Pick::Nothing, Select>(s, x, half);
+    }
+}
+
+// The wet path of a one-frame block: RunWet's operations for its one frame, without what sets up
+// a loop over many (hosts that render frame by frame call this for every frame). Always the
+// branch form; the trend of the flushes is left to the longer blocks.
+template <class Select>
+void RunOneFrame(TStateVariableFilter& left, TStateVariableFilter& right, const StereoFrame* source,
+                 StereoFrame* destination, const WetPath& path) {
+    Lanes s = LoadRecoveredLanes(left, right);
+    const __m128d half = _mm_set1_pd(0.5);
+    // Read before the write: destination may be source.
+    const __m128 in = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(source)));
+    __m128 wet = in;
+    if (path.position == WetPath::Position::Pre) {
+        wet = FilteredAs<Select>(path.filterType, s, wet, half);
+    }
+    if (path.squarize) {
+        wet = SquarizeLanes(wet, _mm_set1_ps(path.steps));
+    }
+    if (path.puncher != nullptr) {
+        const TPuncher::Weights w =
+            TPuncher::Step(*path.puncher, path.impactLength, path.preserveLength);
+        const float gain = w.impact == 1.0f   ? path.gains.impact
+                           : w.impact == 0.0f ? path.gains.preserve
+                                              : TPuncher::Gain(path.gains.amount, w.impact);
+        wet = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(gain), wet),
+                         _mm_mul_ps(_mm_set1_ps(w.preserve), wet));
+    }
+    if (path.position == WetPath::Position::Post) {
+        wet = FilteredAs<Select>(path.filterType, s, wet, half);
+    }
+    const __m128 out = MixLanes(in, wet, _mm_set1_ps(path.dryLevel), _mm_set1_ps(path.wetLevel),
+                                _mm_set1_ps(path.gain));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(destination), _mm_castps_si128(out));
+    StoreLanes<Select>(s, left, right);
+}
+
+// The form of the flush that suits the values the last block met.
+template <class Blend>
+void RunWetPath(TStateVariableFilter& left, TStateVariableFilter& right, const StereoFrame* source,
+                StereoFrame* destination, int32_t count, const WetPath& path) {
+    if (count == 1) {
+        RunOneFrame<Form<Blend, true>>(left, right, source, destination, path);
+    } else if (path.flushes != nullptr && path.flushes->Frequent()) {
+        RunWetForm<Form<Blend, false>>(left, right, source, destination, count, path);
+    } else {
+        RunWetForm<Form<Blend, true>>(left, right, source, destination, count, path);
     }
 }
 

@@ -14,7 +14,7 @@ struct MaskSelect {
 
 void FilterStereoSse2(TStateVariableFilter& left, TStateVariableFilter& right, StereoFrame* frames,
                       int32_t count, int32_t filterType) {
-    RunType<MaskSelect>(left, right, frames, count, filterType);
+    RunType<Form<MaskSelect, true>>(left, right, frames, count, filterType);
 }
 
 void RenderFilteredSse2(TStateVariableFilter& left, TStateVariableFilter& right,

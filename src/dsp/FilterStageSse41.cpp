@@ -17,7 +17,7 @@ struct BlendSelect {
 
 void FilterStereoSse41(TStateVariableFilter& left, TStateVariableFilter& right, StereoFrame* frames,
                        int32_t count, int32_t filterType) {
-    RunType<BlendSelect>(left, right, frames, count, filterType);
+    RunType<Form<BlendSelect, true>>(left, right, frames, count, filterType);
 }
 
 void RenderFilteredSse41(TStateVariableFilter& left, TStateVariableFilter& right,

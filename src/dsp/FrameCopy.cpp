@@ -209,6 +209,13 @@ bool CopyIfSilentWith(CopyKernel kernel, const StereoFrame* source, StereoFrame*
     if (count <= 0) {
         return true;
     }
+    if (count == 1) { // hosts that render frame by frame: no vector pass to set up
+        if (IsLoud(source->left) || IsLoud(source->right)) {
+            return false;
+        }
+        *destination = *source;
+        return true;
+    }
     if (source == destination) {
         return RunPass<Pass::Scan>(kernel, source, destination, count);
     }

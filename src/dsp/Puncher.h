@@ -37,7 +37,7 @@ public:
         return static_cast<float>(amount * (1.0 / 65536.0) * impactWeight);
     }
 
-    // One frame of the rule, for loops that run the puncher together with other stages.
+    // One frame of the gate, for loops that run the puncher together with other stages.
     static Weights Step(State& s, float impactLength, float preserveLength) {
         if (s.inImpact) {
             if (s.impactCounter > impactLength) {

@@ -41,7 +41,7 @@ void TCustomWPForm::WndProc(TMessage& message) {
     routingWheel_ = true;
     const Point client = ScreenToClient(platform::PointFromParam(message.lParam));
     TMessage local{message.msg, message.wParam, message.lParam, 0};
-    if (TControl* under = ControlAtPos(client, false, true); under && under != this)
+    if (TControl* under = ControlAtPos(client, {.winControls = true}); under && under != this)
         under->WndProc(local);
     if (local.result == 0)
         TControl::WndProc(local);

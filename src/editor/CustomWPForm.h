@@ -10,7 +10,6 @@ namespace varnel {
 class TCustomWPForm : public TForm {
 public:
     static constexpr int kMaxWindowSize = 8192;
-    static constexpr int kScreenSnapDistance = 8;
 
     explicit TCustomWPForm(TComponent* owner = nullptr);
 
@@ -18,19 +17,12 @@ public:
     // The largest window size, in pixels of the form's display.
     int MaxWidth() const;
     int MaxHeight() const;
-    bool ScreenSnap() const { return screenSnap_; }
-    void SetScreenSnap(bool on) { screenSnap_ = on; }
-    // Whether a moved form is pulled back into the visible area.
-    bool KeepVisible() const { return keepVisible_; }
-    void SetKeepVisible(bool on) { keepVisible_ = on; }
 
     // Fills the client area with Color, opaque.
     void Paint() override;
     void WndProc(TMessage& message) override;
 
 private:
-    bool screenSnap_ = true;
-    bool keepVisible_ = true;
     bool routingWheel_ = false;
 };
 

@@ -8,8 +8,6 @@ namespace varnel {
 
 TPluginSupportForm::TPluginSupportForm() {
     SetBorderStyle(TFormBorderStyle::bsNone);
-    SetScreenSnap(false);
-    SetKeepVisible(false);
 }
 
 platform::WindowHandle TPluginSupportForm::PanelHandle() {

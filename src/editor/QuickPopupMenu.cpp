@@ -64,6 +64,35 @@ std::uint32_t AsPress(std::uint32_t m) {
     }
 }
 
+// The key code of the button a press is of, and the message of its release.
+int ButtonOf(std::uint32_t m, std::uintptr_t wParam) {
+    using namespace platform;
+    switch (AsPress(m)) {
+    case WM_LBUTTONDOWN:
+        return VK_LBUTTON;
+    case WM_RBUTTONDOWN:
+        return VK_RBUTTON;
+    case WM_MBUTTONDOWN:
+        return VK_MBUTTON;
+    default:
+        return (wParam >> 16) == XBUTTON2 ? VK_XBUTTON2 : VK_XBUTTON1;
+    }
+}
+
+std::uint32_t ReleaseOf(std::uint32_t m) {
+    using namespace platform;
+    switch (AsPress(m)) {
+    case WM_LBUTTONDOWN:
+        return WM_LBUTTONUP;
+    case WM_RBUTTONDOWN:
+        return WM_RBUTTONUP;
+    case WM_MBUTTONDOWN:
+        return WM_MBUTTONUP;
+    default:
+        return WM_XBUTTONUP;
+    }
+}
+
 char16_t Upper(char16_t c) {
     return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
 }
@@ -127,8 +156,10 @@ void TQuickPopupMenu::Popup(int x, int y) {
     window.Show();
     platform::SetWindowCursor(window.Handle(), platform::cursor::Default);
 
-    // The menu holds the pointer while it is open: a click anywhere comes here first.
+    // The menu holds the pointer and the keyboard while it is open: a click anywhere comes
+    // here first, and so do the keys, whichever window has the focus.
     platform::SetCapture(window.Handle());
+    platform::GrabKeyboard(window.Handle());
     openCursor_ = platform::GetCursorPos();
     const int b = window.Prop().borderWidth;
     const Rect grown{window.Left() - b, window.Top() - b, window.Left() + window.Width() + b,
@@ -270,7 +301,7 @@ void TQuickPopupMenu::PassOn(const platform::Message& msg, Point screen) {
     if (HasOption(TQuickPopupOption::poEatClicks))
         return;
     if (!HasOption(TQuickPopupOption::poClickAnyOutside) && PopupComponent() &&
-        FindDragTarget(screen, true) == PopupComponent())
+        FindDragTarget(screen, {.disabled = true}) == PopupComponent())
         return;
     const WindowHandle under = WindowFromPoint(screen);
     if (!under)
@@ -279,6 +310,15 @@ void TQuickPopupMenu::PassOn(const platform::Message& msg, Point screen) {
     const std::intptr_t position = MakePointParam(client.x, client.y);
     PostMessage(under, WM_MOUSEMOVE, MakeMouseWParam(CurrentModifiers(), 0), position);
     PostMessage(under, AsPress(msg.message), msg.wParam, position);
+    // The window gets the whole click: the release, when it came already (to the menu, which
+    // held the pointer), else the pointer until it comes.
+    const int button = ButtonOf(msg.message, msg.wParam);
+    if (IsKeyDown(button))
+        SetCapture(under);
+    else
+        PostMessage(under, ReleaseOf(msg.message),
+                    MakeMouseWParam(CurrentModifiers(), static_cast<int>(msg.wParam >> 16)),
+                    position);
 }
 
 bool TQuickPopupMenu::HandleKey(int key) {
@@ -415,6 +455,7 @@ void TQuickPopupMenu::CloseWindows(TQuickPopupMenuWindow* from) {
         OnSelectItem(*this, nullptr);
     if (OnCloseMenu)
         OnCloseMenu(*this);
+    platform::ReleaseKeyboard();
     platform::RemoveThreadHook(procHook_);
     procHook_ = 0;
     active_ = false;

@@ -29,13 +29,24 @@ constexpr std::int32_t kFilterPosRadius = 4;
 const std::array<std::u16string, 7> TSynthEditorForm::FilterTypeNames = {
     u"LOW PASS", u"HIGH PASS", u"BAND PASS", u"NOTCH", u"PEAK", u"PRE", u"POST"};
 
-TSynthEditorForm::TSynthEditorForm() {
-    RegisterEditorClasses();
-    constexpr std::string_view kResource = "SynthForm.qfr";
+namespace {
+
+constexpr std::string_view kResource = "SynthForm.qfr";
+
+} // namespace
+
+std::string_view TSynthEditorForm::ResourceText() {
     const auto text = FindEditorFormResource(kResource);
     if (!text)
         throw std::logic_error("form resource SynthForm.qfr is not compiled in");
-    LoadFormResource(*this, *text, kResource);
+    return *text;
+}
+
+TSynthEditorForm::TSynthEditorForm() : TSynthEditorForm(ResourceText()) {}
+
+TSynthEditorForm::TSynthEditorForm(std::string_view resourceText) {
+    RegisterEditorClasses();
+    LoadFormResource(*this, resourceText, kResource);
     synthPanel_ = dynamic_cast<TWPControlForm*>(FindComponent("SynthPanel"));
     if (!synthPanel_)
         throw std::logic_error("SynthForm.qfr has no SynthPanel");

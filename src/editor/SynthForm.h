@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace varnel {
 
@@ -21,6 +22,11 @@ public:
     static constexpr int kControlSlots = 13;
 
     TSynthEditorForm();
+    // The form from a text of SynthForm.qfr's format instead of the compiled-in one: for a
+    // resource written another way that must give the same form.
+    explicit TSynthEditorForm(std::string_view resourceText);
+    // The compiled-in SynthForm.qfr.
+    static std::string_view ResourceText();
     ~TSynthEditorForm() override;
 
     // The value control whose Tag is index; nullptr for an empty slot or an index out of range.

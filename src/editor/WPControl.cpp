@@ -1,6 +1,7 @@
 #include "editor/WPControl.h"
 
 #include "framework/ColorMath.h"
+#include "framework/ShiftState.h"
 #include "platform/Input.h"
 #include "platform/Window.h"
 
@@ -9,18 +10,6 @@
 namespace varnel {
 
 namespace {
-
-TShiftState KeyShift() {
-    const std::uint32_t keys = platform::CurrentModifiers();
-    TShiftState shift = 0;
-    if (keys & platform::MK_SHIFT)
-        shift |= ss::Shift;
-    if (keys & platform::MK_CONTROL)
-        shift |= ss::Ctrl;
-    if (keys & platform::MK_ALT)
-        shift |= ss::Alt;
-    return shift;
-}
 
 bool IsKeyMessage(std::uint32_t message) {
     return message == platform::WM_KEYDOWN || message == platform::WM_KEYUP ||
@@ -180,9 +169,9 @@ void TWPControl::PaintFrame(TDIB& target) const {
 void TWPControl::HandleKey(TMessage& message) {
     auto key = static_cast<std::uint16_t>(message.wParam);
     if (message.msg == platform::WM_KEYDOWN || message.msg == platform::WM_SYSKEYDOWN)
-        KeyDown(key, KeyShift());
+        KeyDown(key, CurrentKeyShift());
     else
-        KeyUp(key, KeyShift());
+        KeyUp(key, CurrentKeyShift());
     if (key == 0) {
         message.result = 1;
         return;
@@ -207,7 +196,7 @@ void TWPControl::RouteWheel(TMessage& message) {
     routingWheel_ = true;
     const Point client = ScreenToClient(platform::PointFromParam(message.lParam));
     bool handled = false;
-    if (TControl* under = ControlAtPos(client, false, true); under && under != this) {
+    if (TControl* under = ControlAtPos(client, {.winControls = true}); under && under != this) {
         TMessage local{message.msg, message.wParam, message.lParam, 0};
         under->WndProc(local);
         handled = local.result != 0;

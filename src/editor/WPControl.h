@@ -44,18 +44,14 @@ public:
     // Widths of the frame around the client area (left, top, right, bottom).
     const Rect& WindowBorder() const { return windowBorder_; }
     void SetWindowBorder(const Rect& v);
-    const TDIBmp& WallPaper() const { return wallPaper_; }
     // Copies the bitmap; the caller keeps its own.
     void SetWallPaper(const TDIB& bitmap);
     // Where the tiling of the wallpaper's middle starts, relative to the margins.
-    Point WallPaperOffset() const { return wallPaperOffset_; }
     void SetWallPaperOffset(Point v);
     // Opacity of the background fill, kOpaqueFill = opaque.
     std::int32_t FillAlpha() const { return fillAlpha_; }
     void SetFillAlpha(std::int32_t v);
 
-    // The display pixels per inch the content is laid out for; 96 until it adopts others.
-    int LayoutPpi() const { return layoutPpi_; }
     // Takes these metrics for the panel and all its descendants and, when they are laid out
     // for another density, scales positions, sizes and fonts to them. The metrics must outlive
     // the panel.
@@ -83,6 +79,7 @@ private:
     TDIBmp wallPaper_;
     Point wallPaperOffset_;
     std::int32_t fillAlpha_ = kOpaqueFill;
+    // The display pixels per inch the content is laid out for; 96 until it adopts others.
     int layoutPpi_ = 96;
     bool routingWheel_ = false;
 };

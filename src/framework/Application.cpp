@@ -63,7 +63,7 @@ void TApplication::SetMouseControl(TControl* control) {
 void TApplication::TrackHintUnderCursor() {
     if (platform::IsMouseCaptured())
         return;
-    TControl* control = FindDragTarget(platform::GetCursorPos(), true);
+    TControl* control = FindDragTarget(platform::GetCursorPos(), {.disabled = true});
     if (!control)
         return;
     SetHintControl(control);

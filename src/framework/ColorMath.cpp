@@ -49,7 +49,8 @@ std::int32_t Luma(TColor c) {
 }
 
 TColor Darken80(TColor c) {
-    // Integer division truncates towards zero, as the rule asks.
+    // Division truncates towards zero, so only whole steps of darkening count: white darkens by
+    // 79, not 80.
     return Shift(c, -80 * Luma(c) / 16777216);
 }
 

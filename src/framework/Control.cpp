@@ -2,6 +2,7 @@
 
 #include "framework/Application.h"
 #include "framework/PopupMenu.h"
+#include "framework/ShiftState.h"
 #include "framework/WinControl.h"
 #include "platform/Cursor.h"
 #include "platform/Gesture.h"
@@ -19,23 +20,6 @@ namespace {
 // Process-wide by design: one mouse, one context menu at a time.
 TControl* captureControl = nullptr;
 TControl* contextMenuOwner = nullptr;
-
-TShiftState ShiftFromKeys(std::uint32_t keys) {
-    TShiftState shift = 0;
-    if (keys & platform::MK_SHIFT)
-        shift |= ss::Shift;
-    if (keys & platform::MK_CONTROL)
-        shift |= ss::Ctrl;
-    if (keys & platform::MK_ALT)
-        shift |= ss::Alt;
-    if (keys & platform::MK_LBUTTON)
-        shift |= ss::Left;
-    if (keys & platform::MK_RBUTTON)
-        shift |= ss::Right;
-    if (keys & platform::MK_MBUTTON)
-        shift |= ss::Middle;
-    return shift;
-}
 
 TMouseButton ButtonOf(std::uint32_t message, std::uintptr_t wParam) {
     switch (message) {

@@ -1,6 +1,7 @@
 #include "framework/WinControl.h"
 
 #include "framework/Application.h"
+#include "framework/ShiftState.h"
 #include "graphics/DIB.h"
 #include "platform/Cursor.h"
 #include "platform/Input.h"
@@ -20,18 +21,6 @@ bool IsMouseMessage(std::uint32_t message) {
 bool IsWheelMessage(std::uint32_t message) {
     return message == platform::WM_MOUSEWHEEL || message == platform::WM_MOUSEHWHEEL ||
            message == platform::WM_GESTURE;
-}
-
-TShiftState KeyShift() {
-    const std::uint32_t keys = platform::CurrentModifiers();
-    TShiftState shift = 0;
-    if (keys & platform::MK_SHIFT)
-        shift |= ss::Shift;
-    if (keys & platform::MK_CONTROL)
-        shift |= ss::Ctrl;
-    if (keys & platform::MK_ALT)
-        shift |= ss::Alt;
-    return shift;
 }
 
 } // namespace
@@ -103,12 +92,12 @@ void TWinControl::SetFocus() {
         platform::SetFocus(window);
 }
 
-TControl* TWinControl::ControlAtPos(Point client, bool allowDisabled, bool allowWinControls) const {
+TControl* TWinControl::ControlAtPos(Point client, TFindOptions options) const {
     for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
         TControl* child = *it;
-        if (!allowWinControls && dynamic_cast<TWinControl*>(child))
+        if (!options.winControls && dynamic_cast<TWinControl*>(child))
             continue;
-        if (!child->Visible() || (!allowDisabled && !child->Enabled()))
+        if (!child->Visible() || (!options.disabled && !child->Enabled()))
             continue;
         if (!child->BoundsRect().Contains(client))
             continue;
@@ -237,9 +226,9 @@ void TWinControl::WndProc(TMessage& message) {
     case WM_SYSKEYUP: {
         auto key = static_cast<std::uint16_t>(message.wParam);
         if (message.msg == WM_KEYDOWN || message.msg == WM_SYSKEYDOWN)
-            KeyDown(key, KeyShift());
+            KeyDown(key, CurrentKeyShift());
         else
-            KeyUp(key, KeyShift());
+            KeyUp(key, CurrentKeyShift());
         message.result = key == 0 ? 1 : 0;
         return;
     }
@@ -261,7 +250,7 @@ void TWinControl::RouteMouse(TMessage& message) {
     const Point screenOrClient = PointFromParam(message.lParam);
     const Point client = wheel ? TControl::ScreenToClient(screenOrClient) : screenOrClient;
 
-    TControl* under = ControlAtPos(client, false);
+    TControl* under = ControlAtPos(client);
     if (message.msg == WM_MOUSEMOVE)
         TApplication::Instance().SetMouseControl(under ? under : this);
 
@@ -290,7 +279,7 @@ void TWinControl::RouteMouse(TMessage& message) {
 
 void TWinControl::RouteContextMenu(TMessage& message) {
     const Point screen = platform::PointFromParam(message.lParam);
-    TControl* under = ControlAtPos(TControl::ScreenToClient(screen), false);
+    TControl* under = ControlAtPos(TControl::ScreenToClient(screen));
     if (under && under != this) {
         under->WndProc(message);
         return;
@@ -361,7 +350,7 @@ void TWinControl::DoExit() {
         OnExit(*this);
 }
 
-TControl* FindDragTarget(Point screen, bool allowDisabled) {
+TControl* FindDragTarget(Point screen, TFindOptions options) {
     platform::WindowHandle window = platform::WindowFromPoint(screen);
     TWinControl* windowed = nullptr;
     while (window && !(windowed = TWinControl::FindControl(window)))
@@ -369,7 +358,7 @@ TControl* FindDragTarget(Point screen, bool allowDisabled) {
     if (!windowed)
         return nullptr;
     const Point client = platform::ScreenToClient(window, screen);
-    TControl* control = windowed->ControlAtPos(client, allowDisabled);
+    TControl* control = windowed->ControlAtPos(client, options);
     return control ? control : windowed;
 }
 

@@ -15,6 +15,13 @@ namespace platform {
 struct WindowCreateInfo;
 }
 
+// What a search for the control under a point may find besides the visible, enabled, windowless
+// controls.
+struct TFindOptions {
+    bool disabled = false;
+    bool winControls = false; // windowed children, which get their own input
+};
+
 // A control with a window of the runtime, created on first request on the calling thread
 // (which then owns it). It holds child controls in z order, paints the windowless ones on
 // its own surface and hands them their mouse input, top-most first.
@@ -42,9 +49,8 @@ public:
     bool CanFocus() const;
     virtual void SetFocus();
 
-    // The top-most visible child under a point of the client area that takes mouse input;
-    // windowed children (which get their own input) only with allowWinControls.
-    TControl* ControlAtPos(Point client, bool allowDisabled, bool allowWinControls = false) const;
+    // The top-most visible child under a point of the client area that takes mouse input.
+    TControl* ControlAtPos(Point client, TFindOptions options = {}) const;
 
     // The control behind a window of this framework; nullptr for any other window.
     static TWinControl* FindControl(platform::WindowHandle window);
@@ -101,6 +107,6 @@ private:
 };
 
 // The control under a screen point, windowed or not, disabled ones included on request.
-TControl* FindDragTarget(Point screen, bool allowDisabled);
+TControl* FindDragTarget(Point screen, TFindOptions options = {});
 
 } // namespace varnel

@@ -62,7 +62,9 @@ FT_Int32 LoadFlags(const TFontSettings& s) {
     case TQuickFontHinting::None:
         return flags | FT_LOAD_NO_HINTING;
     case TQuickFontHinting::Default:
-        return flags | FT_LOAD_TARGET_NORMAL;
+        // Smoother keeps the outlines' own widths, fitting them to the pixel rows only.
+        return flags | (s.filter == TQuickFontFilter::Smoother ? FT_LOAD_TARGET_LIGHT
+                                                               : FT_LOAD_TARGET_NORMAL);
     case TQuickFontHinting::Light:
     case TQuickFontHinting::LCD:
         return flags | FT_LOAD_TARGET_LIGHT;
@@ -182,9 +184,7 @@ struct TCachedFont::Impl {
         if (sharpness != 1.0f) {
             Sharpen(glyph, sharpness);
         }
-        if (settings.filter == TQuickFontFilter::Smoother) {
-            Soften(glyph);
-        } else if (settings.filter == TQuickFontFilter::Blur) {
+        if (settings.filter == TQuickFontFilter::Blur) {
             Soften(glyph);
             Soften(glyph);
         } else if (settings.filter == TQuickFontFilter::Glow ||

@@ -1,17 +1,9 @@
 #pragma once
 
-#include "platform/Region.h"
-#include "platform/Types.h"
+#include "geometry/Rect.h"
+#include "geometry/Region.h"
 
 namespace varnel {
-
-// The runtime's geometry is the one vocabulary of every layer above it.
-using platform::Intersect;
-using platform::Point;
-using platform::Rect;
-using platform::Region;
-using platform::Size;
-using platform::Union;
 
 // Rectangle in fractional pixels, as the text operation takes it.
 struct TRectD {

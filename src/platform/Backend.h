@@ -36,6 +36,13 @@ public:
     // The calling thread, whose queue this is, ends (or the runtime ends on it): drop what is
     // kept for it. Lock held.
     virtual void ThreadEnding(ThreadQueue& /*queue*/) {}
+    // The module that carries the runtime is unloaded while the window's thread (not the
+    // calling one) still runs: the window is left to the system, which closes it.
+    virtual void AbandonWindow(WindowData&) {}
+    // The same for whatever else other threads have of ours (their pump windows); waits a
+    // moment for other threads inside the module's window procedures to return. The number of
+    // threads still inside.
+    virtual int AbandonOtherThreads() { return 0; }
 
     virtual void WindowCreated(WindowData&) {}
     virtual void WindowDestroyed(WindowData&) {}
@@ -53,6 +60,8 @@ public:
     virtual void SetCursorHidden(bool /*hidden*/) {}
     virtual void SetCursorClip(const Rect* /*clip*/) {}
     virtual void SetCapture(WindowData* /*window*/) {}
+    // Every key to this window (null: release). False when refused for now.
+    virtual bool GrabKeyboard(WindowData* /*window*/) { return true; }
     // The window may be a foreign one: the focus then goes to the other program's window.
     virtual void SetFocus(WindowData* /*window*/) {}
     // A key message for another program's window (the host's shortcuts while we have the
@@ -74,9 +83,8 @@ public:
     virtual void ShowMessageBox(const std::string& title, const std::string& text);
 };
 
-std::unique_ptr<Backend> MakeHeadlessBackend();
-
-// The platform's window system: "x11" on Linux, "win32" on Windows.
+// The platform's window system: "x11" on Linux, "win32" on Windows. Each backend's header
+// (HeadlessBackend.h, X11Backend.h, Win32Backend.h) says what it implements and what it lacks.
 const char* NativeBackendName();
 // Whether a program gets it when VARNEL_PLATFORM does not choose (under x11: DISPLAY is set).
 bool NativeBackendByDefault();

@@ -21,6 +21,7 @@ struct FrameClockState {
     struct Entry {
         FrameCallback callback;
         bool alive = true;
+        bool follows = false; // runs on the frames that others ask for, asks for none itself
     };
 
     std::vector<Entry> entries;
@@ -38,15 +39,21 @@ struct FrameClockState {
             std::count_if(entries.begin(), entries.end(), [](const Entry& e) { return e.alive; }));
     }
 
+    // Whether a live callback needs frames: followers alone let the clock sleep.
+    bool Driven() const {
+        return std::any_of(entries.begin(), entries.end(),
+                           [](const Entry& e) { return e.alive && !e.follows; });
+    }
+
     void Start() {
-        if (running || window == 0)
+        if (running || window == 0 || !Driven())
             return;
         running = SetTimer(window, FrameTimerId, intervalMs);
         lastFrameMs = NowMs();
     }
 
-    void StopWhenEmpty() {
-        if (running && LiveCount() == 0) {
+    void StopWhenUndriven() {
+        if (running && !Driven()) {
             KillTimer(window, FrameTimerId);
             running = false;
         }
@@ -75,7 +82,7 @@ struct FrameClockState {
         }
         --callDepth;
         Compact();
-        StopWhenEmpty();
+        StopWhenUndriven();
     }
 
     static std::intptr_t Proc(void* context, WindowHandle, std::uint32_t message,
@@ -129,17 +136,34 @@ void FrameClock::ReleaseService() {
         --s.references;
 }
 
-int FrameClock::RegisterCallback(const FrameCallback& callback) {
+namespace {
+
+int Register(const FrameCallback& callback, bool follows) {
     FrameClockState& s = State();
     if (callback.code == nullptr || s.window == 0)
         return 0;
-    for (const auto& e : s.entries) {
-        if (e.alive && e.callback == callback)
+    for (auto& e : s.entries) {
+        if (e.alive && e.callback == callback) {
+            if (e.follows && !follows) {
+                e.follows = false;
+                s.Start();
+            }
             return 2;
+        }
     }
-    s.entries.push_back({callback, true});
+    s.entries.push_back({callback, true, follows});
     s.Start();
     return 1;
+}
+
+} // namespace
+
+int FrameClock::RegisterCallback(const FrameCallback& callback) {
+    return Register(callback, false);
+}
+
+int FrameClock::RegisterFollower(const FrameCallback& callback) {
+    return Register(callback, true);
 }
 
 bool FrameClock::UnregisterCallback(const FrameCallback& callback) {
@@ -152,7 +176,7 @@ bool FrameClock::UnregisterCallback(const FrameCallback& callback) {
         }
     }
     s.Compact();
-    s.StopWhenEmpty();
+    s.StopWhenUndriven();
     return removed;
 }
 
@@ -166,7 +190,7 @@ bool FrameClock::UnregisterObject(const void* object) {
         }
     }
     s.Compact();
-    s.StopWhenEmpty();
+    s.StopWhenUndriven();
     return removed;
 }
 

@@ -16,7 +16,8 @@ struct FrameCallback {
 
 // The process-wide animation frame clock: one per process, shared by every module that uses the
 // runtime. It calls its callbacks on the thread that first acquired it, from that thread's
-// message loop (a UI-thread timer), and only runs while it has callbacks.
+// message loop (a UI-thread timer), and only runs while a callback needs frames: followers run
+// on the frames that the others ask for, and alone they let the clock sleep.
 class VARNEL_PLATFORM_API FrameClock {
 public:
     // Number of frame intervals the current frame stands for (at least 1).
@@ -32,6 +33,9 @@ public:
     // 0: not registered; 1: registered; 2: registered before already, so the caller must not
     // make an extra immediate call.
     int RegisterCallback(const FrameCallback& callback);
+    // The same for a follower, called on every frame that runs but never starting the clock.
+    // Registering a follower again as a plain callback makes it one.
+    int RegisterFollower(const FrameCallback& callback);
     bool UnregisterCallback(const FrameCallback& callback);
     // Removes every callback of the object; true when there was any.
     bool UnregisterObject(const void* object);

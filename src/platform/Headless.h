@@ -50,6 +50,11 @@ VARNEL_PLATFORM_API void SetApplicationActive(bool active);
 VARNEL_PLATFORM_API std::vector<Message> TakeForeignMessages();
 VARNEL_PLATFORM_API void SetPixelsPerInch(int ppi); // of every monitor
 
+// How many threads' message loops are now blocked in GetMessage or WaitMessage for want of
+// anything to take: what a test waits for before it posts from another thread, so that the post
+// is seen to wake a sleeping loop.
+VARNEL_PLATFORM_API int BlockedLoops();
+
 // What the backend was asked to show.
 VARNEL_PLATFORM_API int CursorShapeShown();
 VARNEL_PLATFORM_API bool CursorHidden();

@@ -19,7 +19,9 @@ HeadlessBackend::HeadlessBackend() {
 
 void HeadlessBackend::Wait(ThreadQueue& queue, std::int64_t) {
     // Virtual time moves only when AdvanceClock wakes every loop, so there is no deadline.
+    blockedLoops_.fetch_add(1);
     queue.waker.Wait(-1);
+    blockedLoops_.fetch_sub(1);
 }
 
 void HeadlessBackend::SetCursorPos(Point p) {
@@ -95,6 +97,12 @@ void SetPixelsPerInch(int ppi) {
         for (MonitorInfo& m : b->monitors_)
             m.pixelsPerInch = ppi;
     }
+}
+
+int BlockedLoops() {
+    // Without the lock: a loop counts itself in and out while it holds none.
+    HeadlessBackend* b = TheHeadless();
+    return b != nullptr ? b->BlockedLoops() : 0;
 }
 
 int CursorShapeShown() {

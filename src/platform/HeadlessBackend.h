@@ -6,7 +6,23 @@
 #include <atomic>
 #include <mutex>
 
+// The headless backend: windows in memory, for tests and for programs without a display; its
+// controls are in Headless.h.
+//
+// Implemented:
+//  [x] Windows of every kind, re-parenting into foreign windows (whose messages are logged),
+//      painting into each window's pixels, which tests read back.
+//  [x] A virtual clock that moves only when told, with timers and frame callbacks due on it.
+//  [x] Synthetic mouse, wheel, key, character and gesture input routed as a window system
+//      routes it; capture, focus, cursor position, shape, visibility and clip as plain state.
+//  [x] Dropped files, monitors, pixels per inch, refresh and compositor rates as tests set them.
+//
+// Missing, by design:
+//  [ ] Anything on a screen: a message box is only its line on standard error.
+
 namespace varnel::platform {
+
+std::unique_ptr<Backend> MakeHeadlessBackend();
 
 class HeadlessBackend final : public Backend {
 public:
@@ -44,8 +60,11 @@ public:
     Rect clip_;
     std::vector<Message> foreignLog_;
 
+    int BlockedLoops() const { return blockedLoops_.load(); }
+
 private:
     std::atomic<std::int64_t> now_{0};
+    std::atomic<int> blockedLoops_{0};
 };
 
 HeadlessBackend* TheHeadless(); // null under another backend

@@ -87,6 +87,14 @@ void SetKey(Runtime& rt, int vk, bool right, bool down) {
     rt.keyDown[vk] = down || rt.keyDown[other];
 }
 
+// A popup holding the keyboard first, then the window the system chose, then the focus.
+WindowHandle KeyTarget(Runtime& rt, WindowHandle to) {
+    if (FindWindow(rt.keyboardGrab) != nullptr)
+        return rt.keyboardGrab;
+    const WindowData* w = FindWindow(to);
+    return w != nullptr && !w->foreign ? to : rt.focus;
+}
+
 } // namespace
 
 void DeliverMouseMove(Point screen, WindowHandle under) {
@@ -170,14 +178,14 @@ void DeliverGesture(const GestureInfo& gesture, Point screen, WindowHandle under
     }
 }
 
-void DeliverKey(int virtualKey, bool right, bool down) {
+void DeliverKey(int virtualKey, bool right, bool down, WindowHandle to) {
     Runtime& rt = TheRuntime();
     std::lock_guard lock(rt.mutex);
     const bool wasDown = rt.keyDown[virtualKey & 0xFF];
     const bool isModifierPair =
         virtualKey == VK_SHIFT || virtualKey == VK_CONTROL || virtualKey == VK_MENU;
     SetKey(rt, virtualKey, right, down);
-    const WindowHandle target = rt.focus;
+    const WindowHandle target = KeyTarget(rt, to);
     const WindowData* focused = FindWindow(target);
     if (focused == nullptr)
         return;
@@ -198,11 +206,13 @@ void DeliverKey(int virtualKey, bool right, bool down) {
         PostTo(target, msg);
 }
 
-void DeliverChar(char32_t ch) {
+void DeliverChar(char32_t ch, WindowHandle to) {
     Runtime& rt = TheRuntime();
     std::lock_guard lock(rt.mutex);
-    if (rt.focus != 0)
-        PostTo(rt.focus, {rt.focus, WM_CHAR, static_cast<std::uintptr_t>(ch), 1});
+    const WindowHandle target = KeyTarget(rt, to);
+    const WindowData* w = FindWindow(target);
+    if (w != nullptr && !w->foreign)
+        PostTo(target, {target, WM_CHAR, static_cast<std::uintptr_t>(ch), 1});
 }
 
 bool IsKeyDown(int virtualKey) {
@@ -246,6 +256,26 @@ WindowHandle SetFocus(WindowHandle window) {
 WindowHandle GetFocus() {
     std::lock_guard lock(TheRuntime().mutex);
     return TheRuntime().focus;
+}
+
+bool GrabKeyboard(WindowHandle popup) {
+    Runtime& rt = TheRuntime();
+    ThreadQueue* me = &CurrentQueue();
+    std::lock_guard lock(rt.mutex);
+    WindowData* w = FindWindow(popup);
+    if (w == nullptr || w->owner != me || w->foreign)
+        return false;
+    rt.keyboardGrab = popup;
+    return rt.backend->GrabKeyboard(w);
+}
+
+void ReleaseKeyboard() {
+    Runtime& rt = TheRuntime();
+    std::lock_guard lock(rt.mutex);
+    if (rt.keyboardGrab == 0)
+        return;
+    rt.keyboardGrab = 0;
+    rt.backend->GrabKeyboard(nullptr);
 }
 
 WindowHandle SetCapture(WindowHandle window) {

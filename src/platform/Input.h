@@ -60,6 +60,13 @@ VARNEL_PLATFORM_API std::uint32_t CurrentModifiers();
 VARNEL_PLATFORM_API WindowHandle SetFocus(WindowHandle window);
 VARNEL_PLATFORM_API WindowHandle GetFocus();
 
+// The keyboard for a popup of ours (an open menu), as the pointer is for the capture: until
+// released (or the window goes), every key of the display comes to it, whichever window has
+// the focus. False when the window system refused (another program holds the keyboard): the
+// keys that still reach our windows go to the popup then, and the runtime asks again.
+VARNEL_PLATFORM_API bool GrabKeyboard(WindowHandle popup);
+VARNEL_PLATFORM_API void ReleaseKeyboard();
+
 // Mouse capture: while set, every mouse message goes to this window (client coordinates,
 // which may be negative). Only a window of the calling thread can take it. The window losing
 // it gets WM_CAPTURECHANGED (lParam = the new holder). Returns the previous holder.

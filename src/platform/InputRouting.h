@@ -14,9 +14,10 @@ void DeliverButton(MouseButton button, bool down, Point screen, WindowHandle und
 // The pointer left the window for one that is not ours.
 void DeliverMouseLeft(WindowHandle window);
 void DeliverWheel(int delta, bool horizontal, Point screen, WindowHandle under = 0);
-// right: the right-hand one of a Ctrl, Shift or Alt pair.
-void DeliverKey(int virtualKey, bool right, bool down);
-void DeliverChar(char32_t ch);
+// right: the right-hand one of a Ctrl, Shift or Alt pair. `to`: the window of ours that the
+// window system gave the key to (0: the focus); a window holding the keyboard gets it instead.
+void DeliverKey(int virtualKey, bool right, bool down, WindowHandle to = 0);
+void DeliverChar(char32_t ch, WindowHandle to = 0);
 // Goes where a mouse event at the gesture's centre would go.
 void DeliverGesture(const GestureInfo& gesture, Point screen, WindowHandle under = 0);
 

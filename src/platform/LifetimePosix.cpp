@@ -2,6 +2,8 @@
 
 #include "platform/Lifetime.h"
 
+#include <unistd.h>
+
 namespace varnel::platform {
 
 namespace {
@@ -29,5 +31,14 @@ void BindQueue(ThreadQueue* queue) {
 }
 
 void EndRuntimeWithModule() {}
+
+// The runtime is never unloaded here, so no thread is ever parked.
+void ParkThreadForUnload() {
+    for (;;)
+        pause();
+}
+void EndParkedThread(std::thread& thread) {
+    thread.detach();
+}
 
 } // namespace varnel::platform

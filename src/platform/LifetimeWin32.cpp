@@ -5,6 +5,9 @@
 #include <cstdlib>
 
 #include <atomic>
+#include <thread>
+
+#include <pthread.h>
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -37,6 +40,9 @@ void NTAPI OnThreadOrProcess(PVOID, DWORD reason, PVOID reserved) {
         // Not FreeLibrary but the process's end: the other threads are gone already, perhaps
         // in the middle of the runtime; nothing is ended then.
         processEnding = reserved != nullptr;
+        // Before the module's static destructors, which other threads must no longer reach.
+        if (!processEnding)
+            EndOtherThreadsForUnload();
         return;
     }
     if (reason != DLL_THREAD_DETACH)
@@ -83,6 +89,19 @@ void EndWithModule() {
 }
 
 } // namespace
+
+void ParkThreadForUnload() {
+    for (;;)
+        Sleep(INFINITE);
+}
+
+void EndParkedThread(std::thread& thread) {
+    // Parked, or stuck in a callback past all waiting: either way it must not outlive the code.
+    const auto handle = static_cast<HANDLE>(pthread_gethandle(thread.native_handle()));
+    TerminateThread(handle, 0);
+    WaitForSingleObject(handle, 2000);
+    thread.detach();
+}
 
 void EndRuntimeWithModule() {
     // A DLL's atexit list runs at its unload, last registered first.

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "geometry/Region.h"
 #include "platform/Export.h"
-#include "platform/Region.h"
 #include "platform/Types.h"
 
 #include <cstdint>

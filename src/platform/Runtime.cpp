@@ -1,6 +1,7 @@
 #include "platform/Runtime.h"
 
 #include "platform/Display.h"
+#include "platform/HeadlessBackend.h"
 #include "platform/RuntimeState.h"
 #include "platform/ThreadEnd.h"
 #include "platform/TimerQueue.h"
@@ -11,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 
 namespace varnel::platform {
 
@@ -98,6 +101,42 @@ void EndRuntime() {
     }
     liveRuntime->~Runtime();
     liveRuntime = nullptr;
+}
+
+void EndOtherThreadsForUnload() {
+    const bool workerStopped = StopTimerWorkerForUnload();
+    std::size_t windows = 0;
+    std::vector<ThreadQueue*> threads;
+    int stillInside = 0;
+    if (liveRuntime != nullptr) {
+        Runtime& rt = *liveRuntime;
+        ThreadQueue* self = BoundQueue();
+        {
+            std::lock_guard lock(rt.mutex);
+            for (std::size_t i = 1; i < Runtime::SlotCount; ++i) {
+                WindowData* w = rt.slots[i].data.get();
+                if (w == nullptr || w->foreign || w->owner == self)
+                    continue;
+                rt.backend->AbandonWindow(*w);
+                ++windows;
+                if (std::find(threads.begin(), threads.end(), w->owner) == threads.end())
+                    threads.push_back(w->owner);
+            }
+        }
+        stillInside = rt.backend->AbandonOtherThreads();
+    }
+    if (!workerStopped && windows == 0)
+        return;
+    std::string ended = workerStopped ? "stopped its timer thread" : "";
+    if (windows > 0)
+        ended += std::string(ended.empty() ? "" : ", ") + "closed " + std::to_string(windows) +
+                 " window" + (windows == 1 ? "" : "s") + " of " + std::to_string(threads.size()) +
+                 " other thread" + (threads.size() == 1 ? "" : "s");
+    std::fprintf(stderr, "varnel: the module was unloaded while in use: %s\n", ended.c_str());
+    if (stillInside > 0)
+        std::fprintf(stderr,
+                     "varnel: %d other thread%s still inside the module's window procedures\n",
+                     stillInside, stillInside == 1 ? " was" : "s were");
 }
 
 Runtime::Runtime() : slots(std::make_unique<WindowSlot[]>(SlotCount)), backend(ChooseBackend()) {

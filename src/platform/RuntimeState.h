@@ -134,7 +134,8 @@ struct Runtime {
     // Input state shared by all threads (one pointer, one keyboard).
     WindowHandle capture = 0;
     WindowHandle focus = 0;
-    WindowHandle mouseWindow = 0; // the window last under the pointer
+    WindowHandle keyboardGrab = 0; // a popup of ours that takes every key (GrabKeyboard)
+    WindowHandle mouseWindow = 0;  // the window last under the pointer
     int cursorShowCount = 0;
     bool applicationActive = true;
     bool cursorClipped = false;

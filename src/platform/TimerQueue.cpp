@@ -5,6 +5,7 @@
 #include "platform/HeadlessBackend.h"
 #include "platform/Lifetime.h"
 #include "platform/RuntimeState.h"
+#include "platform/ThreadEnd.h"
 
 #include <algorithm>
 #include <chrono>
@@ -103,6 +104,22 @@ void TimerQueue::EndWorkerIfIdle() {
     ending.join();
 }
 
+bool TimerQueue::StopWorkerForUnload() {
+    std::unique_lock lock(mutex_);
+    if (!worker_.joinable() || std::this_thread::get_id() == workerId_)
+        return false;
+    timers_.clear();
+    ended_ = generation_;
+    parkAtEnd_ = true;
+    wake_.notify_all();
+    // A callback that runs comes back first; one that waits for the unloading thread (or the
+    // loader) would never, and is stopped where it is.
+    done_.wait_for(lock, std::chrono::seconds(2), [&] { return parked_; });
+    lock.unlock();
+    EndParkedThread(worker_);
+    return true;
+}
+
 void TimerQueue::RunDue(std::unique_lock<std::mutex>& lock, std::int64_t now) {
     std::vector<std::pair<std::int64_t, TimerQueueHandle>> due;
     for (const auto& [handle, t] : timers_) {
@@ -142,6 +159,12 @@ void TimerQueue::RunDue(std::unique_lock<std::mutex>& lock, std::int64_t now) {
 void TimerQueue::Run(std::uint64_t generation) {
     std::unique_lock lock(mutex_);
     for (;;) {
+        if (generation <= ended_ && parkAtEnd_) {
+            parked_ = true;
+            done_.notify_all();
+            lock.unlock();
+            ParkThreadForUnload();
+        }
         if (generation <= ended_)
             return;
         if (backend_.HasVirtualClock()) {
@@ -187,6 +210,10 @@ void DestroyTimerQueue() {
     liveQueue->EndWorkerIfIdle();
     liveQueue->~TimerQueue();
     liveQueue = nullptr;
+}
+
+bool StopTimerWorkerForUnload() {
+    return liveQueue != nullptr && liveQueue->StopWorkerForUnload();
 }
 
 void EndIdleWorkers() {

@@ -27,6 +27,10 @@ public:
     // Ends the worker thread and waits for it, when no timer is left; the next Create starts
     // another.
     void EndWorkerIfIdle();
+    // The module that carries the runtime is being unloaded with timers left (an instance
+    // alive): drops them and stops the worker where it holds nothing, without waiting for its
+    // end, which the system's loader would not let come. Whether there was a worker to stop.
+    bool StopWorkerForUnload();
     // Virtual clock: runs every callback due up to `target`, in due order, then leaves the
     // clock at `target`.
     void AdvanceTo(std::int64_t target);
@@ -58,11 +62,15 @@ private:
     std::uint64_t generation_ = 0; // of the latest worker
     std::uint64_t ended_ = 0;      // workers of this generation and earlier are to end
     bool runRequested_ = false;    // virtual clock: AdvanceTo asks the worker for one pass
+    bool parkAtEnd_ = false;       // the worker is to stop in place rather than return
+    bool parked_ = false;
     std::int64_t runAt_ = 0;
 };
 
 TimerQueue& TheTimerQueue();
 // Where the runtime ends with the module that carries it; the worker must have ended.
 void DestroyTimerQueue();
+// StopWorkerForUnload on the queue, if there is one.
+bool StopTimerWorkerForUnload();
 
 } // namespace varnel::platform

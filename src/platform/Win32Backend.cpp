@@ -1,4 +1,4 @@
-#include "platform/Backend.h"
+#include "platform/Win32Backend.h"
 
 #include "platform/Cursor.h"
 #include "platform/Display.h"
@@ -10,10 +10,12 @@
 #include "platform/RuntimeState.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -96,11 +98,39 @@ struct ThreadState {
     // (its thread messages lost, its accelerators passed by).
     bool leaveSystemQueue = false;
     HCURSOR cursor = nullptr;
+    int procedureDepth = 0; // this thread's calls of our window procedures in progress
 };
 
 // Made on a thread's first use and freed by ThreadEnding. A thread_local object with a
 // destructor would make libstdc++ pin the module until the thread ends; a reference has none.
 thread_local ThreadState& threadState = *new ThreadState;
+
+// Calls of our window procedures in progress on any thread: a module unloaded while another
+// thread still runs may be unmapped only once they have returned.
+std::atomic<int> procedureCalls{0};
+
+struct ProcedureCall {
+    ProcedureCall() {
+        procedureCalls.fetch_add(1, std::memory_order_acq_rel);
+        ++threadState.procedureDepth;
+    }
+    ~ProcedureCall() {
+        --threadState.procedureDepth;
+        procedureCalls.fetch_sub(1, std::memory_order_acq_rel);
+    }
+    ProcedureCall(const ProcedureCall&) = delete;
+    ProcedureCall& operator=(const ProcedureCall&) = delete;
+};
+
+// A window of ours whose thread goes on after the module is unloaded: the system's default
+// procedure takes its messages from now on, and closes it when the thread next dispatches.
+void LeaveToSystem(HWND hwnd) {
+    SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DefWindowProcW));
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    RemovePropW(hwnd, kCursorProperty);
+    ShowWindowAsync(hwnd, SW_HIDE);
+    PostMessageW(hwnd, WM_CLOSE, 0, 0);
+}
 
 void Later(std::function<void()> step) {
     threadState.pending.push_back(std::move(step));
@@ -146,6 +176,7 @@ void DrainRuntime() {
 }
 
 LRESULT CALLBACK PumpProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    const ProcedureCall call;
     if (message == kPumpMessage || (message == WM_TIMER && wParam == kPumpTimer)) {
         // A loop of ours that is running takes the messages itself; a turn that is running
         // settles the wake when it ends.
@@ -190,6 +221,7 @@ void Key(WPARAM wParam, LPARAM lParam, bool down) {
 }
 
 LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    const ProcedureCall call;
     const WindowHandle handle = HandleOf(hwnd);
     switch (message) {
     case WM_NCCREATE:
@@ -356,26 +388,14 @@ BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
 // thread instead of ours, a hidden window per thread drains it.
 class Win32Backend final : public Backend {
 public:
-    Win32Backend() : module_(ThisModule()) {
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = &WindowProcedure;
-        windowClass.hInstance = module_;
-        windowClass.lpszClassName = kWindowClass;
-        windowClass.hCursor = nullptr; // WM_SETCURSOR sets it
-        RegisterClassExW(&windowClass);
-        WNDCLASSEXW pumpClass{};
-        pumpClass.cbSize = sizeof pumpClass;
-        pumpClass.lpfnWndProc = &PumpProcedure;
-        pumpClass.hInstance = module_;
-        pumpClass.lpszClassName = kPumpClass;
-        RegisterClassExW(&pumpClass);
-    }
+    Win32Backend()
+        : module_(ThisModule()), windowClass_(RegisterOwnClass(kWindowClass, &WindowProcedure)),
+          pumpClass_(RegisterOwnClass(kPumpClass, &PumpProcedure)) {}
 
     ~Win32Backend() override {
         // Classes outlive the DLL that registered them; the next load registers them afresh.
-        UnregisterClassW(kWindowClass, module_);
-        UnregisterClassW(kPumpClass, module_);
+        UnregisterClassW(windowClass_.c_str(), module_);
+        UnregisterClassW(pumpClass_.c_str(), module_);
     }
 
     const char* Name() const override { return "win32"; }
@@ -442,7 +462,40 @@ public:
         ThreadState& state = threadState;
         if (state.pump != nullptr)
             ::DestroyWindow(state.pump);
+        {
+            std::lock_guard lock(statesMutex_);
+            std::erase(states_, &state);
+        }
         delete &state;
+    }
+
+    void AbandonWindow(WindowData& w) override {
+        if (const HWND hwnd = Id(w); hwnd != nullptr)
+            LeaveToSystem(hwnd);
+        w.native.reset();
+        w.nativeId = 0;
+    }
+
+    int AbandonOtherThreads() override {
+        const ThreadState* self = &threadState;
+        {
+            std::lock_guard lock(statesMutex_);
+            for (ThreadState* state : states_) {
+                if (state != self && state->pump != nullptr) {
+                    LeaveToSystem(state->pump);
+                    state->pump = nullptr;
+                }
+            }
+        }
+        // No call starts any more; those under way end soon, unless their thread waits for
+        // the loader, which this unload holds.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        int inside = procedureCalls.load(std::memory_order_acquire) - self->procedureDepth;
+        while (inside > 0 && std::chrono::steady_clock::now() < end) {
+            Sleep(1);
+            inside = procedureCalls.load(std::memory_order_acquire) - self->procedureDepth;
+        }
+        return inside;
     }
 
     void WindowCreated(WindowData& w) override {
@@ -456,7 +509,7 @@ public:
         if (w.popup)
             exStyle |= WS_EX_TOPMOST | WS_EX_NOACTIVATE;
         const HWND hwnd =
-            CreateWindowExW(exStyle, kWindowClass, L"", style, w.bounds.left, w.bounds.top,
+            CreateWindowExW(exStyle, windowClass_.c_str(), L"", style, w.bounds.left, w.bounds.top,
                             std::max(w.bounds.Width(), 1), std::max(w.bounds.Height(), 1), parent,
                             nullptr, module_, reinterpret_cast<LPVOID>(w.handle));
         if (hwnd == nullptr) {
@@ -656,17 +709,49 @@ private:
         ThreadState& state = threadState;
         if (state.pump != nullptr)
             return;
-        state.pump = CreateWindowExW(0, kPumpClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                     module_, nullptr);
+        state.pump = CreateWindowExW(0, pumpClass_.c_str(), L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                     nullptr, module_, nullptr);
         if (state.pump == nullptr)
             return;
+        {
+            std::lock_guard lock(statesMutex_);
+            states_.push_back(&state);
+        }
         state.queue = &queue;
         ::SetTimer(state.pump, kPumpTimer, kPumpIntervalMs, nullptr);
         queue.wakeTarget.store(reinterpret_cast<std::uintptr_t>(state.pump),
                                std::memory_order_release);
     }
 
+    // Under its own name, or under a name with a number when a class of an earlier load of the
+    // module at the same address is still registered: its windows were on a thread that had not
+    // closed them yet when that load ended.
+    std::wstring RegisterOwnClass(const wchar_t* base, WNDPROC procedure) const {
+        WNDCLASSEXW windowClass{};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.lpfnWndProc = procedure;
+        windowClass.hInstance = module_;
+        windowClass.hCursor = nullptr; // WM_SETCURSOR sets it
+        std::wstring name = base;
+        for (int attempt = 1; attempt <= 64; ++attempt) {
+            windowClass.lpszClassName = name.c_str();
+            if (RegisterClassExW(&windowClass) != 0)
+                return name;
+            if (GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+                break;
+            if (UnregisterClassW(name.c_str(), module_) && RegisterClassExW(&windowClass) != 0)
+                return name;
+            name = std::wstring(base) + L"." + std::to_wstring(attempt);
+        }
+        std::fprintf(stderr, "varnel: RegisterClassEx failed (%lu)\n", GetLastError());
+        return name;
+    }
+
     HINSTANCE module_ = nullptr;
+    std::wstring windowClass_;
+    std::wstring pumpClass_;
+    std::mutex statesMutex_;
+    std::vector<ThreadState*> states_; // the threads with a pump window
 };
 
 } // namespace

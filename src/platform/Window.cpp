@@ -130,6 +130,10 @@ bool DestroyWindow(WindowHandle handle) {
             std::erase(owner->dirtyWindows, *it);
             if (rt.focus == *it)
                 rt.focus = 0;
+            if (rt.keyboardGrab == *it) {
+                rt.keyboardGrab = 0;
+                rt.backend->GrabKeyboard(nullptr);
+            }
             if (rt.capture == *it) {
                 rt.capture = 0;
                 rt.backend->SetCapture(nullptr);

@@ -1,4 +1,4 @@
-#include "platform/Backend.h"
+#include "platform/X11Backend.h"
 
 #include "platform/Cursor.h"
 #include "platform/Display.h"
@@ -9,6 +9,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <X11/keysym.h>
@@ -27,18 +28,48 @@ namespace varnel::platform {
 
 namespace {
 
-::Display* ourDisplay = nullptr;
-XErrorHandler previousHandler = nullptr;
+// Xlib has one error handler per process, shared with the host's own connections.
+struct ErrorTrap {
+    ::Display* ours = nullptr;
+    XErrorHandler previous = nullptr;
+};
+ErrorTrap trap;
 
-int IgnoreXError(::Display* display, XErrorEvent* error) {
-    // The host's own connection keeps the host's handler.
-    if (display != ourDisplay && previousHandler != nullptr)
-        return previousHandler(display, error);
-    // A foreign window that is gone (or never was) must not end the host's process.
+// What a window that another program destroyed under us gives: our windows inside it die
+// with it, and a call may reach them before we have read of it.
+bool FromAVanishedWindow(const XErrorEvent& error) {
+    if (error.error_code == BadWindow || error.error_code == BadDrawable)
+        return true;
+    // Focus, re-parenting and restacking need a live (and for the focus a viewable) window.
+    return error.error_code == BadMatch &&
+           (error.request_code == X_SetInputFocus || error.request_code == X_ReparentWindow ||
+            error.request_code == X_ConfigureWindow);
+}
+
+int OnXError(::Display* display, XErrorEvent* error) {
+    if (display != trap.ours) {
+        // The host's own connections keep the host's handling (Xlib's exits the process).
+        return trap.previous != nullptr ? trap.previous(display, error) : 0;
+    }
+    if (FromAVanishedWindow(*error))
+        return 0;
     char text[128] = {};
     XGetErrorText(display, error->error_code, text, sizeof text);
     std::fprintf(stderr, "varnel: X error ignored: %s (request %d)\n", text, error->request_code);
     return 0;
+}
+
+void TrapErrors(::Display* display) {
+    trap.ours = display;
+    trap.previous = XSetErrorHandler(&OnXError);
+}
+
+// Gives back the handler we found, unless another was installed after ours: that one stays.
+void UntrapErrors() {
+    const XErrorHandler current = XSetErrorHandler(trap.previous);
+    if (current != &OnXError)
+        XSetErrorHandler(current);
+    trap = {};
 }
 
 struct KeyMapping {
@@ -169,8 +200,6 @@ struct X11Window final : BackendWindow {
     ::Window id = 0;
 };
 
-// FIXME: the drag-and-drop protocol (XDND) is not spoken, so windows that accept dropped files
-// (AcceptDroppedFiles) get no WM_DROPFILES under X11; only the headless backend delivers drops.
 class X11Backend final : public Backend {
 public:
     explicit X11Backend(::Display* display) : display_(display) {
@@ -185,7 +214,10 @@ public:
         blankCursor_ = XCreatePixmapCursor(display_, blank, blank, &black, &black, 0, 0);
         XFreePixmap(display_, blank);
     }
-    ~X11Backend() override { XCloseDisplay(display_); }
+    ~X11Backend() override {
+        XCloseDisplay(display_);
+        UntrapErrors();
+    }
 
     const char* Name() const override { return "x11"; }
 
@@ -211,6 +243,7 @@ public:
     }
 
     void PumpEvents() override {
+        RetryKeyboardGrab();
         while (XPending(display_) > 0) {
             XEvent ev;
             XNextEvent(display_, &ev);
@@ -252,6 +285,11 @@ public:
     }
 
     void WindowReparented(WindowData& w) override {
+        if (w.native != nullptr && Id(w) == 0) {
+            // Its X window died with a host's window: a new one where it goes now.
+            Revive(w);
+            return;
+        }
         if (const ::Window id = Id(w); id != 0) {
             XReparentWindow(display_, id, ParentId(w), w.bounds.left, w.bounds.top);
             // Re-parenting unmaps a mapped window; keep what the runtime says.
@@ -391,6 +429,19 @@ public:
         XFlush(display_);
     }
 
+    bool GrabKeyboard(WindowData* w) override {
+        if (w == nullptr || Id(*w) == 0) {
+            if (keyboardGrabbed_)
+                XUngrabKeyboard(display_, CurrentTime);
+            keyboardWanted_ = 0;
+            keyboardGrabbed_ = false;
+            XFlush(display_);
+            return true;
+        }
+        keyboardWanted_ = Id(*w);
+        return TryKeyboardGrab();
+    }
+
     void SetFocus(WindowData* w) override {
         ::Window target = 0;
         if (w != nullptr && w->foreign)
@@ -442,6 +493,7 @@ public:
 
 private:
     static constexpr unsigned GrabMask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+    static constexpr std::int64_t KeyboardRetryMs = 50;
 
     static ::Window Id(const WindowData& w) {
         const auto* native = dynamic_cast<const X11Window*>(w.native.get());
@@ -456,6 +508,56 @@ private:
             return static_cast<::Window>(parent->foreignId);
         const ::Window id = Id(*parent);
         return id != 0 ? id : root_;
+    }
+
+    // Lock held.
+    void Revive(WindowData& w) {
+        WindowCreated(w);
+        if (w.shown)
+            WindowShownChanged(w);
+        if (w.cursorShape != 0)
+            XDefineCursor(display_, Id(w), hidden_ ? blankCursor_ : FontCursor(w.cursorShape));
+        for (const WindowHandle child : w.children) {
+            if (WindowData* c = FindWindow(child); c != nullptr && c->native && Id(*c) == 0)
+                Revive(*c);
+        }
+    }
+
+    // Another program destroyed a window of ours (with its own, which held ours): forget the
+    // id, so that nothing of ours reaches it; the runtime's window lives on until it is
+    // destroyed or moved elsewhere, where it gets a new one.
+    void WindowGone(::Window id) {
+        WindowHandle h = 0;
+        {
+            std::lock_guard lock(TheRuntime().mutex);
+            const auto it = byId_.find(id);
+            if (it == byId_.end())
+                return; // one we destroyed ourselves
+            h = it->second;
+            byId_.erase(it);
+            if (WindowData* w = FindWindow(h)) {
+                static_cast<X11Window&>(*w->native).id = 0;
+                w->nativeId = 0;
+            }
+            if (grabbed_ == id)
+                grabbed_ = 0; // the server ended the grab with the window
+            if (keyboardWanted_ == id) {
+                keyboardWanted_ = 0;
+                keyboardGrabbed_ = false;
+            }
+        }
+        // A press (a drag) on it will never see its release: end it as the release would.
+        if (GetCapture() != h)
+            return;
+        const std::pair<int, MouseButton> buttons[] = {{VK_LBUTTON, MouseButton::Left},
+                                                       {VK_RBUTTON, MouseButton::Right},
+                                                       {VK_MBUTTON, MouseButton::Middle},
+                                                       {VK_XBUTTON1, MouseButton::X1},
+                                                       {VK_XBUTTON2, MouseButton::X2}};
+        for (const auto& [key, button] : buttons) {
+            if (IsKeyDown(key))
+                DeliverButton(button, false, GetCursorPos(), h);
+        }
     }
 
     Cursor FontCursor(int shape) {
@@ -486,6 +588,23 @@ private:
         if (data != nullptr)
             XFree(data);
         return r;
+    }
+
+    // Under the runtime's lock. A round trip: the server answers at once.
+    bool TryKeyboardGrab() {
+        keyboardTriedMs_ = NowMs();
+        keyboardGrabbed_ = XGrabKeyboard(display_, keyboardWanted_, False, GrabModeAsync,
+                                         GrabModeAsync, CurrentTime) == GrabSuccess;
+        return keyboardGrabbed_;
+    }
+
+    // A grab refused (another client held the keyboard for a moment) is asked for again, as
+    // long as the popup wants it.
+    void RetryKeyboardGrab() {
+        std::lock_guard lock(TheRuntime().mutex);
+        if (keyboardWanted_ != 0 && !keyboardGrabbed_ &&
+            NowMs() - keyboardTriedMs_ >= KeyboardRetryMs)
+            TryKeyboardGrab();
     }
 
     WindowHandle HandleOf(::Window id) {
@@ -569,12 +688,15 @@ private:
             int vk = 0;
             bool right = false;
             const bool down = ev.type == KeyPress;
+            // With the host holding the focus, the server gives the key to our window under
+            // the pointer; with a menu holding the keyboard, to the menu.
+            const WindowHandle to = HandleOf(ev.xkey.window);
             if (VirtualKeyOf(XLookupKeysym(&ev.xkey, 0), vk, right))
-                DeliverKey(vk, right, down);
+                DeliverKey(vk, right, down, to);
             if (down) {
                 const char32_t ch = CharOf(sym);
                 if (ch != 0)
-                    DeliverChar(ch);
+                    DeliverChar(ch, to);
             }
             break;
         }
@@ -596,6 +718,9 @@ private:
                 if (HandleOf(focus) == 0)
                     SetApplicationActive(false);
             }
+            break;
+        case DestroyNotify:
+            WindowGone(ev.xdestroywindow.window);
             break;
         case ClientMessage:
             if (static_cast<Atom>(ev.xclient.data.l[0]) == wmDelete_) {
@@ -625,6 +750,9 @@ private:
     bool warped_ = false;
     Point warpedTo_;
     ::Window grabbed_ = 0;
+    ::Window keyboardWanted_ = 0;
+    bool keyboardGrabbed_ = false;
+    std::int64_t keyboardTriedMs_ = 0;
 };
 
 // On a connection of its own, so that no other thread's loop takes the box's events.
@@ -691,8 +819,7 @@ std::unique_ptr<Backend> MakeNativeBackend() {
     ::Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
         return nullptr;
-    ourDisplay = display;
-    previousHandler = XSetErrorHandler(&IgnoreXError);
+    TrapErrors(display);
     return std::make_unique<X11Backend>(display);
 }
 

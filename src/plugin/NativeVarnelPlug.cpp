@@ -73,11 +73,10 @@ TNativeVarnelPlug::TNativeVarnelPlug(VarnelHost* host, std::intptr_t tag) : TVar
 
         renderer_ = std::make_unique<TAudioRenderer>();
         renderer_->SetSampleRate(44100);
-        // The host's path manager is asked for as every instance does; this effect has no use
-        // for it.
+        // The host's path manager and its text are asked for as every instance does; this
+        // effect has no use for either.
         Request(VARNEL_HOST_PATH_MANAGER, 0, 0);
-        const auto* text = reinterpret_cast<const char*>(Request(VARNEL_HOST_TEXT, 0, 0));
-        hostText_ = text ? Utf8ToUtf16(text) : std::u16string();
+        Request(VARNEL_HOST_TEXT, 0, 0);
     } catch (...) {
         RestoreProcessState();
         throw;
@@ -87,6 +86,7 @@ TNativeVarnelPlug::TNativeVarnelPlug(VarnelHost* host, std::intptr_t tag) : TVar
 TNativeVarnelPlug::~TNativeVarnelPlug() {
     if (support::HasAnimationService())
         support::UnregisterFrameCallbacksOf(this);
+    CloseEditorMenu();
     if (TPlugHelper* helper = TPlugHelper::Module())
         helper->RemoveInstance(this);
     if (!constructed_)
@@ -118,6 +118,8 @@ std::intptr_t TNativeVarnelPlug::HandleRequest(std::int32_t code, std::int32_t i
             helper->ShowEditor(this);
             SetFrameHook(true);
         } else {
+            // A host may hide the editor from a callback of its own that the menu's loop runs.
+            CloseEditorMenu();
             SetFrameHook(false);
             helper->HideEditor(this);
         }
@@ -192,16 +194,12 @@ platform::FrameCallback TNativeVarnelPlug::AnimationFrameCallback() {
 }
 
 void TNativeVarnelPlug::SetFrameHook(bool on) {
+    // A follower: the hook sees every frame that runs, but an editor with nothing moving keeps
+    // the clock asleep.
     if (on)
-        support::RegisterFrameCallback(AnimationFrameCallback(), false);
+        support::FollowFrames(AnimationFrameCallback());
     else if (support::HasAnimationService())
         support::UnregisterFrameCallback(AnimationFrameCallback());
-}
-
-std::int32_t TNativeVarnelPlug::SetHostValue(std::int32_t kind, std::int32_t value) {
-    if (kind == 1)
-        hostValue_ = value;
-    return 0;
 }
 
 void TNativeVarnelPlug::ShowHintMessage(std::u16string_view text) {
@@ -220,6 +218,13 @@ const char16_t* TNativeVarnelPlug::GetNamePath() {
     namePath_ = info && info->LongName ? Utf8ToUtf16(info->LongName) : std::u16string();
     namePath_ += u'\\';
     return namePath_.c_str();
+}
+
+void TNativeVarnelPlug::CloseEditorMenu() const {
+    TQuickPopupMenu* open = TQuickPopupMenu::OpenMenu();
+    const auto* control = open ? dynamic_cast<const TControl*>(open->PopupComponent()) : nullptr;
+    if (control && EditorContains(*control))
+        open->CloseMenu();
 }
 
 bool TNativeVarnelPlug::EditorContains(const TControl& control) const {

@@ -29,7 +29,6 @@ public:
 
     std::intptr_t HandleRequest(std::int32_t code, std::int32_t index,
                                 std::intptr_t value) override;
-    std::int32_t SetHostValue(std::int32_t kind, std::int32_t value) override;
     void ShowHintMessage(std::u16string_view text) override;
     const char16_t* GetNamePath() override;
 
@@ -38,9 +37,9 @@ public:
 
     bool EditorContains(const TControl& control) const;
     void NotifyIdle() const;
+    // Closes a context menu open on this editor's controls.
+    void CloseEditorMenu() const;
 
-    const std::u16string& HostText() const { return hostText_; }
-    std::int32_t HostValue() const { return hostValue_; }
     const TAudioRenderer& Renderer() const { return *renderer_; }
 
 protected:
@@ -52,13 +51,13 @@ protected:
     // own inside the DLL, so a host there can use only the panel's HWND; elsewhere host and module
     // share the runtime, and the record carries its handle.
     void SetEditorWindow(platform::WindowHandle panel);
-    // The panel the record names; 0 until the first request 0.
+    // The panel the record names; 0 until the first VARNEL_REQ_EDITOR.
     platform::WindowHandle EditorWindow() const { return EditorHandle() != 0 ? editorWindow_ : 0; }
 
 private:
     platform::WindowHandle editorWindow_ = 0;
 
-    // Request 35: the editor's panel with all its controls as 24-bit rows, bottom-up.
+    // VARNEL_REQ_PICTURE: the editor's panel with all its controls as 24-bit rows, bottom-up.
     void PaintPicture(VarnelPictureRequest& picture) const;
     platform::FrameCallback AnimationFrameCallback();
     void SetFrameHook(bool on);
@@ -73,8 +72,6 @@ private:
     void RestoreProcessState();
 
     std::unique_ptr<TAudioRenderer> renderer_;
-    std::int32_t hostValue_ = 0;
-    std::u16string hostText_;
     std::u16string namePath_;
     ProcessStateBefore before_;
     bool constructed_ = false;

@@ -11,7 +11,9 @@
 #include "support/QuickTimer.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace varnel {
 
@@ -27,6 +29,11 @@ void Erase(std::vector<TNativeVarnelPlug*>& list, TNativeVarnelPlug* plug) {
 }
 
 } // namespace
+
+TPlugHelper::~TPlugHelper() {
+    if (pointerHook_ != 0)
+        platform::RemoveThreadHook(pointerHook_);
+}
 
 TPlugHelper* TPlugHelper::Module() {
     return ModuleHelperSlot().get();
@@ -68,19 +75,49 @@ platform::FrameCallback TPlugHelper::TrackHintCallback() {
 
 void TPlugHelper::TrackHintControl() {
     TApplication::Instance().TrackHintUnderCursor();
+    // One more frame after the last pointer message, so that what that message changed (a
+    // released capture, a window under the pointer) is seen as well.
+    if (!pointerMoved_)
+        StopHintTracking();
+    pointerMoved_ = false;
+}
+
+bool TPlugHelper::PointerMessage(void* context, const platform::Message& msg) {
+    const bool pointer =
+        (msg.message >= platform::WM_MOUSEFIRST && msg.message <= platform::WM_MOUSELAST) ||
+        msg.message == platform::WM_MOUSELEAVE;
+    if (pointer) {
+        auto* helper = static_cast<TPlugHelper*>(context);
+        helper->pointerMoved_ = true;
+        if (!helper->tracking_)
+            helper->tracking_ = support::RegisterFrameCallback(helper->TrackHintCallback(), false);
+    }
+    return false; // only watching
+}
+
+void TPlugHelper::StopHintTracking() {
+    if (tracking_ && support::HasAnimationService())
+        support::UnregisterFrameCallback(TrackHintCallback());
+    tracking_ = false;
+    pointerMoved_ = false;
 }
 
 void TPlugHelper::ShowEditor(TNativeVarnelPlug* plug) {
-    if (visibleEditors_.empty())
-        support::RegisterFrameCallback(TrackHintCallback(), false);
+    if (visibleEditors_.empty() && pointerHook_ == 0)
+        pointerHook_ =
+            platform::SetThreadHook(platform::HookKind::GetMessage, &PointerMessage, this);
     if (std::find(visibleEditors_.begin(), visibleEditors_.end(), plug) == visibleEditors_.end())
         visibleEditors_.push_back(plug);
 }
 
 void TPlugHelper::HideEditor(TNativeVarnelPlug* plug) {
     Erase(visibleEditors_, plug);
-    if (visibleEditors_.empty() && support::HasAnimationService())
-        support::UnregisterFrameCallback(TrackHintCallback());
+    if (visibleEditors_.empty()) {
+        if (pointerHook_ != 0)
+            platform::RemoveThreadHook(pointerHook_);
+        pointerHook_ = 0;
+        StopHintTracking();
+    }
 }
 
 namespace {
@@ -111,6 +148,15 @@ void ModuleLoad() {
 }
 
 void ModuleUnload() {
+    // A host that unloads the module with instances alive: they go now, while everything they
+    // use is still there, rather than leave their editors and timers to code that is unmapped.
+    if (TPlugHelper* helper = ModuleHelperSlot().get(); helper && !helper->Instances().empty()) {
+        const std::vector<TNativeVarnelPlug*> alive = helper->Instances();
+        std::fprintf(stderr, "VarnelPlug_x64: unloaded with %zu instance%s alive: destroyed %s\n",
+                     alive.size(), alive.size() == 1 ? "" : "s", alive.size() == 1 ? "it" : "them");
+        for (TNativeVarnelPlug* plug : alive)
+            delete plug;
+    }
     platform::RemoveIdleHandler(&ApplicationIdle, nullptr);
     TApplication& application = TApplication::Instance();
     application.OnIdle = nullptr;

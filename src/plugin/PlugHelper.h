@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FrameClock.h"
+#include "platform/Messages.h"
 
 #include <cstdint>
 #include <vector>
@@ -14,6 +15,7 @@ class TNativeVarnelPlug;
 class TPlugHelper {
 public:
     TPlugHelper() = default;
+    ~TPlugHelper();
     TPlugHelper(const TPlugHelper&) = delete;
     TPlugHelper& operator=(const TPlugHelper&) = delete;
 
@@ -25,9 +27,12 @@ public:
     // The application's hint event: hands the hint text to the editor that holds the control.
     void RouteHint();
 
-    // Per animation frame while an editor is shown: the hint of the control under the mouse.
+    // Per animation frame while the pointer moves over a shown editor: the hint of the control
+    // under the mouse. A still pointer asks for no frames: the pointer's messages start the
+    // tracking, and the first frame without one ends it.
     void TrackHintControl();
     platform::FrameCallback TrackHintCallback();
+    bool HintTrackingRuns() const { return tracking_; }
 
     void AddInstance(TNativeVarnelPlug* plug) { instances_.push_back(plug); }
     void RemoveInstance(TNativeVarnelPlug* plug);
@@ -40,8 +45,14 @@ public:
     std::intptr_t MainWindow = 0;
 
 private:
+    static bool PointerMessage(void* context, const platform::Message& msg);
+    void StopHintTracking();
+
     std::vector<TNativeVarnelPlug*> instances_;
     std::vector<TNativeVarnelPlug*> visibleEditors_;
+    platform::HookHandle pointerHook_ = 0;
+    bool tracking_ = false;
+    bool pointerMoved_ = false;
 };
 
 // Module initialisation and finalisation. The shared module runs them when it is loaded and

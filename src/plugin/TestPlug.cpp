@@ -2,7 +2,6 @@
 
 #include "dsp/SoundProcs.h"
 #include "editor/SynthForm.h"
-#include "framework/HintText.h"
 #include "framework/TextConversion.h"
 #include "platform/Messages.h"
 #include "platform/Window.h"
@@ -13,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 #include <string>
 
 namespace varnel {
@@ -64,34 +64,32 @@ const char* const kPositionTexts[] = {"pre", "post"};
 const char* const kRelationTexts[] = {"none", "impact = preserve", "impact = preserve x 2",
                                       "impact = preserve / 2"};
 
+// The parameters whose change moves the Impact knob: Relation derives Impact from Preserve.
+bool DrivesImpact(std::int32_t index) {
+    return index == param::Relation || index == param::Impact || index == param::Preserve;
+}
+
 template <std::size_t N> const char* Lookup(const char* const (&texts)[N], std::int32_t v) {
     return v >= 0 && static_cast<std::size_t>(v) < N ? texts[v] : nullptr;
 }
 
+void StoreNothing(TTestPlug&, std::int32_t, std::int32_t) {}
+std::string NoText(const TTestPlug&, std::int32_t) {
+    return {};
+}
+
 } // namespace
 
-// The parameter table: what a store does and which text a parameter shows, one record each.
-struct ParameterRecord {
-    void (*store)(TTestPlug& plug, std::int32_t v, std::int32_t max);
-    // The display text, or an empty string for none. Percent texts are sent separately.
-    std::string (*text)(const TTestPlug& plug, std::int32_t v);
-    bool percentText;
-
-    static void StoreNothing(TTestPlug&, std::int32_t, std::int32_t) {}
-    static std::string NoText(const TTestPlug&, std::int32_t) { return {}; }
-
-    static const ParameterRecord Table[kNumParams];
-};
-
+// Percent texts are the host's (ShowPercentHint), so their records have no text of their own.
 const ParameterRecord ParameterRecord::Table[kNumParams] = {
-    // 0 Gain
-    {[](TTestPlug& p, std::int32_t v, std::int32_t) {
+    {param::Gain, "^b^aGain", 0, 160, 127, 127,
+     [](TTestPlug& p, std::int32_t v, std::int32_t) {
          p.engine_.GainFactor.store(static_cast<float>(v * 0.007874015748031496),
                                     std::memory_order_relaxed);
      },
-     NoText, true},
-    // 1 Dry/Wet
-    {[](TTestPlug& p, std::int32_t v, std::int32_t max) {
+     NoText},
+    {param::DryWet, "^b^aDry/Wet", 0, 128, 64, 0,
+     [](TTestPlug& p, std::int32_t v, std::int32_t max) {
          p.engine_.DryLevel.store(Quotient(double(max) - double(v), max),
                                   std::memory_order_relaxed);
          p.engine_.WetLevel.store(Quotient(v, max), std::memory_order_relaxed);
@@ -100,67 +98,58 @@ const ParameterRecord ParameterRecord::Table[kNumParams] = {
          const float dry = p.engine_.DryLevel.load(std::memory_order_relaxed) * 100.0f;
          const float wet = p.engine_.WetLevel.load(std::memory_order_relaxed) * 100.0f;
          return Fixed(dry, 1) + "% dry / " + Fixed(wet, 1) + "% wet";
-     },
-     false},
-    // 2 Steps
-    {[](TTestPlug& p, std::int32_t v, std::int32_t max) {
+     }},
+    {param::Steps, "^b^aSteps", 1, 32768, 1, 0,
+     [](TTestPlug& p, std::int32_t v, std::int32_t max) {
          p.engine_.StepCount.store(PowerSingle(32768.0f, 1.0f - Quotient(v, max)),
                                    std::memory_order_relaxed);
      },
      [](const TTestPlug& p, std::int32_t) {
          return Fixed(p.engine_.StepCount.load(std::memory_order_relaxed), 1) + " steps";
-     },
-     false},
-    // 3 Filter On/Off
-    {StoreNothing, NoText, false},
-    // 4 Filter type
-    {StoreNothing,
+     }},
+    {param::FilterOn, "^b^aFilter On/Off", 0, 1, 0, 0, StoreNothing, NoText},
+    {param::FilterType, "^b^aFilter type", 0, 4, 0, 0, StoreNothing,
      [](const TTestPlug&, std::int32_t v) {
          const char* text = Lookup(kFilterTypeTexts, v);
          return std::string(text ? text : "");
-     },
-     false},
-    // 5 Filter Resonance
-    {[](TTestPlug& p, std::int32_t v, std::int32_t max) {
+     }},
+    {param::FilterResonance, "^b^aFilter Resonance", 0, 65536, 32768, 0,
+     [](TTestPlug& p, std::int32_t v, std::int32_t max) {
          for (TStateVariableFilter& filter : p.filters_)
              filter.SetResonance(Quotient(v, max));
      },
-     NoText, false},
-    // 6 Filter Cutoff
-    {[](TTestPlug& p, std::int32_t v, std::int32_t max) {
+     NoText},
+    {param::FilterCutoff, "^b^aFilter Cutoff", 0, 65536, 32768, 0,
+     [](TTestPlug& p, std::int32_t v, std::int32_t max) {
          for (TStateVariableFilter& filter : p.filters_)
              filter.SetCutoff(Quotient(v, max));
      },
-     NoText, false},
-    // 7 Filter Position
-    {StoreNothing,
+     NoText},
+    {param::FilterPosition, "^b^aFilter Position", 0, 1, param::Pre, 0, StoreNothing,
      [](const TTestPlug&, std::int32_t v) {
          const char* text = Lookup(kPositionTexts, v);
          return std::string(text ? text : "");
-     },
-     false},
-    // 8 Relation
-    {[](TTestPlug& p, std::int32_t, std::int32_t) {
+     }},
+    {param::Relation, "^b^aRelation", 0, 3, param::NoRelation, 0,
+     [](TTestPlug& p, std::int32_t, std::int32_t) {
          p.ApplyRelation();
          p.PostRelationMessage();
      },
      [](const TTestPlug&, std::int32_t v) {
          const char* text = Lookup(kRelationTexts, v);
          return std::string(text ? text : "");
-     },
-     false},
-    // 9 Impact
-    {[](TTestPlug& p, std::int32_t v, std::int32_t max) {
+     }},
+    {param::Impact, "^b^aImpact", 0, 44100, 0, 0,
+     [](TTestPlug& p, std::int32_t v, std::int32_t max) {
          p.engine_.ImpactLength.store(
              PunchLength(v, max, p.engine_.RateFactor.load(std::memory_order_relaxed)),
              std::memory_order_relaxed);
      },
      [](const TTestPlug& p, std::int32_t) {
          return Fixed(p.engine_.ImpactLength.load(std::memory_order_relaxed), 0) + " samples";
-     },
-     false},
-    // 10 Preserve
-    {[](TTestPlug& p, std::int32_t v, std::int32_t max) {
+     }},
+    {param::Preserve, "^b^aPreserve", 0, 44100, 7500, 0,
+     [](TTestPlug& p, std::int32_t v, std::int32_t max) {
          p.engine_.PreserveLength.store(
              PunchLength(v, max, p.engine_.RateFactor.load(std::memory_order_relaxed)),
              std::memory_order_relaxed);
@@ -168,10 +157,8 @@ const ParameterRecord ParameterRecord::Table[kNumParams] = {
      },
      [](const TTestPlug& p, std::int32_t) {
          return Fixed(p.engine_.PreserveLength.load(std::memory_order_relaxed), 0) + " samples";
-     },
-     false},
-    // 11 Amount
-    {StoreNothing, NoText, true},
+     }},
+    {param::Amount, "^b^aAmount", 0, 65536, 0, 65536, StoreNothing, NoText},
 };
 
 TTestPlug::TTestPlug(VarnelHost* host, std::intptr_t tag) : TNativeVarnelPlug(host, tag) {
@@ -179,6 +166,10 @@ TTestPlug::TTestPlug(VarnelHost* host, std::intptr_t tag) : TNativeVarnelPlug(ho
     GrowScratch(kInitialScratchFrames);
 
     auto form = MakeComponent<TSynthEditorForm>();
+    // The engine reads ranges and defaults from the records alone: a resource that says
+    // otherwise would give the host one range and the knob another.
+    if (const std::string mismatch = ParameterMismatch(*form); !mismatch.empty())
+        throw std::logic_error("SynthForm.qfr does not match the parameters: " + mismatch);
     editor_ = form.get();
     EditorForm = std::move(form);
     editor_->Plug = this;
@@ -186,10 +177,8 @@ TTestPlug::TTestPlug(VarnelHost* host, std::intptr_t tag) : TNativeVarnelPlug(ho
     editorWindow_ = editor_->Handle();
     controlUpdateWindow_ = platform::CreateMessageWindow(&TTestPlug::ControlUpdateProc, this);
 
-    for (int i = 0; i < kNumParams; ++i) {
-        if (const TCustomSelector* control = editor_->ControlByTag(i))
-            paramValues_[i].store(control->Value(), std::memory_order_relaxed);
-    }
+    for (const ParameterRecord& record : ParameterRecord::Table)
+        paramValues_[record.index].store(record.defaultValue, std::memory_order_relaxed);
     for (int i = 0; i < Info.NumParams; ++i)
         HandleParameter(i, HandleParameter(i, 0, VARNEL_PF_READ), kStoreAndUpdate);
 
@@ -215,7 +204,7 @@ void TTestPlug::UpdateControl(std::int32_t index) {
     controlUpdatePending_[static_cast<std::size_t>(index)].store(false);
     editor_->ControlByTag(index)->ChangeValue(paramValues_[index].load(std::memory_order_relaxed),
                                               false);
-    if (index == 8 || index == 9 || index == 10)
+    if (DrivesImpact(index))
         SyncImpactControl();
 }
 
@@ -238,25 +227,24 @@ std::int32_t TTestPlug::HandleParameter(std::int32_t index, std::int32_t value,
                                         std::int32_t flags) {
     if (index < 0 || index >= kNumParams)
         return value;
-    TCustomSelector& control = *editor_->ControlByTag(index);
-    const ParameterRecord& entry = ParameterRecord::Table[index];
+    const ParameterRecord& record = ParameterRecord::Table[index];
 
     if (flags & VARNEL_PF_NORMALIZED) {
-        const double range = double(control.Max()) - double(control.Min());
+        const double range = double(record.max) - double(record.min);
         // Rounded before Min is added, so an odd half lands on the even step of the range itself.
         value = RoundToInt32(std::nearbyint(double(value) / VARNEL_NORMALIZED_MAX * range) +
-                             control.Min());
+                             record.min);
     }
     if (flags & VARNEL_PF_STORE) {
         paramValues_[index].store(value, std::memory_order_relaxed);
-        entry.store(*this, value, control.Max());
+        record.store(*this, value, record.max);
     } else if (flags & VARNEL_PF_READ) {
         value = paramValues_[index].load(std::memory_order_relaxed);
     }
     if (flags & VARNEL_PF_UPDATE_CONTROL) {
         if (std::this_thread::get_id() == editorThread_) {
-            control.ChangeValue(value, false);
-            if (index == 8 || index == 9 || index == 10)
+            editor_->ControlByTag(index)->ChangeValue(value, false);
+            if (DrivesImpact(index))
                 SyncImpactControl();
         } else {
             // The controls are not thread-safe: the editor's thread moves the control when it
@@ -276,30 +264,31 @@ std::int32_t TTestPlug::HandleParameter(std::int32_t index, std::int32_t value,
 }
 
 void TTestPlug::ShowParameterText(std::int32_t index, std::int32_t value) {
-    const ParameterRecord& entry = ParameterRecord::Table[index];
-    if (entry.percentText) {
-        ShowPercentHint(value, index == 0 ? 127 : editor_->ControlByTag(index)->Max());
+    const ParameterRecord& record = ParameterRecord::Table[index];
+    if (record.percentOf != 0) {
+        ShowPercentHint(value, record.percentOf);
         return;
     }
-    const std::string text = entry.text(*this, value);
+    const std::string text = record.text(*this, value);
     if (!text.empty())
         ShowHintMessage(Utf8ToUtf16(text));
 }
 
 void TTestPlug::ApplyRelation() {
-    const std::int32_t preserve = paramValues_[10].load(std::memory_order_relaxed);
-    switch (paramValues_[8].load(std::memory_order_relaxed)) {
-    case 1:
-        HandleParameter(9, preserve, VARNEL_PF_STORE);
+    const std::int32_t preserve = paramValues_[param::Preserve].load(std::memory_order_relaxed);
+    switch (paramValues_[param::Relation].load(std::memory_order_relaxed)) {
+    case param::ImpactIsPreserve:
+        HandleParameter(param::Impact, preserve, VARNEL_PF_STORE);
         break;
-    case 2:
+    case param::ImpactIsTwicePreserve:
         // A restored Preserve beyond the knob's range doubles with 32-bit wrap-around, never
         // with signed overflow.
-        HandleParameter(9, static_cast<std::int32_t>(static_cast<std::uint32_t>(preserve) * 2u),
+        HandleParameter(param::Impact,
+                        static_cast<std::int32_t>(static_cast<std::uint32_t>(preserve) * 2u),
                         VARNEL_PF_STORE);
         break;
-    case 3:
-        HandleParameter(9, preserve / 2, VARNEL_PF_STORE);
+    case param::ImpactIsHalfPreserve:
+        HandleParameter(param::Impact, preserve / 2, VARNEL_PF_STORE);
         break;
     default:
         break;
@@ -307,7 +296,8 @@ void TTestPlug::ApplyRelation() {
 }
 
 void TTestPlug::SyncImpactControl() {
-    editor_->ControlByTag(9)->ChangeValue(paramValues_[9].load(std::memory_order_relaxed), false);
+    editor_->ControlByTag(param::Impact)
+        ->ChangeValue(paramValues_[param::Impact].load(std::memory_order_relaxed), false);
 }
 
 void TTestPlug::PostRelationMessage() {
@@ -317,7 +307,7 @@ void TTestPlug::PostRelationMessage() {
 void TTestPlug::GetName(std::int32_t section, std::int32_t index, std::intptr_t, char* buffer) {
     if (section != 0 || index < 0 || index >= kNumParams || !buffer)
         return;
-    const std::string name = Utf16ToUtf8(LongHint(editor_->ControlByTag(index)->Hint()));
+    const std::string_view name = ParameterRecord::Table[index].name;
     // The host passes no size; every name fits in the buffer a host provides.
     const std::size_t length = std::min<std::size_t>(name.size(), VARNEL_NAME_SIZE - 1);
     std::memcpy(buffer, name.data(), length);
@@ -362,8 +352,9 @@ void TTestPlug::SetSampleRate(std::int32_t rate) {
     for (TStateVariableFilter& filter : filters_)
         filter.SetSampleRate(static_cast<float>(rate));
     engine_.RateFactor.store(Quotient(Renderer().SampleRate(), 44100), std::memory_order_relaxed);
-    HandleParameter(9, paramValues_[9].load(std::memory_order_relaxed), VARNEL_PF_STORE);
-    HandleParameter(10, paramValues_[10].load(std::memory_order_relaxed), VARNEL_PF_STORE);
+    for (const param::Index length : {param::Impact, param::Preserve})
+        HandleParameter(length, paramValues_[length].load(std::memory_order_relaxed),
+                        VARNEL_PF_STORE);
 }
 
 void TTestPlug::GrowScratch(std::int32_t frames) {

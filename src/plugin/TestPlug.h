@@ -6,6 +6,7 @@
 #include "platform/Messages.h"
 #include "platform/Types.h"
 #include "plugin/NativeVarnelPlug.h"
+#include "plugin/Parameters.h"
 
 #include <array>
 #include <atomic>
@@ -16,10 +17,6 @@
 namespace varnel {
 
 class TSynthEditorForm;
-struct ParameterRecord;
-
-inline constexpr int kNumParams = 12;
-
 // The effect: twelve parameters, the render pipeline, the two filters, the state and the editor.
 // (The name is the one hosts and saved projects know the class by; it is no test double.)
 class TTestPlug final : public TNativeVarnelPlug, public TEditorPlug {
@@ -81,6 +78,8 @@ private:
     void RenderChunk(const StereoFrame* source, StereoFrame* destination, std::int32_t count);
     void Squarize(StereoFrame* frames, std::int32_t count) const;
     void Punch(StereoFrame* frames, std::int32_t count);
+    // Takes a puncher reset that another thread asked for.
+    bool ResetPending();
 
     std::array<std::atomic<std::int32_t>, kNumParams> paramValues_{};
     Engine engine_;
@@ -94,6 +93,8 @@ private:
     // flag and applied when the puncher next runs, which nothing before it can tell apart.
     TPuncher puncher_;
     std::atomic<bool> punchResetPending_{false};
+    FlushTrend flushTrend_;     // the render's alone
+    PuncherGains puncherGains_; // the render's alone
 
     std::unique_ptr<StereoFrame[]> scratch_;
     std::int32_t scratchCapacity_ = 0;

@@ -21,13 +21,21 @@ bool SquarizeRuns(float steps) {
 
 } // namespace
 
+bool TTestPlug::ResetPending() {
+    // The exchange is a locked instruction, dear at one-frame blocks; the plain load that comes
+    // first is not. A reset asked for in between is taken by the next block, as it would be
+    // anyway after the exchange.
+    return punchResetPending_.load(kRelaxed) && punchResetPending_.exchange(false, kRelaxed);
+}
+
 void TTestPlug::RenderBlock(StereoFrame* source, StereoFrame* destination, std::int32_t count) {
     if (count <= 0)
         return;
     if (CopyIfSilent(source, destination, count))
         return;
-    const std::int32_t position = paramValues_[7].load(kRelaxed);
-    if (paramValues_[3].load(kRelaxed) != 0 && (position == 0 || position == 1)) {
+    const std::int32_t position = paramValues_[param::FilterPosition].load(kRelaxed);
+    if (paramValues_[param::FilterOn].load(kRelaxed) != 0 &&
+        (position == param::Pre || position == param::Post)) {
         RenderFiltered(source, destination, count, position);
         return;
     }
@@ -55,21 +63,25 @@ void TTestPlug::RenderChunk(const StereoFrame* source, StereoFrame* destination,
 void TTestPlug::RenderFiltered(const StereoFrame* source, StereoFrame* destination,
                                std::int32_t count, std::int32_t position) {
     WetPath path;
-    path.position = position == 0 ? WetPath::Position::Pre : WetPath::Position::Post;
-    path.filterType = paramValues_[4].load(kRelaxed);
+    path.position = position == param::Pre ? WetPath::Position::Pre : WetPath::Position::Post;
+    path.filterType = paramValues_[param::FilterType].load(kRelaxed);
     path.steps = engine_.StepCount.load(kRelaxed);
     path.squarize = SquarizeRuns(path.steps);
     path.impactLength = engine_.ImpactLength.load(kRelaxed);
     if (path.impactLength > 0.0f) {
-        if (punchResetPending_.exchange(false, kRelaxed))
+        if (ResetPending())
             puncher_.Reset();
         path.puncher = &puncher_.PhaseState();
         path.preserveLength = engine_.PreserveLength.load(kRelaxed);
-        path.amount = paramValues_[11].load(kRelaxed);
+        const std::int32_t amount = paramValues_[param::Amount].load(kRelaxed);
+        if (amount != puncherGains_.amount)
+            puncherGains_ = PuncherGains::For(amount);
+        path.gains = puncherGains_;
     }
     path.dryLevel = engine_.DryLevel.load(kRelaxed);
     path.wetLevel = engine_.WetLevel.load(kRelaxed);
     path.gain = engine_.GainFactor.load(kRelaxed);
+    path.flushes = &flushTrend_;
     RenderFilteredBlock(filters_[0], filters_[1], source, destination, count, path);
 }
 
@@ -83,10 +95,10 @@ void TTestPlug::Punch(StereoFrame* frames, std::int32_t count) {
     const float impactLength = engine_.ImpactLength.load(kRelaxed);
     if (!(impactLength > 0.0f))
         return;
-    if (punchResetPending_.exchange(false, kRelaxed))
+    if (ResetPending())
         puncher_.Reset();
     puncher_.Process(frames, count, impactLength, engine_.PreserveLength.load(kRelaxed),
-                     paramValues_[11].load(kRelaxed));
+                     paramValues_[param::Amount].load(kRelaxed));
 }
 
 } // namespace varnel

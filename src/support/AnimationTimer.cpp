@@ -66,6 +66,12 @@ bool RegisterFrameCallback(const FrameCallback& callback, bool callNow) {
     return status != 0;
 }
 
+bool FollowFrames(const FrameCallback& callback) {
+    if (Service() == nullptr)
+        Service() = platform::AcquireFrameClock();
+    return Service() != nullptr && Service()->RegisterFollower(callback) != 0;
+}
+
 bool UnregisterFrameCallback(const FrameCallback& callback) {
     return Service() != nullptr && Service()->UnregisterCallback(callback);
 }

@@ -13,6 +13,9 @@ using platform::FrameCallback;
 // Takes the service on first use; with callNow (and unless the service answers 2) the callback
 // runs once before this returns. False when the callback could not be registered.
 bool RegisterFrameCallback(const FrameCallback& callback, bool callNow);
+// A callback for the frames that others ask for: it needs none itself (a hook that has nothing
+// to animate), so alone it leaves the clock asleep. Never called at once.
+bool FollowFrames(const FrameCallback& callback);
 // False before the first registration of the module; otherwise whether it was registered.
 bool UnregisterFrameCallback(const FrameCallback& callback);
 bool UnregisterFrameCallbacksOf(const void* object);

@@ -6,6 +6,8 @@
 #include "platform/Cursor.h"
 #include "platform/Input.h"
 
+#include <cstdlib>
+
 namespace varnel::test {
 namespace {
 
@@ -171,8 +173,15 @@ TEST_F(VectorDigiWheelTest, TheBoxShowsTheTextOrThreeDotsAtTheNullValue) {
         return n;
     };
     EXPECT_GT(whiteIn(30, 75, 12, 30), 20);
-    // The arrows in the column at the right, darker than the box.
+    // The arrows in the column at the right, darker than the box, and big enough to show
+    // their colour (30 below the box's) on more than a row of a few pixels each.
     EXPECT_LT(Green(PixelAt(10 + 87 - 1 - 5, 10 + 7)), Green(box));
+    int inArrowColour = 0;
+    for (int y = 10; y < 32; ++y) {
+        for (int x = 10 + 87 - 14; x < 10 + 87; ++x)
+            inArrowColour += std::abs(int(Green(PixelAt(x, y))) - (int(Green(box)) - 30)) <= 2;
+    }
+    EXPECT_GE(inArrowColour, 12);
 
     // At the null value: no text in the middle, three faint dots at the right end of the text.
     EXPECT_EQ(whiteIn(30, 75, 38, 56), 0);

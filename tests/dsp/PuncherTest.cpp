@@ -26,7 +26,7 @@ std::vector<float> Gains(TPuncher& puncher, int frames, float impact, float pres
     return gains;
 }
 
-TEST(Puncher, WholeLengthsLastOneSampleLongerThanStated) {
+TEST(Puncher, WholeLengthsHoldEachPhaseForOneSampleMoreThanTheLength) {
     TPuncher puncher;
     const std::vector<float> expected = {1, 1, 1, 1, 0, 0, 0, 1, 1, 1, 1, 0, 0, 0, 1, 1};
     EXPECT_EQ(Gains(puncher, 16, 2.0f, 3.0f, 0), expected);

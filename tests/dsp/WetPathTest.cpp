@@ -23,7 +23,7 @@ void StageByStage(TStateVariableFilter& left, TStateVariableFilter& right, TPunc
     if (path.squarize)
         Squarize(wet.data(), n, path.steps);
     if (path.puncher)
-        puncher.Process(wet.data(), n, path.impactLength, path.preserveLength, path.amount);
+        puncher.Process(wet.data(), n, path.impactLength, path.preserveLength, path.gains.amount);
     if (path.position == WetPath::Position::Post)
         FilterStereoInPlace(left, right, wet.data(), n, path.filterType);
     MixDryWet(source.data(), wet.data(), destination.data(), n, path.dryLevel, path.wetLevel,
@@ -55,7 +55,7 @@ TEST(WetPath, OnePassMatchesTheStagesToTheBit) {
         path.steps = steps[trial % std::size(steps)];
         path.impactLength = lengths[random() % std::size(lengths)];
         path.preserveLength = lengths[random() % std::size(lengths)];
-        path.amount = static_cast<int32_t>(random() % 80000) - 5000;
+        path.gains = PuncherGains::For(static_cast<int32_t>(random() % 80000) - 5000);
         path.dryLevel = unit(random);
         path.wetLevel = 1.0f - path.dryLevel;
         path.gain = 2.0f * unit(random);
@@ -69,9 +69,12 @@ TEST(WetPath, OnePassMatchesTheStagesToTheBit) {
         }
         TPuncher onePuncher;
         TPuncher refPuncher;
+        // Every other pair of trials in the blend form of the flush, as after a quiet block.
+        const bool blendForm = (trial / 2) % 2 == 1;
+        FlushTrend trend;
 
         for (int block = 0; block < 4; ++block) {
-            const int n = size(random);
+            const int n = block == 1 ? 1 : size(random);   // one frame takes a path of its own
             const float scale = block == 2 ? 1e-7f : 1.0f; // near the flush threshold too
             Frames source(static_cast<std::size_t>(n));
             for (auto& frame : source)
@@ -86,6 +89,11 @@ TEST(WetPath, OnePassMatchesTheStagesToTheBit) {
             Frames out(source.size());
             WetPath onePass = path;
             onePass.puncher = punching ? &onePuncher.PhaseState() : nullptr;
+            if (blendForm) {
+                trend.Record(1, 1);
+                ASSERT_TRUE(trend.Frequent());
+                onePass.flushes = &trend;
+            }
             if (block == 3) { // in place
                 out = source;
                 RenderFilteredBlock(oneLeft, oneRight, out.data(), out.data(), n, onePass);

@@ -1,5 +1,6 @@
 // The editor's own painting and motion: the filter-position selector's background, cells and
 // fade, and the emblem.
+#include "PixelProbe.h"
 #include "controls/PaintBoxSelector.h"
 #include "editor/FilterPosLamp.h"
 #include "editor/InfoEmblem.h"
@@ -21,11 +22,7 @@
 namespace varnel {
 namespace {
 
-std::uint32_t PixelAt(const TDIB& dib, int x, int y) {
-    std::uint32_t v;
-    std::memcpy(&v, dib.Bits() + y * dib.Stride() + x * 4, 4);
-    return v;
-}
+using test::PixelAt;
 
 int FrameCallbacks() {
     platform::FrameClock* clock = platform::AcquireFrameClock();

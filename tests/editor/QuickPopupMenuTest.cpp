@@ -170,6 +170,8 @@ TEST_F(QuickPopupMenuTest, TheChosenItemRunsOnlyOnceTheMenuHasClosed) {
     EXPECT_FALSE(platform::IsWindow(window)) << "the window is freed by the time Popup returns";
 }
 
+// The control gets the whole click, press and release, whether the release came before the
+// menu had handled the press (a quick click, both queued for the menu) or after it.
 TEST_F(QuickPopupMenuTest, AClickOutsideClosesTheMenuAndReachesTheControlThere) {
     struct Case {
         const char* what;
@@ -183,25 +185,37 @@ TEST_F(QuickPopupMenuTest, AClickOutsideClosesTheMenuAndReachesTheControlThere) 
         {"another control, clicks eaten", {330, 230}, option(TQuickPopupOption::poEatClicks), 0},
         {"empty form", {200, 250}, 0, 0},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        otherPresses = 0;
-        menu->SetOptions(c.options);
-        const Point screen{100 + c.at.x, 100 + c.at.y};
-        bool closedByPress = false;
-        RunMenu({150, 150}, {
-                                [&] {
-                                    MoveMouse(screen);
-                                    PressButton(MouseButton::Left);
-                                },
-                                [&] { closedByPress = true; },
-                            });
-        ReleaseButton(MouseButton::Left);
-        platform::PumpMessages();
-        EXPECT_FALSE(closedByPress) << "the menu should have closed on the press";
-        EXPECT_FALSE(menu->Active());
-        EXPECT_EQ(otherPresses, c.pressesOnOther);
-        EXPECT_TRUE(events.empty());
+    int otherReleases = 0;
+    other->OnMouseUp = [&](TComponent&, TMouseButton, TShiftState, int, int) { ++otherReleases; };
+    for (const bool quick : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (quick ? ", quick click" : ""));
+            otherPresses = 0;
+            otherReleases = 0;
+            menu->SetOptions(c.options);
+            const Point screen{100 + c.at.x, 100 + c.at.y};
+            bool closedByPress = false;
+            RunMenu({150, 150}, {
+                                    [&] {
+                                        MoveMouse(screen);
+                                        PressButton(MouseButton::Left);
+                                        if (quick)
+                                            ReleaseButton(MouseButton::Left);
+                                    },
+                                    [&] { closedByPress = true; },
+                                });
+            if (!quick)
+                ReleaseButton(MouseButton::Left);
+            platform::PumpMessages();
+            EXPECT_FALSE(closedByPress) << "the menu should have closed on the press";
+            EXPECT_FALSE(menu->Active());
+            EXPECT_EQ(otherPresses, c.pressesOnOther);
+            if (c.pressesOnOther > 0) {
+                EXPECT_EQ(otherReleases, c.pressesOnOther);
+            }
+            EXPECT_EQ(platform::GetCapture(), 0u) << "nothing holds the mouse after the click";
+            EXPECT_TRUE(events.empty());
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // painted picture (written as PNG at 96 and 144 pixels per inch for a person to look at).
 #include "MenuFixture.h"
 
+#include "PixelProbe.h"
 #include "graphics/DIB.h"
 #include "graphics/PngWriter.h"
 #include "platform/FrameClock.h"
@@ -11,10 +12,6 @@
 
 namespace varnel::test {
 namespace {
-
-std::uint32_t PixelAt(const TDIB& dib, int x, int y) {
-    return *reinterpret_cast<const std::uint32_t*>(dib.PixelAddress(x, y));
-}
 
 class QuickPopupMenuWindowTest : public ::testing::Test {
 protected:

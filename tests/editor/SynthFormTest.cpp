@@ -11,6 +11,7 @@
 #include "controls/VectorWheel.h"
 #include "editor/SynthResModule.h"
 #include "framework/ClassRegistry.h"
+#include "framework/FormResourceParser.h"
 #include "framework/GlobalComponents.h"
 #include "graphics/DIB.h"
 #include "graphics/PngWriter.h"
@@ -21,8 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <filesystem>
-
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -52,7 +53,6 @@ protected:
         return *control;
     }
 
-private:
     std::vector<std::unique_ptr<TSynthEditorForm>> forms_;
 };
 
@@ -187,132 +187,139 @@ TEST_F(SynthFormTest, TheResourceLaysOutAllComponentsInZOrder) {
     }
 }
 
-// The property sets that several rows share, class by class.
-TEST_F(SynthFormTest, TheSharedPropertySetsReachEveryMember) {
-    using WO = TWheelOption;
-    const TSynthEditorForm& form = NewForm();
-    int knobs = 0, sliders = 0, smallLabels = 0, titles = 0, captions = 0, bevels = 0;
-    for (const TControl* control : form.SynthPanel().Controls()) {
-        SCOPED_TRACE(control->Name());
-        if (const auto* knob = dynamic_cast<const TVectorWheel*>(control)) {
-            ++knobs;
-            const TWheelOptions options = control->Name() == "RelationWheel"
-                                              ? TWheelOptions{WO::wwBigLine}
-                                              : TWheelOptions{WO::wwSmoothing, WO::wwBigLine};
-            EXPECT_EQ(knob->Options(), options) << "the relation knob is not smoothed";
-            EXPECT_EQ(knob->SlowMotionDiv(), 16);
-            EXPECT_EQ(knob->HotSideX(), 5);
-            EXPECT_EQ(knob->HotSideY(), 5);
-            EXPECT_EQ(knob->RailStyle(), TVectorWheelRailStyle::VWR_None);
-            EXPECT_EQ(knob->RailColor(), 5064767);
-            EXPECT_EQ(knob->RailRingColor(), clNone);
-            EXPECT_EQ(knob->StartAngle(), 4.263589859008789f);
-            EXPECT_EQ(knob->EndAngle(), 5.161188125610352f);
-            EXPECT_EQ(knob->PointerStyle(), TVectorWheelPointerStyle::VWP_LongLine);
-            EXPECT_EQ(knob->FillColor(), clWhite);
-            EXPECT_EQ(knob->FillPressedColor(), 3188991);
-            EXPECT_EQ(knob->GearColor(), -11712449);
-            EXPECT_EQ(knob->CapColor(), 5921369);
-            EXPECT_EQ(knob->GearSize(), 0.9f);
-            EXPECT_EQ(knob->CapSize(), 1.0f);
-            EXPECT_EQ(knob->GearShadowSize(), 0.1f);
-            EXPECT_EQ(knob->CapShadowSize(), 0.2f);
-            EXPECT_EQ(knob->DentSize(), 0.1f);
-            EXPECT_TRUE(knob->ParentColor());
-        } else if (const auto* slider = dynamic_cast<const TVectorSlider*>(control)) {
-            ++sliders;
-            using VO = TVectorWheelOption;
-            EXPECT_EQ(slider->Cursor(), platform::cursor::HandPoint);
-            EXPECT_EQ(slider->Options(),
-                      (TWheelOptions{WO::wwSmoothing, WO::wwNoPress, WO::wwBigLine}));
-            EXPECT_EQ(slider->SlowMotionDiv(), 16);
-            EXPECT_EQ(slider->VectorOptions(),
-                      (TVectorWheelOptions{VO::vwSnapRuler, VO::vwSnapHandle, VO::vwFillRail}));
-            EXPECT_EQ(slider->RulerSmallSteps(), 1);
-            EXPECT_EQ(slider->RulerBigSteps(), 8);
-            EXPECT_EQ(slider->RailColor(), 8553090);
-            EXPECT_EQ(slider->RailRingColor(), clNone);
-            EXPECT_EQ(slider->HandleColor(), 9932427);
-            EXPECT_EQ(slider->RailSize(), 2);
-            EXPECT_EQ(slider->RailPressedSize(), 2);
-            EXPECT_EQ(slider->RailOutline(), 1.0f);
-            EXPECT_EQ(slider->HandleSize(), 27);
-            EXPECT_EQ(slider->HandleSizeAspect(), 0.6f);
-            EXPECT_EQ(slider->HandleMiddle(), 0.7f);
-            EXPECT_EQ(slider->HandleCornerAspect(), 1.0f);
-            EXPECT_EQ(slider->ShadowSize(), 0.2f);
-            EXPECT_EQ(slider->RulerStyle(), TVectorSliderRulerStyle::VSRU_RulerIn);
-            EXPECT_EQ(slider->RailStyle(), TVectorSliderRailStyle::VSR_Carved);
-            EXPECT_EQ(slider->HandleStyle(), TVectorSliderHandleStyle::VSH_ClassicAlt);
-            EXPECT_EQ(slider->FXWhen(), TFXWhen::FX_OnDemand);
-        } else if (const auto* label = dynamic_cast<const TQuickLabel*>(control)) {
-            using LO = TQuickLabelOption;
-            const TQuickFont& font = label->QuickFont();
-            const std::string& name = control->Name();
-            if (name == "SquarizeLabel" || name == "PuncherLabel" || name == "VarnelLabel" ||
-                name == "QuillonLabel") {
-                ++titles;
-                EXPECT_TRUE(label->Enabled()) << "titles are drawn at full strength";
-                EXPECT_EQ(label->Options(),
-                          (TQuickLabelOptions{LO::loVCenterUpper, LO::loEndEllipsis,
-                                              LO::loTransparent, LO::loNoClicks, LO::loNoMoveUp}));
-                EXPECT_EQ(label->Color(), 4013373);
-                EXPECT_EQ(font.Name(), "Arial");
-                EXPECT_EQ(font.Weight(), 0.5f);
-                EXPECT_EQ(font.Filter(), TQuickFontFilter::Smoother);
-                EXPECT_EQ(font.XSpacing(), 0.5);
-                EXPECT_EQ(font.Color(), 15395562);
-            } else {
-                ++smallLabels;
-                EXPECT_FALSE(label->Enabled()) << "shown with the disabled fade";
-                EXPECT_EQ(label->Alignment(), TAlignment::taCenter);
-                EXPECT_EQ(label->Options(),
-                          (TQuickLabelOptions{LO::loVCenterUpper, LO::loTransparent, LO::loNoClicks,
-                                              LO::loNoMoveUp}));
-                EXPECT_EQ(label->Color(), clWhite);
-                EXPECT_EQ(font.Color(), clWhite);
-            }
-        } else if (const auto* button = dynamic_cast<const TQuickBtn*>(control)) {
-            if (control->Name() == "InfoBtn") {
-                EXPECT_EQ(button->Options(), TTransBtnOptions{});
-                EXPECT_EQ(button->Style(), TBtnFrameStyle::FS_VectorTransparent);
-                EXPECT_EQ(button->Spacing(), 0);
-                EXPECT_TRUE(button->ParentColor());
-                EXPECT_TRUE(button->OnPaint) << "the emblem";
-                continue;
-            }
-            using BO = TTransBtnOption;
-            ++captions;
-            EXPECT_EQ(button->Cursor(), platform::cursor::Arrow);
-            EXPECT_EQ(button->Color(), 5921369);
-            EXPECT_EQ(button->Options(),
-                      (TTransBtnOptions{BO::tbAutoSize, BO::tbTransparent, BO::tbHighlight}));
-            EXPECT_EQ(button->Options2(), TTransBtnOptions2{});
-            EXPECT_EQ(button->Style(), TBtnFrameStyle::FS_SoberPlain);
-            EXPECT_EQ(button->Spacing(), 6);
-            EXPECT_EQ(button->TextAlign(), TTextAlign::ttaLeft);
-            EXPECT_EQ(button->AccelKey(), 0);
-            EXPECT_EQ(button->TopLeftCorner(), TBtnCornerStyle::BC_Rounded_Medium);
-            EXPECT_EQ(button->BottomLeftCorner(), TBtnCornerStyle::BC_Rounded_Medium);
-            EXPECT_EQ(button->TopRightCorner(), TBtnCornerStyle::BC_Drop_In_H);
-            EXPECT_EQ(button->BottomRightCorner(), TBtnCornerStyle::BC_Drop_In_H);
-            EXPECT_EQ(button->QuickFont().Color(), clWhite);
-            EXPECT_EQ(button->PopupAlign(), TPopupAlign::Popup_Bottom);
-            EXPECT_EQ(button->PopupButton(), TMouseButton::mbLeft);
-            EXPECT_FALSE(button->OnClick) << "captions do nothing when clicked";
-            EXPECT_EQ(button->Max(), 1);
-        } else if (const auto* bevel = dynamic_cast<const TVectorBevel*>(control)) {
-            ++bevels;
-            EXPECT_EQ(bevel->Style(), TVectorBevelStyle::VB_Plain);
-            EXPECT_EQ(bevel->Color(), 7894902);
+// A form resource written back from its parsed tree: every object with the lines it ends up
+// with, the presets' lines written out where they are used.
+std::string Quoted(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\t')
+            out += "\\t";
+        else
+            out += c;
+    }
+    return out + "\"";
+}
+
+std::string Written(const FormValue& v) {
+    using K = FormValue::Kind;
+    switch (v.kind) {
+    case K::Integer:
+        return std::to_string(v.integer);
+    case K::Float: {
+        // The shortest text that reads back as the same double, with the '.' a float needs.
+        char buffer[64];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, v.number).ptr;
+        std::string text(buffer, end);
+        if (text.find_first_of(".e") == std::string::npos)
+            text += ".0";
+        return text;
+    }
+    case K::String:
+        return Quoted(v.text);
+    case K::Identifier:
+        return v.text;
+    case K::Set:
+    case K::Tuple: {
+        std::string out = v.kind == K::Set ? "[" : "(";
+        for (std::size_t n = 0; n < v.items.size(); ++n)
+            out += (n ? ", " : "") + Written(v.items[n]);
+        return out + (v.kind == K::Set ? "]" : ")");
+    }
+    }
+    return {};
+}
+
+void Write(const FormObject& object, const std::string& indent, std::string& out) {
+    out += indent + "object " + object.name + ": " + object.className + "\n";
+    for (const FormProperty& p : object.properties)
+        out += indent + "  " + p.path + " = " + Written(p.value) + "\n";
+    for (const FormObject& child : object.children)
+        Write(child, indent + "  ", out);
+    out += indent + "end\n";
+}
+
+// The same tree, line numbers aside.
+bool SameTree(const FormValue& a, const FormValue& b) {
+    if (a.kind != b.kind || a.integer != b.integer || a.number != b.number || a.text != b.text ||
+        a.items.size() != b.items.size())
+        return false;
+    for (std::size_t n = 0; n < a.items.size(); ++n)
+        if (!SameTree(a.items[n], b.items[n]))
+            return false;
+    return true;
+}
+
+bool SameTree(const FormObject& a, const FormObject& b) {
+    if (a.name != b.name || a.className != b.className ||
+        a.properties.size() != b.properties.size() || a.children.size() != b.children.size())
+        return false;
+    for (std::size_t n = 0; n < a.properties.size(); ++n)
+        if (a.properties[n].path != b.properties[n].path ||
+            !SameTree(a.properties[n].value, b.properties[n].value))
+            return false;
+    for (std::size_t n = 0; n < a.children.size(); ++n)
+        if (!SameTree(a.children[n], b.children[n]))
+            return false;
+    return true;
+}
+
+// The panel on a window of its own, painted, as 32-bit pixels.
+std::vector<std::uint32_t> PanelPixels(TSynthEditorForm& form) {
+    TWPControlForm& panel = form.SynthPanel();
+    panel.SetParent(nullptr);
+    panel.SetBounds(40, 40, 279, 220);
+    panel.HandleNeeded();
+    panel.SetVisible(true);
+    platform::UpdateWindow(panel.Handle());
+    int width = 0;
+    int height = 0;
+    return platform::ReadWindowPixels(panel.Handle(), width, height);
+}
+
+// Writing the resource out without presets, every line where it takes effect, gives the same
+// tree and a form that matches the compiled-in one control for control and pixel for pixel: the
+// shared property sets reach every member that uses them, and nothing else.
+TEST_F(SynthFormTest, TheResourceWrittenOutWithoutPresetsGivesTheSameForm) {
+    const std::string_view original = TSynthEditorForm::ResourceText();
+    const FormObject tree = ParseFormResource(original, "SynthForm.qfr");
+    std::string written;
+    Write(tree, "", written);
+    ASSERT_EQ(written.find("use "), std::string::npos);
+    ASSERT_TRUE(SameTree(ParseFormResource(written, "written"), tree)) << written;
+
+    TSynthEditorForm& compiled = NewForm();
+    forms_.push_back(MakeComponent<TSynthEditorForm>(written));
+    TSynthEditorForm& fromText = *forms_.back();
+    const std::vector<TControl*>& a = compiled.SynthPanel().Controls();
+    const std::vector<TControl*>& b = fromText.SynthPanel().Controls();
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t n = 0; n < a.size(); ++n) {
+        SCOPED_TRACE(a[n]->Name());
+        EXPECT_EQ(b[n]->Name(), a[n]->Name());
+        EXPECT_EQ(b[n]->BoundsRect(), a[n]->BoundsRect());
+        EXPECT_EQ(b[n]->Hint(), a[n]->Hint());
+        EXPECT_EQ(b[n]->PopupMenu(), a[n]->PopupMenu());
+        const auto* sa = dynamic_cast<const TCustomSelector*>(a[n]);
+        const auto* sb = dynamic_cast<const TCustomSelector*>(b[n]);
+        ASSERT_EQ(sa == nullptr, sb == nullptr);
+        if (sa) {
+            EXPECT_EQ(sb->Min(), sa->Min());
+            EXPECT_EQ(sb->Max(), sa->Max());
+            EXPECT_EQ(sb->Value(), sa->Value());
+            EXPECT_EQ(sb->DefaultValue(), sa->DefaultValue());
         }
     }
-    EXPECT_EQ(knobs, 7);
-    EXPECT_EQ(sliders, 2);
-    EXPECT_EQ(smallLabels, 4);
-    EXPECT_EQ(titles, 4);
-    EXPECT_EQ(captions, 5);
-    EXPECT_EQ(bevels, 5);
+    const std::vector<std::uint32_t> expected = PanelPixels(compiled);
+    const std::vector<std::uint32_t> actual = PanelPixels(fromText);
+    ASSERT_EQ(actual.size(), expected.size());
+    std::size_t differing = 0;
+    for (std::size_t n = 0; n < expected.size(); ++n)
+        differing += actual[n] != expected[n];
+    EXPECT_EQ(differing, 0u) << "pixels that differ";
 }
 
 // The rows with settings of their own.
@@ -437,17 +444,10 @@ TEST_F(SynthFormTest, ValueControlsReportChangesToTheHostThenTheEngine) {
 // the position selector and the type wheel as the resource sets them up.
 TEST_F(SynthFormTest, ThePanelPaintsItsPlatesCaptionsAndSwitches) {
     TSynthEditorForm& form = NewForm();
-    TWPControlForm& panel = form.SynthPanel();
-    panel.SetParent(nullptr);
-    panel.SetBounds(40, 40, 279, 220);
-    panel.HandleNeeded();
-    panel.SetVisible(true);
-    platform::UpdateWindow(panel.Handle());
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> pixels = platform::ReadWindowPixels(panel.Handle(), width, height);
-    ASSERT_EQ(width, 279);
-    ASSERT_EQ(height, 220);
+    std::vector<std::uint32_t> pixels = PanelPixels(form);
+    const int width = 279;
+    const int height = 220;
+    ASSERT_EQ(pixels.size(), static_cast<std::size_t>(width * height));
     const auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; };
     {
         TDIB dib(width, height, 32, DIBMemory::MemoryOnly);

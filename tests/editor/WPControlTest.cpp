@@ -1,4 +1,5 @@
 // The editor panel on its own: the background it paints and how it scales to a display.
+#include "PixelProbe.h"
 #include "editor/SynthForm.h"
 #include "editor/SynthResModule.h"
 #include "editor/WPControlForm.h"
@@ -13,11 +14,7 @@
 namespace varnel {
 namespace {
 
-std::uint32_t PixelAt(const TDIB& dib, int x, int y) {
-    std::uint32_t v;
-    std::memcpy(&v, dib.Bits() + y * dib.Stride() + x * 4, 4);
-    return v;
-}
+using test::PixelAt;
 
 class WPControlTest : public ::testing::Test {
 protected:

@@ -147,13 +147,14 @@ TEST_F(ControlInput, DragTargetSearchFindsDisabledControls) {
     const Point overBoth{kOrigin.x + 50, kOrigin.y + 20};
     const Point overForm{kOrigin.x + 150, kOrigin.y + 80};
     b.SetEnabled(false);
-    EXPECT_EQ(FindDragTarget(overB, true), &b);
-    EXPECT_EQ(FindDragTarget(overB, false), &form);
-    EXPECT_EQ(FindDragTarget(overBoth, false), &a);
-    EXPECT_EQ(FindDragTarget(overForm, true), &form);
-    EXPECT_EQ(FindDragTarget({10, 10}, true), nullptr) << "no window of ours there";
+    EXPECT_EQ(FindDragTarget(overB, {.disabled = true}), &b);
+    EXPECT_EQ(FindDragTarget(overB), &form);
+    EXPECT_EQ(FindDragTarget(overBoth), &a);
+    EXPECT_EQ(FindDragTarget(overForm, {.disabled = true}), &form);
+    EXPECT_EQ(FindDragTarget({10, 10}, {.disabled = true}), nullptr) << "no window of ours there";
     b.SetVisible(false);
-    EXPECT_EQ(FindDragTarget(overB, true), &form) << "hidden controls are never found";
+    EXPECT_EQ(FindDragTarget(overB, {.disabled = true}), &form)
+        << "hidden controls are never found";
 }
 
 TEST_F(ControlInput, OnlyTheRightClickedControlOpensItsContextMenu) {

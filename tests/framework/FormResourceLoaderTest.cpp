@@ -130,6 +130,23 @@ struct ErrorCase {
     std::string message;
 };
 
+// The load throws the message, naming the resource, and leaves no component, no loaded step,
+// no loading flag and no waiting reference behind.
+void ExpectTheLoadFailsAndLeavesNothing(const ErrorCase& c) {
+    TTestForm form;
+    try {
+        LoadFormResource(form, c.text, "E.qfr");
+        ADD_FAILURE() << "no error for:\n" << c.text;
+    } catch (const EFormResourceError& e) {
+        EXPECT_EQ(std::string(e.what()), c.message);
+        EXPECT_EQ(e.Resource(), "E.qfr");
+    }
+    EXPECT_TRUE(form.Components().empty()) << c.message;
+    EXPECT_TRUE(form.loaded.empty()) << c.message;
+    EXPECT_FALSE(form.Loading()) << c.message;
+    EXPECT_EQ(PendingReferenceCount(), 0u) << c.message;
+}
+
 // A form with a menu M and a control K whose property lines start at line 5.
 std::string FormWith(std::string_view lines) {
     return "object TestForm: TTestForm\n  object M: TTestMenu\n  end\n"
@@ -194,20 +211,8 @@ TEST_F(FormResourceLoader, ErrorsNameResourceLineAndNameAndLeaveNothingBehind) {
         {FormWith("Link = Elsewhere.Menu\n    Count = x"),
          "E.qfr:6: bad value for Count" + k + ": expected an integer"},
     };
-    for (const ErrorCase& c : cases) {
-        TTestForm form;
-        try {
-            LoadFormResource(form, c.text, "E.qfr");
-            ADD_FAILURE() << "no error for:\n" << c.text;
-        } catch (const EFormResourceError& e) {
-            EXPECT_EQ(std::string(e.what()), c.message);
-            EXPECT_EQ(e.Resource(), "E.qfr");
-        }
-        EXPECT_TRUE(form.Components().empty()) << c.message;
-        EXPECT_TRUE(form.loaded.empty()) << c.message;
-        EXPECT_FALSE(form.Loading()) << c.message;
-        EXPECT_EQ(PendingReferenceCount(), 0u) << c.message;
-    }
+    for (const ErrorCase& c : cases)
+        ExpectTheLoadFailsAndLeavesNothing(c);
 }
 
 TEST_F(FormResourceLoader, ReferenceIntoARegisteredModuleIsChecked) {
@@ -219,16 +224,8 @@ TEST_F(FormResourceLoader, ReferenceIntoARegisteredModuleIsChecked) {
         {FormWith("Buddy = TestModule.Menu"),
          "E.qfr:5: component 'TestModule.Menu' for Buddy" + k + " is not a TTestControl"},
     };
-    for (const ErrorCase& c : cases) {
-        TTestForm form;
-        try {
-            LoadFormResource(form, c.text, "E.qfr");
-            ADD_FAILURE() << "no error for:\n" << c.text;
-        } catch (const EFormResourceError& e) {
-            EXPECT_EQ(std::string(e.what()), c.message);
-        }
-        EXPECT_TRUE(form.Components().empty());
-    }
+    for (const ErrorCase& c : cases)
+        ExpectTheLoadFailsAndLeavesNothing(c);
 }
 
 TEST_F(FormResourceLoader, FailedModuleLoadIsNotRegistered) {

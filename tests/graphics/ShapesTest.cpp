@@ -250,7 +250,7 @@ TEST(ShapesTest, DiscsHaveNoGapsAndStayInside) {
     }
 }
 
-// The stated coverage models, pixel by pixel over a generous box, as the reference for the
+// The coverage models written out pixel by pixel over a generous box, as the reference for the
 // routines' row spans and skipped holes.
 uint8_t RingReference(float x, float y, float cx, float cy, float rIn, float rOut) {
     const float d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);

@@ -291,9 +291,23 @@ TEST_F(TextTest, SettingsChangeTheGlyphs) {
             ASSERT_TRUE(p == 0 || p == kWhite) << x << "," << y;
         }
     }
+    // Smoother fits the outlines to the pixel rows only; its edges stay as crisp as the plain
+    // ones (a blur spreads every stem over its neighbours and leaves few solid pixels).
+    const auto solidPixels = [](TQuickFont& f) {
+        TDIB dib(200, 60);
+        TRectD r{10, 10, 190, 50};
+        dib.DrawText(f, u"FILTER", r, 0, kWhite, 256);
+        int solid = 0;
+        for (int y = 0; y < 60; ++y) {
+            for (int x = 0; x < 200; ++x)
+                solid += (PixelAt(dib, x, y) >> 24) == 255;
+        }
+        return solid;
+    };
     TQuickFont smooth = plain;
     smooth.SetFilter(TQuickFontFilter::Smoother);
-    EXPECT_GT(inkOf(smooth, u"Filter").second.Width(), plainBox.Width());
+    EXPECT_LE(inkOf(smooth, u"Filter").second.Width(), plainBox.Width() + 1);
+    EXPECT_GE(solidPixels(smooth), solidPixels(plain) * 8 / 10);
 }
 
 TEST_F(TextTest, ShadowAndGlowFilters) {

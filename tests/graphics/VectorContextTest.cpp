@@ -188,7 +188,8 @@ TEST(VectorContextTest, GradientTableHelpers) {
     EXPECT_EQ(table[0], 0xFF000000u);
     EXPECT_EQ(table[255], 0xFFFFFF00u);
     EXPECT_EQ(table[51], 0xFF333300u); // straight blend: 255 * 51 / 255
-    // Bent profiles keep their end entries and bend the middle the stated way.
+    // Bent profiles keep their end entries and move the middle off the straight blend, each
+    // profile and curve its own way.
     struct Bend {
         double profile;
         int curve;

@@ -1,3 +1,4 @@
+#include "BlockedLoop.h"
 #include "TestWindow.h"
 
 #include "platform/Headless.h"
@@ -165,10 +166,8 @@ TEST(MessageQueue, FullQueueRefusesThenRecovers) {
 
 TEST(MessageQueue, PostFromAnotherThreadWakesABlockedGetMessage) {
     TestWindow w;
-    std::thread poster([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        PostMessage(w.handle, WM_USER + 5, 0, 0);
-    });
+    std::thread poster =
+        varnel::test::OnceTheLoopBlocks([&] { PostMessage(w.handle, WM_USER + 5, 0, 0); });
     Message msg;
     ASSERT_TRUE(GetMessage(msg));
     EXPECT_EQ(msg.message, WM_USER + 5u);
@@ -297,10 +296,8 @@ TEST(MessageQueue, EveryIdleHandlerRunsOnceAndEachLeavesOnItsOwn) {
     ASSERT_TRUE(GetMessage(msg));
     EXPECT_EQ(calls.size(), 2u) << "not idle while a message is there";
     // GetMessage runs the idle handlers before it would block.
-    std::thread poster([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        PostMessage(w.handle, WM_USER + 1, 0, 0);
-    });
+    std::thread poster =
+        varnel::test::OnceTheLoopBlocks([&] { PostMessage(w.handle, WM_USER + 1, 0, 0); });
     ASSERT_TRUE(GetMessage(msg));
     poster.join();
     EXPECT_EQ(calls, (std::vector<int>{1, 2, 2}));

@@ -1,8 +1,8 @@
+#include "BlockedLoop.h"
 #include "TestWindow.h"
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <thread>
 
 namespace varnel::platform {
@@ -113,42 +113,13 @@ TEST(Paint, HiddenWindowsWaitAndResizingRepaintsAll) {
 TEST(Paint, InvalidatingFromAnotherThreadWakesTheOwner) {
     PaintingWindow w({0, 0, 8, 8}, true);
     PumpMessages();
-    std::thread other([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        InvalidateRect(w.handle, nullptr);
-    });
+    std::thread other = varnel::test::OnceTheLoopBlocks([&] { InvalidateRect(w.handle, nullptr); });
     Message msg;
     ASSERT_TRUE(GetMessage(msg));
     EXPECT_EQ(msg.message, WM_PAINT);
     DispatchMessage(msg);
     other.join();
     EXPECT_EQ(w.requests.size(), 2u);
-}
-
-TEST(Region, MatchesAPixelGridUnderRandomEdits) {
-    std::mt19937 rng(7);
-    std::uniform_int_distribution<int> coord(0, 24);
-    for (int round = 0; round < 40; ++round) {
-        Region region;
-        bool grid[24][24] = {};
-        for (int step = 0; step < 12; ++step) {
-            int x0 = coord(rng), x1 = coord(rng), y0 = coord(rng), y1 = coord(rng);
-            const Rect r{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
-            const bool add = step % 3 != 2;
-            add ? region.Add(r) : region.Subtract(r);
-            for (int y = r.top; y < r.bottom; ++y)
-                for (int x = r.left; x < r.right; ++x)
-                    grid[y][x] = add;
-        }
-        long long expected = 0;
-        for (int y = 0; y < 24; ++y) {
-            for (int x = 0; x < 24; ++x) {
-                expected += grid[y][x];
-                ASSERT_EQ(region.Contains({x, y}), grid[y][x]) << x << "," << y;
-            }
-        }
-        ASSERT_EQ(region.Area(), expected) << "rectangles overlap";
-    }
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "BlockedLoop.h"
 #include "TestWindow.h"
 
 #include "platform/Census.h"
@@ -57,10 +58,7 @@ TEST(UiTimers, TicksOnTheVirtualClockAndMergeWhenLate) {
 TEST(UiTimers, AGetMessageWaitingForATimerWakesWhenTheClockMoves) {
     TestWindow w;
     SetTimer(w.handle, 1, 20);
-    std::thread clock([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        headless::AdvanceClock(20);
-    });
+    std::thread clock = varnel::test::OnceTheLoopBlocks([] { headless::AdvanceClock(20); });
     Message msg;
     ASSERT_TRUE(GetMessage(msg));
     EXPECT_EQ(msg.message, WM_TIMER);
@@ -176,6 +174,49 @@ TEST(TimerQueueTimers, EndIdleWorkersEndsAnIdleWorkerOnly) {
     headless::AdvanceClock(20);
     EXPECT_EQ(calls.Times().size(), 3u) << "no worker ran the timer made after the end";
     EXPECT_TRUE(DeleteTimerQueueTimer(t));
+}
+
+// Followers run on the frames that a plain callback asks for and never start the clock alone:
+// an editor with nothing moving keeps the process asleep.
+TEST(FrameClockFollowers, RunOnlyWhileAPlainCallbackDrivesTheClock) {
+    FrameClock* clock = AcquireFrameClock();
+    ASSERT_NE(clock, nullptr);
+    const int timers = TakeCensus().threadTimers;
+    int followed = 0;
+    int driven = 0;
+    const FrameCallback follower{[](void* counter, std::uintptr_t, std::uintptr_t, std::uintptr_t) {
+                                     ++*static_cast<int*>(counter);
+                                 },
+                                 &followed};
+    const FrameCallback driver{[](void* counter, std::uintptr_t, std::uintptr_t, std::uintptr_t) {
+                                   ++*static_cast<int*>(counter);
+                               },
+                               &driven};
+
+    ASSERT_EQ(clock->RegisterFollower(follower), 1);
+    EXPECT_EQ(TakeCensus().threadTimers, timers) << "a follower alone starts nothing";
+    ASSERT_EQ(clock->RegisterCallback(driver), 1);
+    EXPECT_EQ(TakeCensus().threadTimers, timers + 1);
+    for (int i = 0; i < 3; ++i) {
+        headless::AdvanceClock(clock->TickInterval());
+        PumpMessages();
+    }
+    EXPECT_EQ(driven, 3);
+    EXPECT_EQ(followed, 3) << "every frame that runs";
+
+    EXPECT_TRUE(clock->UnregisterCallback(driver));
+    EXPECT_EQ(TakeCensus().threadTimers, timers) << "followers alone let the clock stop";
+    headless::AdvanceClock(10 * clock->TickInterval());
+    PumpMessages();
+    EXPECT_EQ(followed, 3);
+
+    // Registered again as a plain callback, a follower drives the clock itself.
+    EXPECT_EQ(clock->RegisterCallback(follower), 2);
+    EXPECT_EQ(TakeCensus().threadTimers, timers + 1);
+    EXPECT_TRUE(clock->UnregisterCallback(follower));
+    EXPECT_EQ(TakeCensus().threadTimers, timers);
+    EXPECT_EQ(clock->CallbackCount(), 0);
+    clock->ReleaseService();
 }
 
 // The census counts what a module may leave behind: windows, both kinds of timers, frame

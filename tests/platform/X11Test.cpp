@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace varnel::platform {
 namespace {
@@ -35,7 +36,19 @@ protected:
             return;
         display = xvfb->Display();
         started = true;
+        // The host's handler, there before the runtime starts (its first use, in a test).
+        XSetErrorHandler(&HostsErrorHandler);
     }
+
+    static int HostsErrorHandler(::Display* d, XErrorEvent* error) {
+        hostsErrors.push_back({d, error->error_code});
+        return 0;
+    }
+    struct HostsError {
+        ::Display* display;
+        int code;
+    };
+    static inline std::vector<HostsError> hostsErrors;
 
     static void TearDownTestSuite() { xvfb.reset(); }
 
@@ -233,7 +246,7 @@ TEST_F(X11Test, TheCursorIsWarpedHiddenClippedAndCaptured) {
     XCloseDisplay(other);
 }
 
-TEST_F(X11Test, AParentThatIsNoWindowDoesNotEndTheProcess) {
+TEST_F(X11Test, AParentThatIsNoWindowDoesNotEndTheProcessNorPrintAnError) {
     TestWindow editor(0, {0, 0, 20, 20}, true);
     const WindowHandle bogus = AttachForeignWindow(0x3FFFFF);
     testing::internal::CaptureStderr();
@@ -251,8 +264,23 @@ TEST_F(X11Test, AParentThatIsNoWindowDoesNotEndTheProcess) {
     EXPECT_TRUE(IsWindow(editor.handle));
     EXPECT_EQ(GetParent(editor.handle), bogus);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("X error ignored"), std::string::npos) << err;
+    EXPECT_EQ(err.find("X error"), std::string::npos) << err;
     ForgetForeignWindow(bogus);
+}
+
+// The runtime's handler keeps errors of our own windows quiet and hands those of the host's
+// connections to the handler that was there before.
+TEST_F(X11Test, AnXErrorOnTheHostsConnectionReachesTheHostsHandler) {
+    TestWindow ours(0, {0, 0, 20, 20}, true);
+    ::Display* host = XOpenDisplay(display.c_str());
+    ASSERT_NE(host, nullptr);
+    hostsErrors.clear();
+    XMapWindow(host, 0x3FFFFE); // no such window
+    XSync(host, False);
+    ASSERT_EQ(hostsErrors.size(), 1u);
+    EXPECT_EQ(hostsErrors[0].display, host);
+    EXPECT_EQ(hostsErrors[0].code, BadWindow);
+    XCloseDisplay(host);
 }
 
 // Under x11 the clock is the real one: timers must wake a sleeping loop by themselves.

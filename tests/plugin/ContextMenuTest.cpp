@@ -1,6 +1,7 @@
 // The value controls' context menu of the effect's editor: opened by a right click on the
 // embedded editor, filled with the host's entries, and what its choices send to host and engine.
 #include "../editor/MenuFixture.h"
+#include "HostWindow.h"
 #include "PlugFixture.h"
 #include "editor/QuickMenuProp.h"
 #include "editor/SynthForm.h"
@@ -38,16 +39,7 @@ const Entries kWorkstationEntries = {{"Show automation", 0},
 // One instance's editor embedded into a visible window of the host.
 struct ShownEditor {
     ShownEditor(host::TestHost& host, std::intptr_t tag, int x)
-        : plug(std::make_unique<TTestPlug>(host.Raw(), tag)) {
-        platform::WindowCreateInfo info;
-        info.proc = [](void*, platform::WindowHandle, std::uint32_t, std::uintptr_t,
-                       std::intptr_t) -> std::intptr_t { return 0; };
-        info.x = x;
-        info.y = 100;
-        info.width = 300;
-        info.height = 250;
-        info.visible = true;
-        window = platform::CreateWindow(info);
+        : plug(std::make_unique<TTestPlug>(host.Raw(), tag)), window(test::CreateHostWindow(x)) {
         plug->HandleRequest(VARNEL_REQ_EDITOR, 0, static_cast<std::intptr_t>(window));
         platform::PumpMessages();
     }
@@ -66,7 +58,7 @@ struct ShownEditor {
     }
 
     std::unique_ptr<TTestPlug> plug;
-    platform::WindowHandle window = 0;
+    platform::WindowHandle window;
 };
 
 class ContextMenu : public ::testing::Test {
@@ -101,7 +93,7 @@ protected:
         platform::PumpMessages();
         return script.StepsRun() == count;
     }
-    // A host code for the open menu (request 23).
+    // A host code for the open menu (VARNEL_REQ_MENU_KEY).
     Step HostKey(std::int32_t code, std::intptr_t amount = 1) const {
         return [this, code, amount] {
             editor->plug->HandleRequest(VARNEL_REQ_MENU_KEY, code, amount);
@@ -191,10 +183,14 @@ TEST_F(ContextMenu, ResetGivesTheDefaultToHostAndEngineAfterTheMenuHasClosed) {
         std::vector<std::vector<std::int32_t>> edits;
     };
     const Case cases[] = {
-        {0, 40, 127, {Key('R')}, {{0, 127}}},           // the gain slider
-        {3, 1, 0, {HostKey(0), HostKey(10)}, {{3, 0}}}, // the filter switch
-        {7, 1, 1, {HostKey(0), HostKey(10)}, {}},       // no default
-        {6, 1000, 32768, {HostKey(13), HostKey(41), HostKey(10)}, {{6, 32768}}}, // up wraps
+        {param::Gain, 40, 127, {Key('R')}, {{param::Gain, 127}}},
+        {param::FilterOn, 1, 0, {HostKey(0), HostKey(10)}, {{param::FilterOn, 0}}},
+        {param::FilterPosition, 1, 1, {HostKey(0), HostKey(10)}, {}}, // no default
+        {param::FilterCutoff,
+         1000,
+         32768,
+         {HostKey(13), HostKey(41), HostKey(10)}, // up wraps
+         {{param::FilterCutoff, 32768}}},
     };
     std::int32_t atClose = -1;
     int closingTag = 0;
@@ -273,10 +269,9 @@ TEST_F(ContextMenu, AHostEntrySendsCodeZeroWithTheTagAndEntryNumberOfItsOwnInsta
 
 TEST_F(ContextMenu, AClickOutsideClosesTheMenuAndReachesThatControl) {
     int presses = 0;
-    editor->Control(0).OnMouseDown = [&](TComponent&, TMouseButton, TShiftState, int, int) {
-        ++presses;
-    };
-    const Point gain = editor->Centre(0);
+    editor->Control(param::Gain).OnMouseDown = [&](TComponent&, TMouseButton, TShiftState, int,
+                                                   int) { ++presses; };
+    const Point gain = editor->Centre(param::Gain);
     EXPECT_TRUE(RightClick(
         *editor, 6, {[&] { platform::headless::Click(platform::MouseButton::Left, gain); }}));
     EXPECT_EQ(TQuickPopupMenu::OpenMenu(), nullptr);

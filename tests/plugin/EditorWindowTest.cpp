@@ -1,5 +1,6 @@
 // The editor as a host shows it: embedded into the host's window and back, its picture, and
 // the keyboard, wheel and drags that reach it there.
+#include "HostWindow.h"
 #include "PlugFixture.h"
 #include "editor/SynthForm.h"
 #include "framework/WinControl.h"
@@ -28,20 +29,13 @@ protected:
 
     // A visible top-level window of the host at x, 100 that records the key messages it gets.
     platform::WindowHandle HostWindow(int x) {
-        platform::WindowCreateInfo info;
-        info.proc = [](void* context, platform::WindowHandle, std::uint32_t message,
-                       std::uintptr_t wParam, std::intptr_t) -> std::intptr_t {
+        const auto recordKeys = [](void* context, platform::WindowHandle, std::uint32_t message,
+                                   std::uintptr_t wParam, std::intptr_t) -> std::intptr_t {
             if (message == platform::WM_KEYDOWN)
                 static_cast<EditorWindow*>(context)->hostKeys.push_back(static_cast<int>(wParam));
             return 0;
         };
-        info.context = this;
-        info.x = x;
-        info.y = 100;
-        info.width = 300;
-        info.height = 250;
-        info.visible = true;
-        windows_.push_back(platform::CreateWindow(info));
+        windows_.push_back(test::CreateHostWindow(x, recordKeys, this));
         return windows_.back();
     }
 
@@ -83,8 +77,8 @@ TEST_F(EditorWindow, EmbeddingParkingAndEmbeddingAgainKeepsThePanelAndItsControl
     ASSERT_NE(panel, 0u);
     EXPECT_EQ(platform::GetParent(panel), first);
     EXPECT_TRUE(platform::IsWindowVisible(panel));
-    Control(6)->ChangeValue(1000, true);
-    Store(0, 40, VARNEL_PF_STORE | VARNEL_PF_UPDATE_CONTROL);
+    Control(param::FilterCutoff)->ChangeValue(1000, true);
+    Store(param::Gain, 40, VARNEL_PF_STORE | VARNEL_PF_UPDATE_CONTROL);
 
     Show(0);
     EXPECT_EQ(Panel(), panel) << "the handle stays valid while parked";
@@ -96,8 +90,8 @@ TEST_F(EditorWindow, EmbeddingParkingAndEmbeddingAgainKeepsThePanelAndItsControl
     EXPECT_EQ(Panel(), panel);
     EXPECT_EQ(platform::GetParent(panel), second);
     EXPECT_TRUE(platform::IsWindowVisible(panel));
-    EXPECT_EQ(Control(6)->Value(), 1000);
-    EXPECT_EQ(Control(0)->Value(), 40);
+    EXPECT_EQ(Control(param::FilterCutoff)->Value(), 1000);
+    EXPECT_EQ(Control(param::Gain)->Value(), 40);
 }
 
 // A host's window id is a number of the window system's (a 32-bit HWND, an X11 id): one that
@@ -173,7 +167,7 @@ TEST_F(EditorWindow, ThePictureShowsEachBevelAndTheSelectedLamp) {
     EXPECT_TRUE(lit(Rgb(pixels, request, pre, y)));
     EXPECT_TRUE(dark(Rgb(pixels, request, post, y)));
 
-    Store(7, 1, VARNEL_PF_STORE | VARNEL_PF_UPDATE_CONTROL);
+    Store(param::FilterPosition, 1, VARNEL_PF_STORE | VARNEL_PF_UPDATE_CONTROL);
     platform::PumpMessages();
     pixels = Picture(279, 220, request);
     EXPECT_TRUE(dark(Rgb(pixels, request, pre, y)));
@@ -183,12 +177,13 @@ TEST_F(EditorWindow, ThePictureShowsEachBevelAndTheSelectedLamp) {
 TEST_F(EditorWindow, HostAutomationMovesAControlWithoutAnEcho) {
     Show(HostWindow(0));
     host.ClearRecords();
-    Store(6, 12345, VARNEL_PF_STORE | VARNEL_PF_UPDATE_CONTROL);
-    Store(1, 65536 / 4, VARNEL_PF_STORE | VARNEL_PF_UPDATE_CONTROL | VARNEL_PF_NORMALIZED);
-    Store(7, 1, VARNEL_PF_STORE | VARNEL_PF_UPDATE_CONTROL);
-    EXPECT_EQ(Control(6)->Value(), 12345);
-    EXPECT_EQ(Control(1)->Value(), 32);
-    EXPECT_EQ(Control(7)->Value(), 1);
+    Store(param::FilterCutoff, 12345, VARNEL_PF_STORE | VARNEL_PF_UPDATE_CONTROL);
+    Store(param::DryWet, 65536 / 4,
+          VARNEL_PF_STORE | VARNEL_PF_UPDATE_CONTROL | VARNEL_PF_NORMALIZED);
+    Store(param::FilterPosition, 1, VARNEL_PF_STORE | VARNEL_PF_UPDATE_CONTROL);
+    EXPECT_EQ(Control(param::FilterCutoff)->Value(), 12345);
+    EXPECT_EQ(Control(param::DryWet)->Value(), 32);
+    EXPECT_EQ(Control(param::FilterPosition)->Value(), 1);
     EXPECT_FALSE(plug->Editor().FilterPosFading()) << "no fade for the host's change";
     EXPECT_TRUE(host.Edits().empty());
 }
@@ -197,16 +192,16 @@ TEST_F(EditorWindow, HostAutomationMovesAControlWithoutAnEcho) {
 TEST_F(EditorWindow, ARelationChosenInTheEditorDisablesTheImpactKnobOnceTheMessageArrives) {
     Show(HostWindow(0));
     host.ClearRecords();
-    Control(8)->ChangeValue(1, true);
+    Control(param::Relation)->ChangeValue(1, true);
     ASSERT_EQ(host.Edits().size(), 1u);
     EXPECT_EQ(host.Edits()[0].index, 8);
-    EXPECT_TRUE(Control(9)->Enabled());
+    EXPECT_TRUE(Control(param::Impact)->Enabled());
     platform::PumpMessages();
-    EXPECT_FALSE(Control(9)->Enabled());
-    EXPECT_EQ(Control(9)->Value(), 7500) << "the derived impact";
-    Control(8)->ChangeValue(0, true);
+    EXPECT_FALSE(Control(param::Impact)->Enabled());
+    EXPECT_EQ(Control(param::Impact)->Value(), 7500) << "the derived impact";
+    Control(param::Relation)->ChangeValue(0, true);
     platform::PumpMessages();
-    EXPECT_TRUE(Control(9)->Enabled());
+    EXPECT_TRUE(Control(param::Impact)->Enabled());
 }
 
 TEST_F(EditorWindow, AKeyTheEditorDoesNotUseReachesTheHostsWindow) {
@@ -247,7 +242,7 @@ TEST_F(EditorWindow, KeysReachAForeignHostWindow) {
 TEST_F(EditorWindow, TheWheelGoesToTheControlUnderThePointerAndNotDuringADrag) {
     Show(HostWindow(0));
     std::vector<std::string> wheeled;
-    for (int index : {6, 5}) {
+    for (const param::Index index : {param::FilterCutoff, param::FilterResonance}) {
         Control(index)->OnMouseWheel = [&wheeled](TComponent& sender, TShiftState, int delta, Point,
                                                   bool& handled) {
             wheeled.push_back(sender.Name() + " " + std::to_string(delta));
@@ -261,10 +256,10 @@ TEST_F(EditorWindow, TheWheelGoesToTheControlUnderThePointerAndNotDuringADrag) {
     EXPECT_EQ(wheeled, std::vector<std::string>{"FilterCutOffWheel 120"});
 
     // While another control holds the mouse, the wheel is swallowed.
-    Control(5)->SetMouseCapture(true);
+    Control(param::FilterResonance)->SetMouseCapture(true);
     platform::headless::TurnWheel(-120);
     platform::PumpMessages();
-    Control(5)->SetMouseCapture(false);
+    Control(param::FilterResonance)->SetMouseCapture(false);
     EXPECT_EQ(wheeled.size(), 1u);
 }
 
@@ -274,7 +269,7 @@ TEST_F(EditorWindow, TheWheelTurnsAKnobThatHasNoFocus) {
     platform::headless::MoveMouse({113 + 20, 100 + 81 + 20});
     platform::headless::TurnWheel(120);
     platform::PumpMessages();
-    EXPECT_NE(Control(6)->Value(), 32768);
+    EXPECT_NE(Control(param::FilterCutoff)->Value(), 32768);
 }
 
 // Every value step of a drag is one edit for the host, followed by one parameter change.
@@ -282,12 +277,14 @@ TEST_F(EditorWindow, DraggingTheGainSliderSendsOneEditPerValueStep) {
     Show(HostWindow(0));
     host.ClearRecords();
     std::vector<std::int32_t> steps;
-    Control(0)->OnChange = [&, next = Control(0)->OnChange](TComponent& sender) {
-        steps.push_back(Control(0)->Value());
+    Control(param::Gain)->OnChange = [&,
+                                      next = Control(param::Gain)->OnChange](TComponent& sender) {
+        steps.push_back(Control(param::Gain)->Value());
         const std::size_t before = host.Edits().size();
         next(sender);
         EXPECT_EQ(host.Edits().size(), before + 1);
-        EXPECT_EQ(plug->ParamValue(0), Control(0)->Value()) << "the engine right after";
+        EXPECT_EQ(plug->ParamValue(param::Gain), Control(param::Gain)->Value())
+            << "the engine right after";
     };
     platform::headless::MoveMouse({256, 100 + 60});
     platform::headless::PressButton(platform::MouseButton::Left);

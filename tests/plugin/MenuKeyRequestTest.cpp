@@ -1,4 +1,4 @@
-// Host request 23: the host's navigation keys reach the open popup menu.
+// VARNEL_REQ_MENU_KEY: the host's navigation keys reach the open popup menu.
 #include "../editor/MenuFixture.h"
 
 #include "TestHost.h"
@@ -58,7 +58,20 @@ TEST_F(MenuKeyRequest, NavigationCodesBecomeKeysOfTheOpenMenu) {
         EXPECT_EQ(hot, c.hot);
         EXPECT_EQ(events, c.chosen);
     }
-    EXPECT_EQ(plug->HandleRequest(VARNEL_REQ_MENU_KEY, 0, 1), 0) << "no menu open";
+    // With no menu open the same codes are no keys at all: nothing is chosen or edited, no
+    // control moves.
+    events.clear();
+    std::vector<std::int32_t> before;
+    for (int i = 0; i < kNumParams; ++i)
+        before.push_back(plug->ParamValue(i));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "no menu: " << c.index << ", " << c.value);
+        EXPECT_EQ(plug->HandleRequest(VARNEL_REQ_MENU_KEY, c.index, c.value), 0);
+    }
+    EXPECT_TRUE(events.empty());
+    EXPECT_TRUE(host.Edits().empty());
+    for (int i = 0; i < kNumParams; ++i)
+        EXPECT_EQ(plug->ParamValue(i), before[static_cast<std::size_t>(i)]) << i;
 }
 
 } // namespace

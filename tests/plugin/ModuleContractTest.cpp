@@ -33,7 +33,8 @@ TEST_F(ModuleContract, PublicRecordAtFixedOffsets) {
     EXPECT_EQ(At<std::intptr_t>(record, 8), 0x5EED);
     const auto* info = At<const std::uint8_t*>(record, 16);
     ASSERT_NE(info, nullptr);
-    EXPECT_EQ(At<std::intptr_t>(record, 24), 0) << "no editor window before the first request 0";
+    EXPECT_EQ(At<std::intptr_t>(record, 24), 0)
+        << "no editor window before the first VARNEL_REQ_EDITOR";
     EXPECT_TRUE(AllZero(record, 32, 168));
     EXPECT_EQ(At<VarnelHost*>(record, 168), host.Raw());
 

@@ -10,7 +10,7 @@ namespace {
 
 using ParameterEngine = PlugFixture;
 
-TEST_F(ParameterEngine, DefaultsGiveTheStatedEngineValues) {
+TEST_F(ParameterEngine, DefaultsGiveUnityGainAnEvenMixAndNoPuncher) {
     const auto& v = plug->Variables();
     EXPECT_EQ(v.GainFactor.load(), 1.0f);
     EXPECT_EQ(v.DryLevel.load(), 0.5f);
@@ -28,63 +28,63 @@ TEST_F(ParameterEngine, ConstructionReportsNoEditToTheHost) {
     TTestPlug second(secondHost.Raw(), 8);
     EXPECT_TRUE(host.Edits().empty());
     EXPECT_TRUE(secondHost.Edits().empty());
-    EXPECT_EQ(second.Editor().ControlByTag(0)->PopupMenu(),
-              plug->Editor().ControlByTag(0)->PopupMenu());
+    EXPECT_EQ(second.Editor().ControlByTag(param::Gain)->PopupMenu(),
+              plug->Editor().ControlByTag(param::Gain)->PopupMenu());
 }
 
 TEST_F(ParameterEngine, StoresMapThroughTheControlsRange) {
     const auto& v = plug->Variables();
-    Store(2, 32768);
+    Store(param::Steps, 32768);
     EXPECT_EQ(v.StepCount.load(), 1.0f);
-    Store(1, 0);
+    Store(param::DryWet, 0);
     EXPECT_EQ(v.DryLevel.load(), 1.0f);
     EXPECT_EQ(v.WetLevel.load(), 0.0f);
-    Store(9, 44100);
+    Store(param::Impact, 44100);
     EXPECT_EQ(v.ImpactLength.load(), 44100.0f);
-    Store(0, 160);
+    Store(param::Gain, 160);
     EXPECT_EQ(v.GainFactor.load(), 1.2598425f);
 }
 
 TEST_F(ParameterEngine, OutOfRangeValuesAreStoredWhileTheControlClamps) {
-    Store(0, 500, VARNEL_PF_STORE | VARNEL_PF_UPDATE_CONTROL);
-    EXPECT_EQ(plug->ParamValue(0), 500);
-    EXPECT_EQ(plug->Editor().ControlByTag(0)->Value(), 160);
-    Store(0, -3, VARNEL_PF_STORE | VARNEL_PF_UPDATE_CONTROL);
-    EXPECT_EQ(plug->Editor().ControlByTag(0)->Value(), 0);
+    Store(param::Gain, 500, VARNEL_PF_STORE | VARNEL_PF_UPDATE_CONTROL);
+    EXPECT_EQ(plug->ParamValue(param::Gain), 500);
+    EXPECT_EQ(plug->Editor().ControlByTag(param::Gain)->Value(), 160);
+    Store(param::Gain, -3, VARNEL_PF_STORE | VARNEL_PF_UPDATE_CONTROL);
+    EXPECT_EQ(plug->Editor().ControlByTag(param::Gain)->Value(), 0);
 }
 
 TEST_F(ParameterEngine, RelationDrivesImpactAndMovesItsKnob) {
-    Store(10, 7501);
-    Store(8, 3, VARNEL_PF_STORE | VARNEL_PF_UPDATE_CONTROL);
-    EXPECT_EQ(plug->ParamValue(9), 3750);
-    EXPECT_EQ(plug->Editor().ControlByTag(9)->Value(), 3750);
+    Store(param::Preserve, 7501);
+    Store(param::Relation, 3, VARNEL_PF_STORE | VARNEL_PF_UPDATE_CONTROL);
+    EXPECT_EQ(plug->ParamValue(param::Impact), 3750);
+    EXPECT_EQ(plug->Editor().ControlByTag(param::Impact)->Value(), 3750);
 
     // Impact written directly stands until Preserve or Relation is stored again.
-    Store(9, 100);
-    EXPECT_EQ(plug->ParamValue(9), 100);
-    Store(10, 1000);
-    EXPECT_EQ(plug->ParamValue(9), 500);
+    Store(param::Impact, 100);
+    EXPECT_EQ(plug->ParamValue(param::Impact), 100);
+    Store(param::Preserve, 1000);
+    EXPECT_EQ(plug->ParamValue(param::Impact), 500);
 
     // "x 2" goes beyond the knob's range unclamped; the length follows the formula.
-    Store(8, 2);
-    Store(10, 30000);
-    EXPECT_EQ(plug->ParamValue(9), 60000);
+    Store(param::Relation, 2);
+    Store(param::Preserve, 30000);
+    EXPECT_EQ(plug->ParamValue(param::Impact), 60000);
     EXPECT_GT(plug->Variables().ImpactLength.load(), 44100.0f);
 }
 
 TEST_F(ParameterEngine, TheRelationMessageEnablesTheImpactKnobOnlyWithoutRelation) {
-    TCustomSelector& impact = *plug->Editor().ControlByTag(9);
+    TCustomSelector& impact = *plug->Editor().ControlByTag(param::Impact);
     platform::PumpMessages();
     EXPECT_TRUE(impact.Enabled());
 
-    Store(8, 1, VARNEL_PF_STORE | VARNEL_PF_SHOW_TEXT | VARNEL_PF_UPDATE_CONTROL);
+    Store(param::Relation, 1, VARNEL_PF_STORE | VARNEL_PF_SHOW_TEXT | VARNEL_PF_UPDATE_CONTROL);
     EXPECT_TRUE(impact.Enabled()) << "the message is posted, not sent";
     platform::PumpMessages();
     EXPECT_FALSE(impact.Enabled());
     EXPECT_EQ(impact.Value(), 7500) << "the knob shows the derived impact";
 
     // From the host's automation thread, as a host may send it.
-    std::thread automation([&] { Store(8, 0); });
+    std::thread automation([&] { Store(param::Relation, 0); });
     automation.join();
     platform::PumpMessages();
     EXPECT_TRUE(impact.Enabled());
@@ -93,20 +93,20 @@ TEST_F(ParameterEngine, TheRelationMessageEnablesTheImpactKnobOnlyWithoutRelatio
 // The controls are not thread-safe: a host thread's update reaches them through the editor's
 // thread, while the stored value, the engine and the result are there at once.
 TEST_F(ParameterEngine, ControlUpdatesFromAnotherThreadArePostedToTheEditorsThread) {
-    TCustomSelector& gain = *plug->Editor().ControlByTag(0);
-    TCustomSelector& impact = *plug->Editor().ControlByTag(9);
+    TCustomSelector& gain = *plug->Editor().ControlByTag(param::Gain);
+    TCustomSelector& impact = *plug->Editor().ControlByTag(param::Impact);
     platform::PumpMessages();
     ASSERT_EQ(gain.Value(), 127);
 
     std::int32_t result = 0;
     std::thread automation([&] {
-        result = Store(0, 40, VARNEL_PF_STORE | VARNEL_PF_UPDATE_CONTROL);
-        Store(10, 1234, VARNEL_PF_STORE);
-        Store(8, 1, VARNEL_PF_STORE | VARNEL_PF_UPDATE_CONTROL);
+        result = Store(param::Gain, 40, VARNEL_PF_STORE | VARNEL_PF_UPDATE_CONTROL);
+        Store(param::Preserve, 1234, VARNEL_PF_STORE);
+        Store(param::Relation, 1, VARNEL_PF_STORE | VARNEL_PF_UPDATE_CONTROL);
     });
     automation.join();
     EXPECT_EQ(result, 40);
-    EXPECT_EQ(plug->ParamValue(0), 40);
+    EXPECT_EQ(plug->ParamValue(param::Gain), 40);
     EXPECT_EQ(plug->Variables().GainFactor.load(), 0.31496063f);
     EXPECT_EQ(gain.Value(), 127) << "untouched until the editor's thread pumps";
     EXPECT_EQ(impact.Value(), 0);
@@ -116,7 +116,7 @@ TEST_F(ParameterEngine, ControlUpdatesFromAnotherThreadArePostedToTheEditorsThre
     EXPECT_EQ(impact.Value(), 1234) << "the relation's update moves the impact knob as well";
 
     // On the editor's own thread the control moves at once, as a user edit needs.
-    Store(0, 90, VARNEL_PF_STORE | VARNEL_PF_UPDATE_CONTROL);
+    Store(param::Gain, 90, VARNEL_PF_STORE | VARNEL_PF_UPDATE_CONTROL);
     EXPECT_EQ(gain.Value(), 90);
 }
 
@@ -125,18 +125,18 @@ TEST_F(ParameterEngine, ControlUpdatesFromAnotherThreadArePostedToTheEditorsThre
 TEST_F(ParameterEngine, AFloodOfControlUpdatesFromAnotherThreadLosesNone) {
     std::thread automation([&] {
         for (std::int32_t i = 0; i < 200000; ++i)
-            Store(6, i % 65536, VARNEL_PF_STORE | VARNEL_PF_UPDATE_CONTROL);
-        Store(5, 777, VARNEL_PF_STORE | VARNEL_PF_UPDATE_CONTROL);
-        Store(6, 4242, VARNEL_PF_STORE | VARNEL_PF_UPDATE_CONTROL);
+            Store(param::FilterCutoff, i % 65536, VARNEL_PF_STORE | VARNEL_PF_UPDATE_CONTROL);
+        Store(param::FilterResonance, 777, VARNEL_PF_STORE | VARNEL_PF_UPDATE_CONTROL);
+        Store(param::FilterCutoff, 4242, VARNEL_PF_STORE | VARNEL_PF_UPDATE_CONTROL);
     });
     automation.join();
     platform::PumpMessages();
-    EXPECT_EQ(plug->Editor().ControlByTag(5)->Value(), 777);
-    EXPECT_EQ(plug->Editor().ControlByTag(6)->Value(), 4242);
+    EXPECT_EQ(plug->Editor().ControlByTag(param::FilterResonance)->Value(), 777);
+    EXPECT_EQ(plug->Editor().ControlByTag(param::FilterCutoff)->Value(), 4242);
 }
 
 TEST_F(ParameterEngine, SampleRateRescalesLengthsFromTheStoredValues) {
-    Store(9, 44100);
+    Store(param::Impact, 44100);
     EXPECT_EQ(plug->HandleRequest(VARNEL_REQ_SAMPLE_RATE, 0, 48000), 0);
     const auto& v = plug->Variables();
     EXPECT_EQ(v.RateFactor.load(), 1.0884354f);

@@ -27,7 +27,7 @@ TEST_F(RenderAllocation, NoAllocationOrLockWhileRendering) {
     std::vector<VarnelStereoFrame> out(in.size());
 
     for (int position : {0, 1}) {
-        plug->HandleParameter(7, position, VARNEL_PF_STORE);
+        plug->HandleParameter(param::FilterPosition, position, VARNEL_PF_STORE);
         const test::AllocationProbe probe;
         for (std::int32_t count : {1, 64, 512, 4096}) { // 4096 is above the announced size
             plug->RenderBlock(in.data(), out.data(), count);

@@ -1,33 +1,95 @@
 // HandleRequest codes as a host sends them.
 #include "ModuleTest.h"
 
+#include "HostStream.h"
 #include "platform/Window.h"
 
+#include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace varnel::host {
 namespace {
 
 using Requests = ModuleTest;
 
-TEST_F(Requests, EveryCodeAnswersZeroAndUnknownCodesChangeNothing) {
-    TestHost host;
-    auto plug = Create(host);
-    host.ClearRecords();
-    for (std::int32_t code : {1, 2, 3, 4, 5, 12, 21, 22, 23, 24, 35, 99, -1, 1 << 30})
-        EXPECT_EQ(plug->Request(code, 0, 0), 0) << "code " << code;
-    for (int i = 0; i < 12; ++i)
-        EXPECT_EQ(plug->ReadParameter(i), plug->Parameter(i, 0, VARNEL_PF_READ));
-    EXPECT_TRUE(host.Requests().empty());
-    EXPECT_EQ(plug->Raw()->EditorHandle, 0) << "only code 0 creates the editor window";
+// What a host can observe of an instance: its state, and what it renders from a fixed signal
+// with the filter, squarize and the puncher all running.
+struct Observed {
+    std::vector<std::uint8_t> state;
+    std::vector<float> samples;
+    friend bool operator==(const Observed&, const Observed&) = default;
+};
+
+Observed Observe(const PluginInstance& plug) {
+    Observed seen;
+    MemoryStream stream;
+    plug.Save(stream);
+    seen.state = stream.Bytes();
+    std::vector<VarnelStereoFrame> in(2048);
+    for (std::size_t i = 0; i < in.size(); ++i)
+        in[i] = {std::sin(0.05f * static_cast<float>(i)), 0.5f - static_cast<float>(i % 64) / 64};
+    std::vector<VarnelStereoFrame> out(in.size());
+    plug.Render(in.data(), out.data(), static_cast<std::int32_t>(in.size()));
+    for (const VarnelStereoFrame& frame : out) {
+        seen.samples.push_back(frame.left);
+        seen.samples.push_back(frame.right);
+    }
+    return seen;
 }
 
-TEST_F(Requests, MenuNavigationAnswersZeroWhileNoMenuIsOpen) {
-    TestHost host;
-    auto plug = Create(host);
-    for (std::int32_t index : {0, 7, 10, 11, 13, 41, 43})
-        for (std::intptr_t value : {-1, 1})
-            EXPECT_EQ(plug->Request(VARNEL_REQ_MENU_KEY, index, value), 0) << index;
+// The filter on with a lower cutoff, squarize at 20000, a short puncher cycle (Impact 300,
+// Preserve 500, Amount 30000), mostly wet.
+void Configure(const PluginInstance& plug) {
+    plug.Request(VARNEL_REQ_SAMPLE_RATE, 0, 44100);
+    plug.Request(VARNEL_REQ_BLOCK_SIZE, 0, 2048);
+    for (const auto& [index, value] :
+         {std::pair{3, 1}, {6, 30000}, {2, 20000}, {9, 300}, {10, 500}, {11, 30000}, {1, 100}})
+        plug.Parameter(index, value, VARNEL_PF_STORE);
+}
+
+TEST_F(Requests, CodesWithoutAMeaningChangeNothingAHostCanSeeWhereRealOnesDo) {
+    struct Case {
+        std::int32_t code;
+        std::int32_t index;
+        std::intptr_t value;
+        bool changes;
+    };
+    // Values that the requests which do mean something would act on.
+    const Case cases[] = {
+        {1, 9, 48000, false},
+        {5, 9, 48000, false},
+        {VARNEL_REQ_NOTHING, 9, 48000, false},
+        {22, 0, 48000, false},
+        {24, 0, 48000, false},
+        {99, 9, 48000, false},
+        {-1, 0, 48000, false},
+        {1 << 30, 0, 48000, false},
+        {VARNEL_REQ_SAMPLE_RATE, 0, 0, false},  // no rate: the last one stays
+        {VARNEL_REQ_SAMPLE_RATE, 0, -1, false}, // nor a negative one
+        {VARNEL_REQ_SAMPLE_RATE, 0, 48000, true},
+        {VARNEL_REQ_RESET, 0, 0, true}, // the puncher starts its cycle over
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "code " << c.code << ", value " << c.value);
+        TestHost referenceHost;
+        auto reference = Create(referenceHost);
+        TestHost host;
+        auto plug = Create(host);
+        Configure(*reference);
+        Configure(*plug);
+        // Half a render in, so that a reset has a running puncher to restart.
+        Observe(*reference);
+        Observe(*plug);
+        host.ClearRecords();
+
+        EXPECT_EQ(plug->Request(c.code, c.index, c.value), 0);
+        EXPECT_EQ(Observe(*plug) != Observe(*reference), c.changes);
+        EXPECT_TRUE(host.Requests().empty());
+        EXPECT_TRUE(host.Edits().empty());
+        EXPECT_EQ(plug->Raw()->EditorHandle, 0) << "only VARNEL_REQ_EDITOR makes the editor";
+    }
 }
 
 TEST_F(Requests, ShowingAndHidingTheEditorMovesItsPanel) {

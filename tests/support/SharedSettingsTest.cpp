@@ -93,7 +93,8 @@ TEST(SharedSettings, PathFromTheEnvironment) {
     test::UnsetEnv("XDG_CONFIG_HOME");
     test::SetEnv("HOME", "/home/someone");
     EXPECT_EQ(SharedSettingsPath(), "/home/someone/.config/Korvane/Shared/General.ini");
-    test::SetEnv("XDG_CONFIG_HOME", "relative/dir"); // not absolute: ignored, as the rule says
+    test::SetEnv("XDG_CONFIG_HOME",
+                 "relative/dir"); // a relative path is ignored, as the XDG base directories say
     EXPECT_EQ(SharedSettingsPath(), "/home/someone/.config/Korvane/Shared/General.ini");
     if (savedXdg != nullptr)
         test::SetEnv("XDG_CONFIG_HOME", xdg);

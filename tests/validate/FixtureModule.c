@@ -502,10 +502,23 @@ EXPORT VarnelPlug* CreatePlugInstance(VarnelHost* host, intptr_t tag) {
     /* A DLL's import exists only where one of its functions is called. */
     FixtureDependency();
 #endif
+#ifdef FIXTURE_FAULT_HANDLE_LEAK
+    /* A few bytes of the system's per instance, never given back. */
+#ifdef _WIN32
+    CreateEventW(NULL, FALSE, FALSE, NULL);
+#else
+    open("/dev/null", O_RDONLY | O_CLOEXEC);
+#endif
+#endif
 #ifdef FIXTURE_FAULT_LEAK
     /* Only the latest block stays reachable; touching it makes it resident. */
     static void* volatile latest;
+#ifdef _WIN32
+    /* From the process's heap: what the module allocates with malloc goes with it at unload. */
+    latest = HeapAlloc(GetProcessHeap(), 0, 256 * 1024);
+#else
     latest = malloc(256 * 1024);
+#endif
     if (latest)
         memset(latest, 1, 256 * 1024);
 #endif

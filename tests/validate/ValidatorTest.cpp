@@ -33,6 +33,7 @@ constexpr const char* kModuleSuffix = ".dll";
 constexpr const char* kCrash = "crashed with EXCEPTION_ACCESS_VIOLATION";
 constexpr const char* kForeignLibrary = "not the system's: fixture_dependency.dll";
 constexpr const char* kNotAModule = "not a PE file";
+constexpr const char* kHandleGrowth = "handles grew by 160 over 160 cycles";
 #else
 std::string FromHere(const char* path) {
     return path;
@@ -41,6 +42,7 @@ constexpr const char* kModuleSuffix = ".so";
 constexpr const char* kCrash = "crashed with SIGSEGV";
 constexpr const char* kForeignLibrary = "outside the allowed set: libsndfile.so.1";
 constexpr const char* kNotAModule = "ELF file";
+constexpr const char* kHandleGrowth = "open files grew by 160 over 160 cycles";
 #endif
 
 // The last lines of a run in which every check passes or is skipped for a reason of the build.
@@ -123,6 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FaultCase{"leak", "load-cycles", "resident memory grew", Needs::LeakDetection, 120,
                   "leaked in 200 allocation(s)"},
+        FaultCase{"handle_leak", "load-cycles", kHandleGrowth},
         FaultCase{"export", "binary-surface", "exports more than CreatePlugInstance"},
         FaultCase{"link", "binary-surface", kForeignLibrary},
         FaultCase{"nan", "render-matrix", "block 2027"},

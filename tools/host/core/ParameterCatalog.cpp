@@ -63,6 +63,8 @@ std::string ShownText(const PluginInstance& plug, TestHost& host, int index, std
     host.ClearRecords();
     plug.Parameter(index, value, flags | VARNEL_PF_SHOW_TEXT);
     const auto hints = host.Hints();
+    // The catalogue's own reading is no hint for the host's user.
+    host.ClearRecords();
     return hints.empty() ? std::string() : hints.back().text;
 }
 

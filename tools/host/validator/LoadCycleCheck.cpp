@@ -4,6 +4,7 @@
 #include "Workbench.h"
 
 #include <string>
+#include <vector>
 
 namespace varnel::validate {
 
@@ -17,6 +18,8 @@ CheckResult CheckLoadCycles(const CheckContext& context) {
 
     Frames block(256);
     long afterWarmUp = 0;
+    // Read once before: the first reading makes the system set up what it reads them with.
+    std::vector<SystemCounter> countersAfterWarmUp = SystemCounters();
     for (std::int64_t cycle = 0; cycle < cycles; ++cycle) {
         {
             host::ModuleLoader module(context.modulePath);
@@ -29,8 +32,10 @@ CheckResult CheckLoadCycles(const CheckContext& context) {
             result.Fail("the module stays mapped after it was unloaded");
             return result;
         }
-        if (cycle + 1 == warmUp)
+        if (cycle + 1 == warmUp) {
             afterWarmUp = ResidentKiB();
+            countersAfterWarmUp = SystemCounters();
+        }
     }
     const long growth = ResidentKiB() - afterWarmUp;
     result.Figure(Format("%lld cycles; resident memory %+ld KiB over the last %lld",
@@ -42,6 +47,20 @@ CheckResult CheckLoadCycles(const CheckContext& context) {
         result.Figure("memory growth limit not applied under sanitizer (leaks are its to report)");
     else if (growth > kAllowedGrowthKiB)
         result.Fail(Format("resident memory grew by %ld KiB after warm-up", growth));
+    // The system's counts: one object left behind in every fourth cycle or more is a leak,
+    // however small; less is the system's own caching.
+    const std::vector<SystemCounter> counters = SystemCounters();
+    const std::int64_t counted = cycles - warmUp;
+    std::string countText;
+    for (std::size_t i = 0; i < counters.size() && i < countersAfterWarmUp.size(); ++i) {
+        const long grown = counters[i].value - countersAfterWarmUp[i].value;
+        countText += Format("%s%s %ld (%+ld)", i == 0 ? "" : ", ", counters[i].name.c_str(),
+                            counters[i].value, grown);
+        if (grown * 4 >= counted)
+            result.Fail(Format("%s grew by %ld over %lld cycles", counters[i].name.c_str(), grown,
+                               static_cast<long long>(counted)));
+    }
+    result.Figure(countText);
     return result;
 }
 

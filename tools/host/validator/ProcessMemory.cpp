@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 
 namespace varnel::validate {
@@ -24,6 +25,19 @@ bool ModuleMapped(const std::string& path) {
             return true;
     }
     return false;
+}
+
+std::vector<SystemCounter> SystemCounters() {
+    namespace fs = std::filesystem;
+    auto entries = [](const char* folder) {
+        std::error_code error;
+        long n = 0;
+        for (fs::directory_iterator it(folder, error), end; !error && it != end;
+             it.increment(error))
+            ++n;
+        return n;
+    };
+    return {{"open files", entries("/proc/self/fd")}, {"threads", entries("/proc/self/task")}};
 }
 
 } // namespace varnel::validate

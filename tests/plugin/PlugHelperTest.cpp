@@ -1,13 +1,15 @@
-// The framework level: idle notifications, the editor list and the frame callbacks.
+// The plug-in helper: idle notifications, the editor list, hint tracking and the frame interval.
+#include "plugin/PlugHelper.h"
+#include "HostWindow.h"
 #include "TestHost.h"
 #include "framework/WinControl.h"
+#include "platform/Census.h"
 #include "platform/FrameClock.h"
 #include "platform/Headless.h"
 #include "platform/Input.h"
 #include "platform/Messages.h"
 #include "platform/Runtime.h"
 #include "platform/Window.h"
-#include "plugin/PlugHelper.h"
 #include "plugin/TestPlug.h"
 #include "support/AnimationTimer.h"
 
@@ -35,19 +37,19 @@ int FrameCallbacks() {
     return count;
 }
 
-class Framework : public ::testing::Test {
+class PlugHelper : public ::testing::Test {
 protected:
     void SetUp() override { ModuleLoad(); }
     void TearDown() override { ModuleUnload(); }
 
     // Gives the loop something to do, so that it becomes idle afterwards.
     static void RunLoopOnce(TTestPlug& plug) {
-        plug.HandleParameter(8, 0, VARNEL_PF_STORE);
+        plug.HandleParameter(param::Relation, 0, VARNEL_PF_STORE);
         platform::PumpMessages();
     }
 };
 
-TEST_F(Framework, IdleNotificationsCarryTheFirstLiveInstancesTag) {
+TEST_F(PlugHelper, IdleNotificationsCarryTheFirstLiveInstancesTag) {
     host::TestHost hostA;
     host::TestHost hostB;
     auto a = std::make_unique<TTestPlug>(hostA.Raw(), 1);
@@ -67,31 +69,69 @@ TEST_F(Framework, IdleNotificationsCarryTheFirstLiveInstancesTag) {
     EXPECT_EQ(hostB.Requests().back().tag, 2);
 }
 
-// The registration's lifetime; what the tracking does is the next test's.
-TEST_F(Framework, HintTrackingIsRegisteredWhileAnyEditorIsShown) {
+// The registrations' lifetime; what the tracking does is the next test's. The frame hook only
+// follows the frames, and the hint tracking runs while the pointer moves: a shown editor that
+// nobody touches keeps the clock asleep.
+TEST_F(PlugHelper, AShownEditorAsksForFramesOnlyWhileThePointerMoves) {
+    if (!platform::IsHeadless())
+        GTEST_SKIP() << "needs synthetic input";
     host::TestHost host;
     auto a = std::make_unique<TTestPlug>(host.Raw(), 1);
     auto b = std::make_unique<TTestPlug>(host.Raw(), 2);
     const int before = FrameCallbacks();
+    const auto timers = [] { return platform::TakeCensus().threadTimers; };
+    // A window under the pointer, so that moving it gives messages.
+    platform::WindowCreateInfo info;
+    info.proc = [](void*, platform::WindowHandle, std::uint32_t, std::uintptr_t,
+                   std::intptr_t) -> std::intptr_t { return 0; };
+    info.width = 50;
+    info.height = 50;
+    info.visible = true;
+    const platform::WindowHandle under = platform::CreateWindow(info);
+    const int timersBefore = timers();
 
     a->HandleRequest(VARNEL_REQ_EDITOR, 0, 0x10);
-    EXPECT_EQ(FrameCallbacks(), before + 2) << "hint tracking and A's frame hook";
+    EXPECT_EQ(FrameCallbacks(), before + 1) << "A's frame hook";
+    EXPECT_EQ(timers(), timersBefore) << "nothing needs a frame";
     b->HandleRequest(VARNEL_REQ_EDITOR, 0, 0x20);
+    EXPECT_EQ(FrameCallbacks(), before + 2);
+
+    TPlugHelper& helper = *TPlugHelper::Module();
+    platform::headless::MoveMouse({5, 5});
+    platform::PumpMessages();
+    EXPECT_TRUE(helper.HintTrackingRuns());
     EXPECT_EQ(FrameCallbacks(), before + 3);
+    EXPECT_EQ(timers(), timersBefore + 1) << "the clock runs for the tracking";
+    for (int frame = 0; frame < 3; ++frame) {
+        platform::headless::AdvanceClock(20);
+        platform::PumpMessages();
+    }
+    EXPECT_FALSE(helper.HintTrackingRuns()) << "a still pointer";
+    EXPECT_EQ(FrameCallbacks(), before + 2);
+    EXPECT_EQ(timers(), timersBefore);
+
     a->HandleRequest(VARNEL_REQ_EDITOR, 0, 0);
-    EXPECT_EQ(FrameCallbacks(), before + 2) << "tracking stays for B";
+    EXPECT_EQ(FrameCallbacks(), before + 1);
+    platform::headless::MoveMouse({6, 6});
+    platform::PumpMessages();
+    EXPECT_TRUE(helper.HintTrackingRuns()) << "tracking stays for B";
     b->HandleRequest(VARNEL_REQ_EDITOR, 0, 0);
+    EXPECT_FALSE(helper.HintTrackingRuns());
     EXPECT_EQ(FrameCallbacks(), before);
+    platform::headless::MoveMouse({7, 7});
+    platform::PumpMessages();
+    EXPECT_FALSE(helper.HintTrackingRuns()) << "no editor shown";
 
     b->HandleRequest(VARNEL_REQ_EDITOR, 0, 0x20);
     b.reset(); // destroyed while shown
     EXPECT_EQ(FrameCallbacks(), before);
     EXPECT_TRUE(TPlugHelper::Module()->VisibleEditors().empty());
+    platform::DestroyWindow(under);
 }
 
 // The tracking follows the mouse over the shown editors: the hint of the control under it
 // reaches the host of the editor that holds the control, once per change.
-TEST_F(Framework, TheHintOfTheControlUnderTheMouseReachesItsEditorsHost) {
+TEST_F(PlugHelper, TheHintOfTheControlUnderTheMouseReachesItsEditorsHost) {
     if (!platform::IsHeadless())
         GTEST_SKIP() << "needs synthetic input";
     auto texts = [](const host::TestHost& host) {
@@ -101,19 +141,8 @@ TEST_F(Framework, TheHintOfTheControlUnderTheMouseReachesItsEditorsHost) {
         return out;
     };
     // Two host windows side by side on the screen, each holding one editor.
-    const auto hostWindow = [](int x) {
-        platform::WindowCreateInfo info;
-        info.proc = [](void*, platform::WindowHandle, std::uint32_t, std::uintptr_t,
-                       std::intptr_t) -> std::intptr_t { return 0; };
-        info.x = x;
-        info.y = 100;
-        info.width = 300;
-        info.height = 250;
-        info.visible = true;
-        return platform::CreateWindow(info);
-    };
-    const platform::WindowHandle windowA = hostWindow(0);
-    const platform::WindowHandle windowB = hostWindow(400);
+    const platform::WindowHandle windowA = test::CreateHostWindow(0);
+    const platform::WindowHandle windowB = test::CreateHostWindow(400);
     host::TestHost hostA;
     host::TestHost hostB;
     auto a = std::make_unique<TTestPlug>(hostA.Raw(), 1);
@@ -162,7 +191,7 @@ TEST_F(Framework, TheHintOfTheControlUnderTheMouseReachesItsEditorsHost) {
     platform::DestroyWindow(windowB);
 }
 
-TEST_F(Framework, TheHostSetsTheFrameInterval) {
+TEST_F(PlugHelper, TheHostSetsTheFrameInterval) {
     host::TestHost host;
     TTestPlug plug(host.Raw(), 1);
     plug.HandleRequest(VARNEL_REQ_FRAME_INTERVAL, 0, 20);
