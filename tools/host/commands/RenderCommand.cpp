@@ -267,8 +267,9 @@ std::int64_t RenderFile(const RenderOptions& options, Reporter& reporter) {
         std::string text = "cannot render " + options.input + ": it holds no frames";
         if (reader->DeclaredLength())
             text += ", though its header declares " + Thousands(*reader->DeclaredLength());
-        throw HostError(text +
-                        (target.IsStream() ? "" : "; " + options.output + " is left as it was"));
+        // A file target is only replaced on Commit; a stream has its header already.
+        const bool file = !target.IsStream() && !OutputTarget::IsStandardOutput(options.output);
+        throw HostError(text + (file ? "; " + options.output + " is left as it was" : ""));
     }
     writer.Finish();
     target.Commit();
