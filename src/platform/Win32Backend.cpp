@@ -768,7 +768,12 @@ std::unique_ptr<Backend> MakeNativeBackend() {
     return std::make_unique<Win32Backend>();
 }
 
-std::string ThisModuleFolder() {
+namespace {
+
+// The module's file name, learnt at load: GetModuleFileName takes the system loader's lock, which
+// an unload holds while it waits for the runtime's lock, and fonts are first looked for later, on
+// whatever thread draws text first.
+std::wstring ModulePath() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
         const DWORD n =
@@ -779,6 +784,15 @@ std::string ThisModuleFolder() {
         }
         path.resize(path.size() * 2);
     }
+    return path;
+}
+
+const std::wstring modulePath = ModulePath();
+
+} // namespace
+
+std::string ThisModuleFolder() {
+    const std::wstring& path = modulePath;
     std::string folder = Narrow(path.substr(0, path.find_last_of(L"\\/") + 1));
     std::replace(folder.begin(), folder.end(), '\\', '/');
     return folder;
