@@ -79,7 +79,9 @@ void* Allocate(std::size_t size, DWORD flags) {
 }
 
 // The system's C runtime function NAME, looked up once (no guarded static: this is below
-// everything that could use one).
+// everything that could use one). Both look-ups take the system loader's lock, so the module's
+// entry point makes them all at load: a first CloseHandle on a thread that holds one of our locks
+// would otherwise wait for an unload that holds the loader's lock and waits for ours.
 template <typename Function>
 Function SystemFunction(std::atomic<Function>& cache, const wchar_t* library, const char* name) {
     Function function = cache.load(std::memory_order_acquire);
@@ -293,6 +295,16 @@ BOOL WINAPI DllMainCRTStartup(HANDLE module, DWORD reason, LPVOID reserved);
 // The module's entry point (linked with --entry): the C runtime's, and after its unload step,
 // when nothing of the module runs any more, what the runtime left.
 BOOL WINAPI VarnelModuleEntry(HANDLE module, DWORD reason, LPVOID reserved) {
+    if (reason == DLL_PROCESS_ATTACH) {
+        SystemFunction(systemFree, L"msvcrt.dll", "free");
+        SystemFunction(systemRealloc, L"msvcrt.dll", "realloc");
+        SystemFunction(systemTlsAlloc, L"kernel32.dll", "TlsAlloc");
+        SystemFunction(systemTlsFree, L"kernel32.dll", "TlsFree");
+        SystemFunction(systemInitializeSection, L"kernel32.dll", "InitializeCriticalSection");
+        SystemFunction(systemDeleteSection, L"kernel32.dll", "DeleteCriticalSection");
+        SystemFunction(systemCreateSemaphore, L"kernel32.dll", "CreateSemaphoreA");
+        SystemFunction(systemCloseHandle, L"kernel32.dll", "CloseHandle");
+    }
     const BOOL result = DllMainCRTStartup(module, reason, reserved);
     // At the process's end (reserved set) other threads may have stopped anywhere: nothing is
     // given back then, as the system takes it all.

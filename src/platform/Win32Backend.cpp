@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -352,6 +353,28 @@ LPCWSTR CursorResource(int shape) {
     }
 }
 
+// The system's cursors, loaded once: LoadCursor takes the system loader's lock, and the shape is
+// set under the runtime's lock, which an unload that holds the loader's lock waits for.
+struct SystemCursors {
+    static inline const LPCWSTR kResources[] = {IDC_ARROW,  IDC_CROSS,    IDC_IBEAM,  IDC_SIZENESW,
+                                                IDC_SIZENS, IDC_SIZENWSE, IDC_SIZEWE, IDC_UPARROW,
+                                                IDC_WAIT,   IDC_NO,       IDC_HAND,   IDC_SIZEALL};
+    HCURSOR loaded[std::size(kResources)] = {};
+
+    SystemCursors() {
+        for (std::size_t i = 0; i < std::size(kResources); ++i)
+            loaded[i] = LoadCursorW(nullptr, kResources[i]);
+    }
+
+    HCURSOR Of(LPCWSTR resource) const {
+        for (std::size_t i = 0; i < std::size(kResources); ++i) {
+            if (kResources[i] == resource)
+                return loaded[i];
+        }
+        return loaded[0];
+    }
+};
+
 struct Win32Window final : BackendWindow {
     HWND hwnd = nullptr;
 };
@@ -516,7 +539,7 @@ public:
             std::fprintf(stderr, "varnel: CreateWindowEx failed (%lu)\n", GetLastError());
             return;
         }
-        SetPropW(hwnd, kCursorProperty, LoadCursorW(nullptr, IDC_ARROW));
+        SetPropW(hwnd, kCursorProperty, cursors_.Of(IDC_ARROW));
         auto native = std::make_unique<Win32Window>();
         native->hwnd = hwnd;
         w.nativeId = reinterpret_cast<std::uintptr_t>(hwnd);
@@ -616,7 +639,7 @@ public:
         const HWND hwnd = Id(w);
         if (hwnd == nullptr)
             return;
-        const HCURSOR cursor = LoadCursorW(nullptr, CursorResource(shape));
+        const HCURSOR cursor = cursors_.Of(CursorResource(shape));
         SetPropW(hwnd, kCursorProperty, cursor);
         if (OfThisThread(hwnd))
             ::SetCursor(cursor);
@@ -748,6 +771,7 @@ private:
     }
 
     HINSTANCE module_ = nullptr;
+    SystemCursors cursors_;
     std::wstring windowClass_;
     std::wstring pumpClass_;
     std::mutex statesMutex_;
@@ -768,7 +792,12 @@ std::unique_ptr<Backend> MakeNativeBackend() {
     return std::make_unique<Win32Backend>();
 }
 
-std::string ThisModuleFolder() {
+namespace {
+
+// The module's file name, learnt at load: GetModuleFileName takes the system loader's lock, which
+// an unload holds while it waits for the runtime's lock, and fonts are first looked for later, on
+// whatever thread draws text first.
+std::wstring ModulePath() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
         const DWORD n =
@@ -779,6 +808,15 @@ std::string ThisModuleFolder() {
         }
         path.resize(path.size() * 2);
     }
+    return path;
+}
+
+const std::wstring modulePath = ModulePath();
+
+} // namespace
+
+std::string ThisModuleFolder() {
+    const std::wstring& path = modulePath;
     std::string folder = Narrow(path.substr(0, path.find_last_of(L"\\/") + 1));
     std::replace(folder.begin(), folder.end(), '\\', '/');
     return folder;
