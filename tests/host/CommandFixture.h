@@ -94,6 +94,10 @@ protected:
                          PseudoTerminal* terminal = nullptr) const;
     CommandResult Wait(StartedCommand command, PseudoTerminal* terminal = nullptr) const;
 #ifndef _WIN32
+    // The command's standard input and output on descriptors of the test's (-1: the default,
+    // the test's own input and the stdout file). The signals of an interrupt reach it with
+    // their default meaning, whatever the test runner ignores.
+    StartedCommand StartOn(const std::vector<std::string>& arguments, int in, int out) const;
     // Runs the command while reading everything that arrives on fd (non-blocking) into
     // collected, until the command has ended.
     CommandResult RunReading(const std::vector<std::string>& arguments, int fd,

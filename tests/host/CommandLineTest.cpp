@@ -6,10 +6,9 @@
 #include <sndfile.h>
 #ifndef _WIN32
 #include <fcntl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #else
 #include "WindowsApi.h"
@@ -17,12 +16,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <functional>
 #include <iterator>
+#include <limits>
 #include <thread>
 
 namespace varnel::host {
@@ -71,143 +71,102 @@ mode_t FileType(const std::string& path) {
     return lstat(path.c_str(), &st) == 0 ? st.st_mode & S_IFMT : 0;
 }
 
-mode_t Permissions(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
-
-// The output of a transparent render is its input: wherever the bytes went, they must decode
-// to the input's samples.
-TEST_F(CommandLine, EachKindOfOutputIsWrittenAsWhatItIsAndNothingElseIsReplaced) {
+// The output target's own table (OutputTargetTest.cpp) runs every command over every kind of
+// output; what is left here is what only sound has: the length a stream leaves open, and the
+// formats a stream can take.
+TEST_F(CommandLine, AStreamedWavIsReadBackAndOnlyWavStreams) {
     WriteSound(Path("in.wav"), TestSignal(44100, 2, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 3000));
     const std::vector<float> expected = ReadSound(Path("in.wav")).samples;
 
-    enum class Kind { File, Fifo, Device, NullDevice, StandardOutput, Refused };
-    struct Case {
-        const char* what;
-        Kind kind;
-        std::function<std::string()> prepare; // makes the output, returns the -o argument
-        std::string written;                  // where the file's bytes end up, for Kind::File
-    };
-    PseudoTerminal device(PseudoTerminal::Mode::Raw);
-    const Case cases[] = {
-        {"existing file keeps its mode", Kind::File,
-         [&] {
-             WriteBytes(OutPath("kept.wav"), "old");
-             chmod(OutPath("kept.wav").c_str(), 0640);
-             return OutPath("kept.wav");
-         },
-         OutPath("kept.wav")},
-        {"symlink: the file it points to is replaced", Kind::File,
-         [&] {
-             WriteBytes(Path("target.wav"), "old");
-             chmod(Path("target.wav").c_str(), 0600);
-             symlink(Path("target.wav").c_str(), OutPath("link.wav").c_str());
-             return OutPath("link.wav");
-         },
-         Path("target.wav")},
-        {"dangling symlink: its file is made", Kind::File,
-         [&] {
-             symlink("../made.wav", OutPath("dangling.wav").c_str());
-             return OutPath("dangling.wav");
-         },
-         Path("made.wav")},
-        {"FIFO", Kind::Fifo,
-         [&] {
-             mkfifo(OutPath("fifo").c_str(), 0600);
-             return OutPath("fifo");
-         },
-         ""},
-        {"character device: the test's own terminal", Kind::Device,
-         [&] { return device.DevicePath(); }, ""},
-        {"character device node in the test's folder", Kind::NullDevice,
-         [&] {
-             // The numbers of the null device: a node of a terminal made outside its own devpts
-             // does not reach that terminal. Making a node needs root.
-             if (mknod(OutPath("null").c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0)
-                 return std::string();
-             return OutPath("null");
-         },
-         ""},
-        {"standard output", Kind::StandardOutput, [] { return std::string("-"); }, ""},
-        {"a link to a descriptor, as /dev/stdout is", Kind::StandardOutput,
-         [&] {
-             symlink("/proc/self/fd/1", OutPath("stdout").c_str());
-             return OutPath("stdout");
-         },
-         ""},
-        {"socket", Kind::Refused,
-         [&] {
-             const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-             sockaddr_un address{};
-             address.sun_family = AF_UNIX;
-             std::strncpy(address.sun_path, OutPath("socket").c_str(), sizeof address.sun_path - 1);
-             bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-             close(fd);
-             return OutPath("socket");
-         },
-         ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::string output = c.prepare();
-        if (output.empty()) {
-            std::printf("[ SKIPPED  ] %s: cannot make a device node without root\n", c.what);
-            continue;
-        }
-        const mode_t typeBefore = output == "-" ? 0 : FileType(output);
-        const mode_t modeBefore = c.written.empty() ? 0 : Permissions(c.written);
-        const std::vector<std::string> arguments =
-            Concat({"render", Path("in.wav"), "-o", output}, kTransparent);
-        std::string streamed;
-        CommandResult result;
-        if (c.kind == Kind::Fifo) {
-            const int reader = open(output.c_str(), O_RDONLY | O_NONBLOCK);
-            result = RunReading(arguments, reader, streamed);
-            close(reader);
-        } else if (c.kind == Kind::Device) {
-            result = RunReading(arguments, device.Master(), streamed);
-        } else {
-            result = Run(arguments);
-        }
+    // Standard output that is a file can be seeked: the header gets the real lengths.
+    const CommandResult seekable = Run(Concat({"render", Path("in.wav"), "-o", "-"}, kTransparent));
+    ASSERT_EQ(seekable.exitCode, 0) << seekable.err;
+    EXPECT_NE(seekable.out.substr(4, 4), Little32(0xFFFFFFFFu));
+    EXPECT_EQ(ReadSound(Path("stdout.txt")).samples, expected);
 
-        if (c.kind == Kind::Refused) {
-            EXPECT_EQ(result.exitCode, 1);
-            EXPECT_TRUE(Contains(result.err, "not a regular file")) << result.err;
-            EXPECT_EQ(FileType(output), typeBefore);
-            continue;
+    // Through a pipe the length is left open, and read back as "until the end".
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    fcntl(ends[0], F_SETFL, O_NONBLOCK);
+    std::string streamed;
+    {
+        const StartedCommand started =
+            StartOn(Concat({"render", Path("in.wav"), "-o", "-"}, kTransparent), -1, ends[1]);
+        close(ends[1]);
+        int status = 0;
+        char buffer[65536];
+        for (ssize_t n;;) {
+            n = read(ends[0], buffer, sizeof buffer);
+            if (n > 0)
+                streamed.append(buffer, static_cast<std::size_t>(n));
+            else if (n == 0)
+                break;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        ASSERT_EQ(result.exitCode, 0) << result.err;
-        if (output != "-") {
-            EXPECT_EQ(FileType(output), typeBefore) << "the output was replaced";
-        }
-        if (c.kind == Kind::NullDevice)
-            continue; // what went in is gone
-        std::string decoded = c.written;
-        if (c.kind == Kind::File) {
-            if (modeBefore != 0) {
-                EXPECT_EQ(Permissions(c.written), modeBefore);
-            }
-            EXPECT_EQ(FileType(c.written), S_IFREG);
-        } else {
-            decoded = Path("streamed.wav");
-            WriteBytes(decoded, c.kind == Kind::StandardOutput ? result.out : streamed);
-            if (c.kind == Kind::StandardOutput) {
-                EXPECT_TRUE(Contains(result.err, "wrote standard output")) << result.err;
-            }
-        }
-        EXPECT_EQ(ReadSound(decoded).samples, expected);
+        close(ends[0]);
+        waitpid(started.pid, &status, 0);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
     }
-
-    // A streamed WAV, its length left open, is read back without being taken for a cut file.
+    EXPECT_EQ(streamed.substr(4, 4), Little32(0xFFFFFFFFu));
+    WriteBytes(Path("streamed.wav"), streamed);
+    EXPECT_EQ(ReadSound(Path("streamed.wav")).samples, expected);
     const CommandResult again = Run({"render", Path("streamed.wav"), "-o", OutPath("again.wav")});
     EXPECT_EQ(again.exitCode, 0);
-    EXPECT_EQ(again.err, "");
+    EXPECT_FALSE(Contains(again.err, "warning")) << again.err;
 
-    // A stream takes only WAV, whose length can be left open.
-    const CommandResult flac = Run({"render", Path("in.wav"), "-o", "-", "--format", "flac"});
-    EXPECT_EQ(flac.exitCode, 1);
-    EXPECT_TRUE(Contains(flac.err, "takes only WAV")) << flac.err;
+    // A stream takes only WAV, whether the format is named by --format or by the FIFO's name.
+    ASSERT_EQ(mkfifo(OutPath("x.flac").c_str(), 0600), 0);
+    for (const std::vector<std::string>& output :
+         {std::vector<std::string>{OutPath("x.flac")},
+          std::vector<std::string>{OutPath("x.flac"), "--format", "flac"}}) {
+        const CommandResult flac = Run(Concat({"render", Path("in.wav"), "-o"}, output));
+        EXPECT_EQ(flac.exitCode, 1);
+        EXPECT_TRUE(Contains(flac.err, "takes only WAV")) << flac.err;
+        EXPECT_EQ(FileType(OutPath("x.flac")), S_IFIFO);
+    }
+
+    // Binary data is not written onto a terminal.
+    PseudoTerminal terminal;
+    const StartedCommand onScreen = [&] {
+        const int fd = open(terminal.DevicePath().c_str(), O_WRONLY | O_NOCTTY);
+        const StartedCommand started = StartOn({"render", Path("in.wav"), "-o", "-"}, -1, fd);
+        close(fd);
+        return started;
+    }();
+    const CommandResult refused = Wait(onScreen);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(Contains(refused.err, "standard output is a terminal")) << refused.err;
+    EXPECT_EQ(terminal.DrainAfterExit(), "");
+}
+
+// The same input and settings give the same bytes: no time stamp in the file.
+TEST_F(CommandLine, TheSameRenderGivesTheSameBytes) {
+    WriteSound(Path("in.wav"), TestSignal(44100, 2, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 3000));
+    ASSERT_EQ(Run({"render", Path("in.wav"), "-o", OutPath("a.wav")}).exitCode, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100)); // a time stamp counts seconds
+    ASSERT_EQ(Run({"render", Path("in.wav"), "-o", OutPath("b.wav")}).exitCode, 0);
+    EXPECT_TRUE(ReadBytes(OutPath("a.wav")) == ReadBytes(OutPath("b.wav")));
+}
+
+// Text that cannot be written is a failure, as audio that cannot be written is.
+TEST_F(CommandLine, TextThatCannotBeWrittenIsAFailure) {
+    ASSERT_EQ(Run({"state", "save", Path("a.state")}).exitCode, 0);
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"info"},
+          std::vector<std::string>{"state", "show", Path("a.state")},
+          std::vector<std::string>{"--help"}, std::vector<std::string>{"render", "--help"}}) {
+        SCOPED_TRACE(arguments[0]);
+        const int full = open("/dev/full", O_WRONLY);
+        ASSERT_GE(full, 0);
+        const StartedCommand started = StartOn(arguments, -1, full);
+        close(full);
+        const CommandResult result = Wait(started);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(
+            Contains(result.err, "cannot write standard output: no space left on the device"))
+            << result.err;
+    }
 }
 #else
 // Windows has no FIFOs or device nodes in folders: its streams are standard output (which must
@@ -248,6 +207,27 @@ TEST_F(CommandLine, EachKindOfOutputIsWrittenAsWhatItIsOnWindows) {
     EXPECT_EQ(OutEntries().size(), 2u) << "no temporary left";
     std::filesystem::permissions(OutPath("kept.wav"), std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::add);
+}
+
+// The same target under state save and snapshot: a file replaced whole, standard output given
+// the bytes and nothing else, a device taking them, no file named "-".
+TEST_F(CommandLine, StatesAndPicturesGoThroughTheSameTargetOnWindows) {
+    for (const auto& [command, name] :
+         {std::pair{std::vector<std::string>{"state", "save"}, std::string("a.state")},
+          std::pair{std::vector<std::string>{"snapshot", "-o"}, std::string("a.png")}}) {
+        SCOPED_TRACE(command[0]);
+        ASSERT_EQ(Run(Concat(command, {Path(name)})).exitCode, 0);
+        const std::string expected = ReadBytes(Path(name));
+        WriteBytes(OutPath(name), "old");
+        ASSERT_EQ(Run(Concat(command, {OutPath(name)})).exitCode, 0);
+        EXPECT_TRUE(ReadBytes(OutPath(name)) == expected);
+        const CommandResult streamed = Run(Concat(command, {"-"}));
+        ASSERT_EQ(streamed.exitCode, 0) << streamed.err;
+        EXPECT_TRUE(streamed.out == expected);
+        EXPECT_EQ(Run(Concat(command, {"NUL"})).exitCode, 0);
+        EXPECT_EQ(OutEntries(), (std::set<std::string>{name}));
+        std::filesystem::remove(OutPath(name));
+    }
 }
 #endif
 
@@ -365,7 +345,7 @@ TEST_F(CommandLine, AnInterruptedRenderLeavesNoTemporaryFileOnWindows) {
 }
 #endif
 
-TEST_F(CommandLine, LoudSettingsAreRefusedAndLoudOrForeignStatesReported) {
+TEST_F(CommandLine, LoudSettingsAreRefusedUnlessAllowed) {
     WriteSound(Path("in.wav"), TestSignal(44100, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2000));
 
     const CommandResult typo =
@@ -378,27 +358,71 @@ TEST_F(CommandLine, LoudSettingsAreRefusedAndLoudOrForeignStatesReported) {
     EXPECT_EQ(allowed.exitCode, 0) << allowed.err;
     EXPECT_TRUE(Contains(allowed.err, "the module uses it as given")) << allowed.err;
     EXPECT_TRUE(Contains(allowed.err, "samples clipped")) << allowed.err;
+    EXPECT_TRUE(Contains(allowed.err, "lower Resonance or Gain")) << allowed.err;
+}
 
-    // 52 bytes that are not a state.
+// A file that is not a state of the module is as loud as a typo: refused, with the list of what
+// is wrong, by every command that takes --state (state show shows it as it is).
+TEST_F(CommandLine, FilesThatAreNotStatesAreRefusedUnlessAllowed) {
+    WriteSound(Path("in.wav"), TestSignal(44100, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2000));
+    ASSERT_EQ(Run({"state", "save", Path("good.state")}).exitCode, 0);
+    const std::string good = ReadBytes(Path("good.state"));
     std::string noise;
     std::uint32_t seed = 52;
-    for (int i = 0; i < 52; ++i) {
+    for (int i = 0; i < 1 << 20; ++i) {
         seed = seed * 1664525u + 1013904223u;
         noise.push_back(static_cast<char>(seed >> 24));
     }
-    WriteBytes(Path("random.state"), noise);
-    const CommandResult shown = Run({"state", "show", Path("random.state")});
-    const CommandResult rendered =
-        Run({"render", Path("in.wav"), "-o", OutPath("b.wav"), "--state", Path("random.state")});
-    for (const CommandResult& result : {shown, rendered}) {
-        EXPECT_EQ(result.exitCode, 0) << result.err;
-        EXPECT_TRUE(Contains(result.err, "format word")) << result.err;
-        EXPECT_TRUE(Contains(result.err, "outside their ranges, used as given: Gain="))
-            << result.err;
-    }
-    EXPECT_TRUE(Contains(rendered.err, "beyond full scale")) << rendered.err;
+    std::string outside = good;
+    outside.replace(4, 4, Little32(161)); // Gain, one above its range
 
-    // Relation deriving Impact beyond the knob's range is normal; it is not reported.
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> problems;
+    };
+    const Case cases[] = {
+        {"a short file", good.substr(0, 40), {"40 bytes, not a 52-byte state"}},
+        {"a long file", good + "xx", {"54 bytes, not a 52-byte state"}},
+        {"a format word", Little32(7) + good.substr(4), {"the format word 7"}},
+        {"a WAV", ReadBytes(Path("in.wav")), {"bytes, not a 52-byte state", "the format word"}},
+        {"random bytes", noise, {"1048576 bytes", "the format word", "values outside"}},
+        {"a value out of range", outside, {"values outside their ranges: Gain=161 (0..160)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(Path("odd.state"), c.bytes);
+        for (const std::vector<std::string>& command :
+             {std::vector<std::string>{"render", Path("in.wav"), "-o", OutPath("old.wav")},
+              std::vector<std::string>{"snapshot", "-o", OutPath("old.png")}}) {
+            SCOPED_TRACE(command[0]);
+            WriteBytes(OutPath("old.wav"), "old");
+            const CommandResult refused = Run(Concat(command, {"--state", Path("odd.state")}));
+            EXPECT_EQ(refused.exitCode, 2) << refused.err;
+            EXPECT_TRUE(Contains(refused.err, "is not a state of this module")) << refused.err;
+            for (const std::string& problem : c.problems)
+                EXPECT_TRUE(Contains(refused.err, problem)) << refused.err;
+            EXPECT_TRUE(ReadBytes(OutPath("old.wav")) == "old");
+            EXPECT_EQ(OutEntries(), (std::set<std::string>{"old.wav"}));
+
+            const CommandResult allowed =
+                Run(Concat(command, {"--state", Path("odd.state"), "--allow-out-of-range"}));
+            EXPECT_EQ(allowed.exitCode, 0) << allowed.err;
+            for (const std::string& problem : c.problems)
+                EXPECT_TRUE(Contains(allowed.err, "warning: " + Path("odd.state") + ": ") &&
+                            Contains(allowed.err, problem))
+                    << allowed.err;
+            std::filesystem::remove(OutPath("old.png"));
+            std::filesystem::remove(OutPath("old.wav"));
+        }
+        const CommandResult shown = Run({"state", "show", Path("odd.state")});
+        EXPECT_EQ(shown.exitCode, 0) << shown.err;
+        EXPECT_TRUE(Contains(shown.out, "Gain")) << shown.out;
+        for (const std::string& problem : c.problems)
+            EXPECT_TRUE(Contains(shown.err, problem)) << shown.err;
+    }
+
+    // Relation deriving Impact beyond the knob's range is normal; it is not a problem.
     ASSERT_EQ(Run({"state", "save", Path("derived.state"), "--set", "Relation=2", "--set",
                    "Preserve=30000"})
                   .exitCode,
@@ -407,21 +431,35 @@ TEST_F(CommandLine, LoudSettingsAreRefusedAndLoudOrForeignStatesReported) {
     EXPECT_EQ(derived.exitCode, 0);
     EXPECT_EQ(derived.err, "");
     EXPECT_TRUE(Contains(derived.out, "Impact             60000")) << derived.out;
+    EXPECT_EQ(
+        Run({"render", Path("in.wav"), "-o", OutPath("d.wav"), "--state", Path("derived.state")})
+            .exitCode,
+        0);
+
+    // An empty name is a mistake, not "no state".
+    const CommandResult empty =
+        Run({"render", Path("in.wav"), "-o", OutPath("e.wav"), "--state", ""});
+    EXPECT_EQ(empty.exitCode, 2);
+    EXPECT_TRUE(Contains(empty.err, "--state needs a file name")) << empty.err;
 }
 
 TEST_F(CommandLine, ShortInputsAreReportedAndAPartialValueIsNotSpliced) {
-    // A header that promises ten seconds and delivers nothing, or a tenth of a second.
-    WriteBytes(Path("empty.wav"), WavHeader(882000));
+    // A header that promises ten seconds and delivers a tenth of a second, or nothing: a file
+    // with no frames at all is an error that leaves the output as it was.
     WriteBytes(Path("short.wav"), WavHeader(882000) + std::string(17640, '\0'));
-    for (const auto& [file, frames] :
-         {std::pair{"empty.wav", "0"}, std::pair{"short.wav", "4410"}}) {
-        SCOPED_TRACE(file);
-        const CommandResult result = Run({"render", Path(file), "-o", OutPath(file)});
-        EXPECT_EQ(result.exitCode, 0) << result.err;
-        EXPECT_TRUE(Contains(result.err, std::string("ends after ") + frames +
-                                             " frames, but its header declares 220500"))
-            << result.err;
-    }
+    const CommandResult cut = Run({"render", Path("short.wav"), "-o", OutPath("short.wav")});
+    EXPECT_EQ(cut.exitCode, 0) << cut.err;
+    EXPECT_TRUE(Contains(cut.err, "ends after 4410 frames, but its header declares 220500"))
+        << cut.err;
+    WriteBytes(Path("empty.wav"), WavHeader(882000));
+    WriteBytes(OutPath("good.wav"), ReadBytes(OutPath("short.wav")));
+    const CommandResult empty = Run({"render", Path("empty.wav"), "-o", OutPath("good.wav")});
+    EXPECT_EQ(empty.exitCode, 1) << empty.err;
+    EXPECT_TRUE(Contains(empty.err, "it holds no frames, though its header declares 220,500; " +
+                                        OutPath("good.wav") + " is left as it was"))
+        << empty.err;
+    EXPECT_TRUE(ReadBytes(OutPath("good.wav")) == ReadBytes(OutPath("short.wav")));
+    EXPECT_EQ(OutEntries(), (std::set<std::string>{"good.wav", "short.wav"}));
 
     // 45 bytes: ten whole values and one byte of Preserve, which keeps its default whole.
     std::string state = Little32(0);
@@ -538,6 +576,103 @@ TEST_F(CommandLine, EnumeratedValuesAreSetByTheirNames) {
     EXPECT_TRUE(Contains(list.out, "Filter Position: 0 pre, 1 post")) << list.out;
     EXPECT_TRUE(Contains(list.out, "Impact             0         0..44100  0        samples"))
         << list.out;
+}
+
+// NaN and infinite samples are counted on the way in and out, and said what became of them;
+// they never count towards the peak.
+TEST_F(CommandLine, NonFiniteSamplesAreReportedByName) {
+    Sound sound = TestSignal(44100, 1, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 4000);
+    for (int i = 0; i < 45; ++i)
+        sound.samples[1000 + static_cast<std::size_t>(i) * 10] = std::nanf("");
+    WriteSound(Path("nan.wav"), sound);
+    Sound infinite = TestSignal(44100, 1, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 4000);
+    infinite.samples[100] = std::numeric_limits<float>::infinity();
+    WriteSound(Path("inf.wav"), infinite);
+    Sound allNan{44100, 1, SF_FORMAT_WAV | SF_FORMAT_FLOAT,
+                 std::vector<float>(1000, std::nanf(""))};
+    WriteSound(Path("allnan.wav"), allNan);
+
+    struct Case {
+        const char* input;
+        std::vector<std::string> options;
+        std::vector<std::string> said;
+    };
+    const Case cases[] = {
+        {"nan.wav",
+         {},
+         {"the input holds 45 NaN samples; the output ", "NaN sample", "keeps them"}},
+        {"nan.wav", {"--bits", "16"}, {"the input holds 45 NaN samples", "written as silence"}},
+        {"allnan.wav", {}, {"the input holds 1,000 NaN samples; the output "}},
+        {"inf.wav", {"--bits", "16"}, {"the input holds 1 infinite sample", "as full scale"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        const CommandResult result =
+            Run(Concat({"render", Path(c.input), "-o", OutPath("out.wav")}, c.options));
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        for (const std::string& text : c.said)
+            EXPECT_TRUE(Contains(result.err, text)) << result.err;
+        EXPECT_FALSE(Contains(result.err, "inf dBFS")) << result.err;
+        EXPECT_FALSE(Contains(result.err, "nan dBFS")) << result.err;
+    }
+    // The filter spreads a NaN over many samples: the output's count is its own.
+    const CommandResult spread =
+        Run({"render", Path("nan.wav"), "-o", OutPath("spread.wav"), "--set", "Filter On/Off=1"});
+    const std::size_t at = spread.err.find("; the output ");
+    ASSERT_NE(at, std::string::npos) << spread.err;
+    EXPECT_GT(std::stol(spread.err.substr(at + 13)), 45) << spread.err;
+}
+
+// Full scale is not beyond it: a square at exactly 0 dBFS passes without a warning, into an
+// integer format too (where +1 is written as the largest integer).
+TEST_F(CommandLine, FullScaleIsNotBeyondIt) {
+    Sound square{44100, 2, SF_FORMAT_WAV | SF_FORMAT_FLOAT, {}};
+    for (int i = 0; i < 4000; ++i)
+        square.samples.insert(square.samples.end(), 2, (i / 50) % 2 ? 1.0f : -1.0f);
+    WriteSound(Path("square.wav"), square);
+    for (const char* bits : {"float", "16", "24"}) {
+        SCOPED_TRACE(bits);
+        const CommandResult result =
+            Run(Concat({"render", Path("square.wav"), "-o", OutPath("out.wav"), "--bits", bits},
+                       kTransparent));
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_FALSE(Contains(result.err, "warning")) << result.err;
+    }
+}
+
+// Smaller habits: standard input for state show, --list-params with its --set, whole-line
+// options in a command's help, wide values in the table, a rate Ogg cannot take.
+TEST_F(CommandLine, SmallHabitsOfTheCommandLine) {
+#ifndef _WIN32 // the test feeds standard input through a descriptor
+    ASSERT_EQ(Run({"state", "save", Path("a.state"), "--set", "Gain=90"}).exitCode, 0);
+    const int in = open(Path("a.state").c_str(), O_RDONLY);
+    const CommandResult fromInput = Wait(StartOn({"state", "show", "-"}, in, -1));
+    close(in);
+    EXPECT_EQ(fromInput.exitCode, 0) << fromInput.err;
+    EXPECT_TRUE(Contains(fromInput.out, "state  standard input (52 bytes, format word 0)"))
+        << fromInput.out;
+    EXPECT_TRUE(Contains(fromInput.out, "Gain               90 ")) << fromInput.out;
+
+#endif
+    const CommandResult badList = Run({"render", "--list-params", "--set", "Gain=1270"});
+    EXPECT_EQ(badList.exitCode, 2);
+    EXPECT_TRUE(Contains(badList.err, "Gain=1270 lies outside its range")) << badList.err;
+    const CommandResult wide =
+        Run({"state", "save", "--list-params", "--set", "Gain=1234567890", "--allow-out-of-range"});
+    EXPECT_EQ(wide.exitCode, 0) << wide.err;
+    EXPECT_TRUE(Contains(wide.out, "Gain               1234567890 0..160 ")) << wide.out;
+
+    const CommandResult help = Run({"render", "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(Contains(help.out, "-q,--quiet") && Contains(help.out, "--module PATH"))
+        << help.out;
+
+    WriteSound(Path("fast.wav"), TestSignal(384000, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 800));
+    const CommandResult ogg = Run({"render", Path("fast.wav"), "-o", OutPath("fast.ogg")});
+    EXPECT_EQ(ogg.exitCode, 1);
+    EXPECT_TRUE(Contains(ogg.err, "Ogg Vorbis takes sample rates up to 192000 Hz, not 384000"))
+        << ogg.err;
+    EXPECT_TRUE(OutEntries().empty());
 }
 
 TEST_F(CommandLine, UsageErrorsExitWithTwoAndFailuresWithOne) {

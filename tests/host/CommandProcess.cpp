@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <thread>
 
 extern char** environ;
@@ -57,8 +58,10 @@ std::string PseudoTerminal::DrainAfterExit() {
     return text;
 }
 
-StartedCommand CommandTest::Start(const std::vector<std::string>& arguments,
-                                  PseudoTerminal* terminal) const {
+namespace {
+
+StartedCommand Spawn(const std::vector<std::string>& arguments, const std::string& outPath,
+                     const std::string& errPath, bool terminal, int in, int out) {
     const std::string program =
         (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "quillon").string();
     std::vector<std::string> words{program};
@@ -68,22 +71,49 @@ StartedCommand CommandTest::Start(const std::vector<std::string>& arguments,
         argv.push_back(word.data());
     argv.push_back(nullptr);
 
-    const std::string outPath = Path("stdout.txt");
-    const std::string errPath = terminal ? terminal->DevicePath() : Path("stderr.txt");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
+    if (in >= 0)
+        posix_spawn_file_actions_adddup2(&actions, in, 0);
+    if (out >= 0)
+        posix_spawn_file_actions_adddup2(&actions, out, 1);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(),
                                      terminal ? O_WRONLY | O_NOCTTY : O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t interrupts;
+    sigemptyset(&interrupts);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+        sigaddset(&interrupts, signal);
+    posix_spawnattr_setsigdefault(&attributes, &interrupts);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     StartedCommand started;
-    if (posix_spawn(&started.pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
+    if (posix_spawn(&started.pid, program.c_str(), &actions, &attributes, argv.data(), environ) !=
+        0) {
         ADD_FAILURE() << "cannot run " << program;
         started.pid = -1;
     }
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return started;
+}
+
+} // namespace
+
+StartedCommand CommandTest::Start(const std::vector<std::string>& arguments,
+                                  PseudoTerminal* terminal) const {
+    return Spawn(arguments, Path("stdout.txt"),
+                 terminal ? terminal->DevicePath() : Path("stderr.txt"), terminal != nullptr, -1,
+                 -1);
+}
+
+StartedCommand CommandTest::StartOn(const std::vector<std::string>& arguments, int in,
+                                    int out) const {
+    return Spawn(arguments, Path("stdout.txt"), Path("stderr.txt"), false, in, out);
 }
 
 CommandResult CommandTest::Wait(StartedCommand command, PseudoTerminal* terminal) const {

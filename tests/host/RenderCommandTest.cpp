@@ -195,7 +195,7 @@ TEST_F(RenderCommand, ParametersAreFoundByNameInAnyCaseByIndexNormalisedOrFromAS
         const CommandResult result =
             Run(Concat({"render", Path("in.wav"), "-o", out}, equivalents[i]));
         ASSERT_EQ(result.exitCode, 0) << result.err;
-        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.err.find("warning"), std::string::npos) << result.err;
         EXPECT_EQ(ReadSound(out).samples, expected);
     }
 }
@@ -209,7 +209,7 @@ TEST_F(RenderCommand, IntegerFilesClipInsteadOfWrappingAround) {
                                       "Dry/Wet=0", "--set", "Gain=160"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     // 0.95 x 160 / 127 is +1.6 dBFS; every sample goes beyond full scale.
-    EXPECT_NE(result.err.find("peaks at +1.6 dBFS, beyond full scale: 2000 samples clipped"),
+    EXPECT_NE(result.err.find("peaks at +1.6 dBFS, beyond full scale: 2,000 samples clipped"),
               std::string::npos)
         << result.err;
     const Sound out = ReadSound(OutPath("out.wav"));
@@ -230,7 +230,11 @@ TEST_F(RenderCommand, TheProgressLineShowsOnATerminalOnlyAndEndsItsLine) {
     EXPECT_EQ(shown.err.find("\rrendering   0%"), 0u) << shown.err;
     // Redrawn in place, ended once (the terminal turns the newline into CR LF).
     EXPECT_NE(shown.err.find("\rrendering 100%\r\n"), std::string::npos) << shown.err;
-    EXPECT_EQ(std::count(shown.err.begin(), shown.err.end(), '\n'), 1);
+    // Then the one line of what was written.
+    EXPECT_EQ(std::count(shown.err.begin(), shown.err.end(), '\n'), 2);
+    EXPECT_NE(shown.err.find("\r\nwrote " + OutPath("a.wav") + ": 88000 frames\r\n"),
+              std::string::npos)
+        << shown.err;
 
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"render", Path("in.wav"), "-o", OutPath("b.wav")},
@@ -238,7 +242,7 @@ TEST_F(RenderCommand, TheProgressLineShowsOnATerminalOnlyAndEndsItsLine) {
         PseudoTerminal* onTerminal = arguments.back() == "-q" ? &terminal : nullptr;
         const CommandResult quiet = Run(arguments, onTerminal);
         ASSERT_EQ(quiet.exitCode, 0) << quiet.err;
-        EXPECT_EQ(quiet.err, "");
+        EXPECT_EQ(quiet.err, onTerminal ? "" : "wrote " + arguments[3] + ": 88000 frames\n");
     }
 }
 #endif

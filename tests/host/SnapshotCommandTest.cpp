@@ -58,7 +58,8 @@ TEST_F(SnapshotCommand, TheEditorGrowsWithThePixelsPerInch) {
         const std::string out = OutPath(std::string("editor-") + c.ppi + ".png");
         const CommandResult result = Run({"snapshot", "-o", out, "--ppi", c.ppi});
         ASSERT_EQ(result.exitCode, 0) << result.err;
-        EXPECT_EQ(result.out, "wrote " + out + ": " + std::to_string(c.width) + " x " +
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "wrote " + out + ": " + std::to_string(c.width) + " x " +
                                   std::to_string(c.height) + " pixels\n");
         const Png png = ReadPng(out);
         EXPECT_EQ(png.width, c.width);

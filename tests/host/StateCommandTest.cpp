@@ -90,8 +90,8 @@ TEST_F(StateCommand, AFileOfAnotherSizeIsReportedAndReadAsFarAsItGoes) {
     EXPECT_EQ(ShownLine(shown.out, "Preserve"), "Preserve 7500 0..44100 7500 samples 5 samples");
 
     WriteSound(Path("in.wav"), TestSignal(44100, 2, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 500));
-    const CommandResult rendered =
-        Run({"render", Path("in.wav"), "-o", OutPath("out.wav"), "--state", Path("short.state")});
+    const CommandResult rendered = Run({"render", Path("in.wav"), "-o", OutPath("out.wav"),
+                                        "--state", Path("short.state"), "--allow-out-of-range"});
     EXPECT_EQ(rendered.exitCode, 0);
     EXPECT_NE(rendered.err.find("not a 52-byte state"), std::string::npos) << rendered.err;
 

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -95,7 +96,10 @@ protected:
                             static_cast<std::uint8_t>(p >> 16)});
             }
         }
-        host::WritePicturePng(name, bgr.data(), width, height);
+        const std::vector<std::uint8_t> png = host::EncodePicturePng(bgr.data(), width, height);
+        std::ofstream(name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()),
+                   static_cast<std::streamsize>(png.size()));
     }
     // The editor's picture as `quillon snapshot` writes it (request 35 on the headless backend).
     static std::vector<unsigned long> Snapshot(int& width, int& height) {

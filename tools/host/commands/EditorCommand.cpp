@@ -64,7 +64,8 @@ void RunEditor(const EditorOptions& options, std::ostream& out, Reporter& report
     const EditorDisplay display(options.ppi);
     EditorSession session(options.modulePath);
     if (!options.stateFile.empty() && std::filesystem::exists(FilePath(options.stateFile)))
-        RestoreStateFile(session.Plug(), session.Catalog(), options.stateFile, reporter);
+        RestoreStateFile(session.Plug(), session.Catalog(), options.stateFile, StateCheck::Warn,
+                         reporter);
     session.Show();
     HostLog log(session, out);
     out << "editor shown in " << DescribeHostWindow(session.Window())
@@ -83,8 +84,8 @@ void AddEditorCommand(CLI::App& app, CommandSet& commands) {
     CLI::App* command =
         app.add_subcommand("editor", std::string("opens the editor in ") + HostWindowKind() +
                                          " and prints what the host receives");
-    command->add_option("--state", editor->stateFile,
-                        "restored at the start when it exists, saved on exit");
+    AddStateOption(*command, editor->stateFile,
+                   "restored at the start when it exists, saved on exit");
     command->add_option("--ppi", editor->ppi,
                         "pixels per inch for the editor, 96..384 (default: the display's)");
     commands.Add(command, [editor](const CommandContext& context) {

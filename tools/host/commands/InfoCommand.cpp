@@ -30,11 +30,14 @@ void PrintInfo(const std::string& modulePath, std::ostream& out) {
     PrintParameters(catalog, plug, host, out);
 }
 
-void PrintParameterList(const std::string& modulePath, std::ostream& out) {
+void PrintParameterList(const std::string& modulePath, const ParameterOptions& settings,
+                        std::ostream& out, Reporter& reporter) {
     ModuleLoader module(modulePath);
     TestHost host;
     PluginInstance plug(module.Entry(), host, 1);
-    PrintParameters(ParameterCatalog(plug, host), plug, host, out);
+    const ParameterCatalog catalog(plug, host);
+    ApplySettings(plug, catalog, settings, reporter);
+    PrintParameters(catalog, plug, host, out);
 }
 
 void AddInfoCommand(CLI::App& app, CommandSet& commands) {

@@ -9,6 +9,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -49,6 +52,21 @@ std::string MissingSubcommand(const CLI::App& app) {
     return {};
 }
 
+// Whether what the command printed reached standard output: a full disk or a closed pipe shows
+// only when the buffer is flushed.
+bool TextWritten() {
+    errno = 0;
+    if (std::cout.flush() && std::fflush(stdout) == 0)
+        return true;
+    const int error = errno;
+    std::cerr << "quillon: cannot write standard output"
+              << (error == ENOSPC ? ": no space left on the device"
+                  : error != 0    ? std::string(": ") + std::strerror(error)
+                                  : std::string())
+              << '\n';
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -82,6 +100,12 @@ int main(int argc, char** argv) {
 #ifndef _WIN32
     AddPlayCommand(app, commands);
 #endif
+    // The options of the whole line, which a command's own --help would not list otherwise.
+    for (CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; }))
+        command->footer("Also, anywhere on the line:\n"
+                        "  -q,--quiet       no progress line, no warnings and no 'wrote' line\n"
+                        "  --module PATH    the plug-in module to load (default: " +
+                        modulePath + ")");
 
     try {
         app.parse(argc, argv);
@@ -89,8 +113,10 @@ int main(int argc, char** argv) {
         // validate reports its outcome this way.
         return result.get_exit_code();
     } catch (const CLI::ParseError& error) {
-        if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success))
-            return app.exit(error); // --help, --version
+        if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
+            app.exit(error); // --help, --version
+            return TextWritten() ? 0 : kFailure;
+        }
         const std::string word = FirstWord(argc, argv);
         const auto known = app.get_subcommands(
             [&](const CLI::App* command) { return command->get_name() == word; });
@@ -115,5 +141,5 @@ int main(int argc, char** argv) {
         std::cerr << "quillon: " << error.what() << '\n';
         return kFailure;
     }
-    return 0;
+    return TextWritten() ? 0 : kFailure;
 }

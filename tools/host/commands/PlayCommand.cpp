@@ -97,7 +97,11 @@ void RunPlay(const PlayOptions& options, const std::string& modulePath, Reporter
     });
     // As a host does: the rate and block size announced first, then the state and settings.
     if (!options.stateFile.empty() && std::filesystem::exists(FilePath(options.stateFile)))
-        RestoreStateFile(session.Plug(), session.Catalog(), options.stateFile, reporter);
+        // Live audio reaches ears: a file that is likely no state is refused, as render does.
+        RestoreStateFile(session.Plug(), session.Catalog(), options.stateFile,
+                         options.parameters.range == RangePolicy::Allow ? StateCheck::Warn
+                                                                        : StateCheck::Refuse,
+                         reporter);
     ApplySettings(session.Plug(), session.Catalog(), options.parameters, reporter);
     if (withEditor) {
         session.Show();
@@ -139,8 +143,8 @@ void AddPlayCommand(CLI::App& app, CommandSet& commands) {
     auto play = std::make_shared<PlayOptions>();
     CLI::App* command = app.add_subcommand(
         "play", "runs the effect on live audio as a JACK client, with the editor in a window");
-    command->add_option("--state", play->stateFile,
-                        "restored at the start when it exists, saved on exit");
+    AddStateOption(*command, play->stateFile,
+                   "restored at the start when it exists, saved on exit");
     AddParameterOptions(*command, play->parameters, "a parameter to set before playing");
     command->add_flag("--connect", play->connect,
                       "connect the system's first capture and playback ports");

@@ -108,6 +108,14 @@ private:
     Clock::time_point drawn_;
 };
 
+// 27792 as "27,792".
+std::string Thousands(std::int64_t n) {
+    std::string digits = std::to_string(n);
+    for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > (n < 0 ? 1 : 0); at -= 3)
+        digits.insert(static_cast<std::size_t>(at), ",");
+    return digits;
+}
+
 // Fills up to count frames, fewer only at the end of the source.
 std::size_t ReadChunk(FrameSource& source, VarnelStereoFrame* frames, std::size_t count) {
     std::size_t filled = 0;
@@ -121,18 +129,55 @@ std::size_t ReadChunk(FrameSource& source, VarnelStereoFrame* frames, std::size_
     return filled;
 }
 
-void ReportPeak(const AudioWriter& writer, const AudioFormat& format, const std::string& name,
-                Reporter& reporter) {
-    if (writer.Peak() <= 1.0 && writer.Clipped() == 0)
+// "3 NaN samples and 2 infinite ones"; empty for none.
+std::string NonFiniteText(std::int64_t nans, std::int64_t infinities) {
+    std::string text;
+    if (nans > 0)
+        text = Thousands(nans) + " NaN sample" + (nans == 1 ? "" : "s");
+    if (infinities > 0)
+        text += (text.empty() ? "" : " and ") + Thousands(infinities) + " infinite sample" +
+                (infinities == 1 ? "" : "s");
+    return text;
+}
+
+struct NonFinite {
+    std::int64_t nans = 0;
+    std::int64_t infinities = 0;
+
+    void Count(float x) {
+        nans += std::isnan(x) ? 1 : 0;
+        infinities += std::isinf(x) ? 1 : 0;
+    }
+};
+
+void ReportSamples(const SampleEncoder& samples, const NonFinite& input, const AudioFormat& format,
+                   const std::string& name, Reporter& reporter) {
+    const std::string in = NonFiniteText(input.nans, input.infinities);
+    const std::string out = NonFiniteText(samples.NaNs(), samples.Infinities());
+    if (!in.empty() || !out.empty()) {
+        std::string text =
+            in.empty() ? "the input holds none, but the output " + out
+                       : "the input holds " + in + "; the output " + (out.empty() ? "none" : out);
+        if (!out.empty())
+            text += format.IsInteger()
+                        ? std::string(": ") + format.Describe() +
+                              " cannot hold them, so NaN is written as silence and an infinity "
+                              "as full scale"
+                        : std::string(": ") + format.Describe() +
+                              " keeps them as they are, which players and editors may not take";
+        reporter.Warn(text);
+    }
+    // Full scale itself is not beyond it.
+    if (samples.Peak() <= 1.0 && samples.Clipped() == 0)
         return;
     char peak[32];
-    std::snprintf(peak, sizeof peak, "%+.1f dBFS", 20.0 * std::log10(writer.Peak()));
+    std::snprintf(peak, sizeof peak, "%+.1f dBFS", 20.0 * std::log10(samples.Peak()));
     std::string text = name + " peaks at " + peak + ", beyond full scale";
     if (format.IsInteger())
-        text += ": " + std::to_string(writer.Clipped()) + " samples clipped";
+        text += ": " + Thousands(samples.Clipped()) + " samples clipped";
     else
         text += " (" + format.Describe() + " keeps such samples; players clip them)";
-    reporter.Warn(text + "; lower Gain");
+    reporter.Warn(text + "; lower Resonance or Gain");
 }
 
 } // namespace
@@ -192,9 +237,15 @@ std::int64_t RenderFile(const RenderOptions& options, Reporter& reporter) {
     std::vector<VarnelStereoFrame> out(chunk);
     std::vector<float> samples(chunk * static_cast<std::size_t>(channels));
     std::int64_t done = 0;
+    NonFinite input;
     {
         ProgressLine progress(reporter, source->Length(), source->SampleRate());
         for (std::size_t n; (n = ReadChunk(*source, in.data(), chunk)) > 0;) {
+            for (std::size_t i = 0; i < n; ++i) {
+                input.Count(in[i].left);
+                if (channels == 2)
+                    input.Count(in[i].right);
+            }
             for (std::size_t at = 0; at < n; at += block)
                 plug.Render(in.data() + at, out.data() + at,
                             static_cast<std::int32_t>(std::min(block, n - at)));
@@ -212,6 +263,14 @@ std::int64_t RenderFile(const RenderOptions& options, Reporter& reporter) {
             progress.Update(done);
         }
     }
+    if (done == 0 && reader) {
+        std::string text = "cannot render " + options.input + ": it holds no frames";
+        if (reader->DeclaredLength())
+            text += ", though its header declares " + Thousands(*reader->DeclaredLength());
+        // A file target is only replaced on Commit; a stream has its header already.
+        const bool file = !target.IsStream() && !OutputTarget::IsStandardOutput(options.output);
+        throw HostError(text + (file ? "; " + options.output + " is left as it was" : ""));
+    }
     writer.Finish();
     target.Commit();
 
@@ -219,7 +278,9 @@ std::int64_t RenderFile(const RenderOptions& options, Reporter& reporter) {
         reporter.Warn(options.input + " ends after " + std::to_string(done) +
                       " frames, but its header declares " +
                       std::to_string(*reader->DeclaredLength()) + ": the file is cut short");
-    ReportPeak(writer, format, options.output == "-" ? "the output" : options.output, reporter);
+    ReportSamples(writer.Samples(), input, format,
+                  OutputTarget::IsStandardOutput(options.output) ? "the output" : options.output,
+                  reporter);
     return done;
 }
 
@@ -239,7 +300,9 @@ void AddRenderCommand(CLI::App& app, CommandSet& commands) {
     AddParameterOptions(*command, render.parameters,
                         "NAME=VALUE: a parameter by name (any case) or index, set after --state; "
                         "VALUE a number or the name of an enumerated value");
-    command->add_option("--state", render.stateFile, "a state file saved by state save");
+    AddStateOption(*command, render.stateFile,
+                   "a state file saved by state save; refused when it is not a state of the "
+                   "module, unless --allow-out-of-range");
     // Checked by the command itself, so that a bad size gets the same message as the others.
     command->add_option("--block", render.blockSize, "block size in frames")->capture_default_str();
     command->add_option("--format", render.format,
@@ -256,7 +319,8 @@ void AddRenderCommand(CLI::App& app, CommandSet& commands) {
 
     commands.Add(command, [line](const CommandContext& context) {
         if (line->list) {
-            PrintParameterList(context.modulePath, std::cout);
+            PrintParameterList(context.modulePath, line->options.parameters, std::cout,
+                               context.reporter);
             return;
         }
         RenderOptions& options = line->options;
@@ -264,13 +328,11 @@ void AddRenderCommand(CLI::App& app, CommandSet& commands) {
             throw UsageError("no output given: -o FILE, or -o - for standard output");
         options.modulePath = context.modulePath;
         const std::int64_t frames = RenderFile(options, context.reporter);
-        if (!context.quiet) {
-            // Not into the audio itself.
-            const bool toStandardOutput = OutputTarget::IsStandardOutput(options.output);
-            (toStandardOutput ? std::cerr : std::cout)
-                << "wrote " << (toStandardOutput ? "standard output" : options.output) << ": "
-                << frames << " frames\n";
-        }
+        if (!context.quiet)
+            std::cerr << "wrote "
+                      << (OutputTarget::IsStandardOutput(options.output) ? "standard output"
+                                                                         : options.output)
+                      << ": " << frames << " frames\n";
     });
 }
 

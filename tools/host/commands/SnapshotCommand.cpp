@@ -1,85 +1,85 @@
+// The snapshot command's line and what it does the same on every system: options checked, the
+// output target taken before the editor starts, the picture encoded and written. Showing the
+// editor is each system's own (SnapshotCommandHeadless.cpp, SnapshotCommandWin32.cpp).
 #include "SnapshotCommand.h"
 
-#include "EditorSession.h"
+#include "CommandSet.h"
 #include "HostSystem.h"
 #include "MenuSnapshot.h"
+#include "ModuleLoader.h"
 #include "PngFile.h"
 #include "Reporter.h"
 #include "StateCommand.h"
-#include "platform/FrameClock.h"
-#include "platform/Headless.h"
-#include "platform/Runtime.h"
-#include "platform/Window.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <iostream>
+#include <memory>
 
 namespace varnel::host {
 
 namespace {
 
-// Glides and fades take well under a second; a picture after this long is taken anyway.
-constexpr int kSettleLimitMs = 10000;
-
-class FrameClockRef {
-public:
-    FrameClockRef() : clock_(platform::AcquireFrameClock()) {}
-    ~FrameClockRef() { clock_->ReleaseService(); }
-    FrameClockRef(const FrameClockRef&) = delete;
-    FrameClockRef& operator=(const FrameClockRef&) = delete;
-    platform::FrameClock* operator->() const { return clock_; }
-
-private:
-    platform::FrameClock* clock_;
-};
-
-// Runs frames until no more callbacks are registered than the shown, untouched editor holds.
-bool Settle(int idleCallbacks) {
-    const FrameClockRef clock;
-    const int step = clock->TickInterval() > 0 ? clock->TickInterval() : 16;
-    for (int elapsed = 0; elapsed <= kSettleLimitMs; elapsed += step) {
-        platform::PumpMessages();
-        if (clock->CallbackCount() <= idleCallbacks)
-            return true;
-        platform::headless::AdvanceClock(step);
-    }
-    return false;
+bool NamedPng(const std::string& path) {
+    std::string extension = Utf8Path(FilePath(path).extension());
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".png";
 }
 
 } // namespace
 
 PictureSize WriteSnapshot(const SnapshotOptions& options, Reporter& reporter) {
     if (options.output.empty())
-        throw UsageError("no output given: -o FILE.png");
+        throw UsageError("no output given: -o FILE.png, or -o - for standard output");
     if (options.ppi < kMinPpi || options.ppi > kMaxPpi)
         throw UsageError("--ppi " + std::to_string(options.ppi) + " is outside " +
                          std::to_string(kMinPpi) + ".." + std::to_string(kMaxPpi));
-    EditorSession::ChooseBackend("headless");
-    SetEnvironment("VARNEL_PPI", std::to_string(options.ppi).c_str());
-
+    // A stream is named for what it is, not for its contents.
+    if (!OutputTarget::IsStandardOutput(options.output) &&
+        !OutputTarget::IsStreamPath(options.output) && !NamedPng(options.output))
+        throw UsageError("cannot write a PNG picture to " + options.output +
+                         ": name it .png, or give -o - for standard output");
     if (options.menuTag)
         DesignCentre(*options.menuTag); // a bad tag is refused before anything runs
-    EditorSession session(options.modulePath);
-    session.Host().SetMenuEntries(WorkstationMenuEntries());
-    session.Show();
-    const int idle = FrameClockRef()->CallbackCount();
-    ApplyStateAndSettings(session.Plug(), session.Catalog(), options.stateFile, options.parameters,
-                          reporter);
-    if (!Settle(idle))
-        reporter.Warn("the editor's animations did not settle within " +
-                      std::to_string(kSettleLimitMs / 1000) + " s; the picture shows them running");
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> pixels = session.Picture(width, height);
-    if (options.menuTag) {
-        const MenuPicture menu = CaptureContextMenu(session, *options.menuTag, kSettleLimitMs);
-        if (!menu.settled)
-            reporter.Warn("the menu's animations did not settle within " +
-                          std::to_string(kSettleLimitMs / 1000) +
-                          " s; the picture shows them running");
-        const auto panel = static_cast<platform::WindowHandle>(session.Plug().Raw()->EditorHandle);
-        const platform::Point origin = platform::ClientToScreen(panel, {0, 0});
-        const platform::Rect editor{origin.x, origin.y, origin.x + width, origin.y + height};
-        pixels = ComposeMenuOverEditor(pixels, editor, menu, width, height);
-    }
-    WritePicturePng(options.output, pixels.data(), width, height);
-    return {width, height};
+
+    OutputTarget target(options.output, options.clobber);
+    const EditorPicture picture = TakeEditorPicture(options, reporter);
+    const std::vector<std::uint8_t> png =
+        EncodePicturePng(picture.pixels.data(), picture.width, picture.height);
+    target.WriteAll(png.data(), png.size());
+    target.Commit();
+    return {picture.width, picture.height};
+}
+
+void AddSnapshotCommand(CLI::App& app, CommandSet& commands) {
+    auto snapshot = std::make_shared<SnapshotOptions>();
+    CLI::App* command = app.add_subcommand(
+        "snapshot", "writes the editor's picture as a PNG, as a host shows the editor");
+    command->add_option("-o,--output", snapshot->output,
+                        "the PNG file to write; - for standard output");
+    command->add_option("--ppi", snapshot->ppi, "the display's pixels per inch, 96..384")
+        ->capture_default_str();
+    AddParameterOptions(*command, snapshot->parameters,
+                        "NAME=VALUE, as for render: moves the control as host automation does");
+    AddStateOption(*command, snapshot->stateFile, "a state file saved by state save");
+    command->add_option("--menu", snapshot->menuTag,
+                        "TAG: shows the context menu of the control with this tag "
+                        "(a parameter's index), opened by a right click");
+    command->add_flag_callback(
+        "--no-clobber", [snapshot] { snapshot->clobber = Clobber::Refuse; },
+        "refuse to replace an existing file");
+    commands.Add(command, [snapshot](const CommandContext& context) {
+        snapshot->modulePath = context.modulePath;
+        const PictureSize size = WriteSnapshot(*snapshot, context.reporter);
+        if (!context.quiet)
+            std::cerr << "wrote "
+                      << (OutputTarget::IsStandardOutput(snapshot->output) ? "standard output"
+                                                                           : snapshot->output)
+                      << ": " << size.width << " x " << size.height << " pixels\n";
+    });
 }
 
 } // namespace varnel::host

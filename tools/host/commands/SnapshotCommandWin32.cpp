@@ -6,7 +6,6 @@
 #include "EditorSession.h"
 #include "HostSystem.h"
 #include "MenuSnapshot.h"
-#include "PngFile.h"
 #include "Reporter.h"
 #include "StateCommand.h"
 
@@ -59,14 +58,7 @@ bool Settle(const EditorSession& session, std::vector<std::uint8_t>& pixels, int
 
 } // namespace
 
-PictureSize WriteSnapshot(const SnapshotOptions& options, Reporter& reporter) {
-    if (options.output.empty())
-        throw UsageError("no output given: -o FILE.png");
-    if (options.ppi < kMinPpi || options.ppi > kMaxPpi)
-        throw UsageError("--ppi " + std::to_string(options.ppi) + " is outside " +
-                         std::to_string(kMinPpi) + ".." + std::to_string(kMaxPpi));
-    if (options.menuTag)
-        DesignCentre(*options.menuTag); // a bad tag is refused before anything runs
+EditorPicture TakeEditorPicture(const SnapshotOptions& options, Reporter& reporter) {
     EditorSession::ChooseBackend("win32");
     // The module's runtime reads it when it starts, in place of the display's.
     SetEnvironment("VARNEL_PPI", std::to_string(options.ppi).c_str());
@@ -94,8 +86,7 @@ PictureSize WriteSnapshot(const SnapshotOptions& options, Reporter& reporter) {
         const platform::Rect editor{origin.x, origin.y, origin.x + width, origin.y + height};
         pixels = ComposeMenuOverEditor(pixels, editor, menu, width, height);
     }
-    WritePicturePng(options.output, pixels.data(), width, height);
-    return {width, height};
+    return {std::move(pixels), width, height};
 }
 
 } // namespace varnel::host

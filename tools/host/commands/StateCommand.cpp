@@ -13,7 +13,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -23,26 +25,48 @@ namespace varnel::host {
 
 namespace {
 
-// The size of a state file, checked before the module sees it.
-std::uintmax_t StateFileSize(const std::string& path) {
+constexpr const char* kStandardInput = "-";
+
+struct StateFile {
+    std::vector<std::uint8_t> bytes; // at most a state's worth: the module reads no more
+    std::uintmax_t size = 0;
+};
+
+// "-" reads standard input to its end, to know its size.
+StateFile ReadStateFile(const std::string& path) {
+    StateFile file;
+    if (path == kStandardInput) {
+        std::FILE* in = StandardInputBinary();
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) {
+            const std::size_t keep =
+                std::min(n, kStateSize - std::min(kStateSize, file.bytes.size()));
+            file.bytes.insert(file.bytes.end(), buffer, buffer + keep);
+            file.size += n;
+        }
+        if (std::ferror(in))
+            throw HostError("cannot read the state from standard input: " +
+                            std::string(std::strerror(errno)));
+        return file;
+    }
     std::error_code error;
     if (std::filesystem::is_directory(FilePath(path), error))
         throw HostError("cannot read state " + path + ": is a folder");
-    const std::uintmax_t size = std::filesystem::file_size(FilePath(path), error);
+    file.size = std::filesystem::file_size(FilePath(path), error);
     if (error)
         throw HostError("cannot read state " + path + ": " + error.message());
-    return size;
+    std::ifstream stream(FilePath(path), std::ios::binary);
+    if (!stream)
+        throw HostError("cannot read state " + path + ": " + std::strerror(errno));
+    file.bytes.resize(kStateSize);
+    stream.read(reinterpret_cast<char*>(file.bytes.data()),
+                static_cast<std::streamsize>(file.bytes.size()));
+    file.bytes.resize(static_cast<std::size_t>(stream.gcount()));
+    return file;
 }
 
-// At most one state's worth of bytes: the module reads no more.
-std::vector<std::uint8_t> ReadStateBytes(const std::string& path) {
-    std::ifstream file(FilePath(path), std::ios::binary);
-    if (!file)
-        throw HostError("cannot read state " + path + ": " + std::strerror(errno));
-    std::vector<std::uint8_t> bytes(kStateSize);
-    file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(file.gcount()));
-    return bytes;
+std::string StateName(const std::string& path) {
+    return path == kStandardInput ? "the state on standard input" : path;
 }
 
 // Values the instance holds outside their ranges, as "Name=value (min..max)". A value the
@@ -74,22 +98,54 @@ std::string ValuesOutsideRanges(const PluginInstance& plug, const ParameterCatal
 
 } // namespace
 
-void RestoreStateFile(const PluginInstance& plug, const ParameterCatalog& catalog,
-                      const std::string& path, Reporter& reporter) {
-    const std::uintmax_t size = StateFileSize(path);
-    if (size != kStateSize)
-        reporter.Warn(path + " is " + std::to_string(size) + " bytes, not a " +
-                      std::to_string(kStateSize) + "-byte state; " +
-                      (size < kStateSize ? "the values it does not hold whole keep their defaults"
-                                         : "only the first 52 bytes are read"));
-    const std::vector<std::uint8_t> bytes = ReadStateBytes(path);
-    if (bytes.size() >= kStateWordSize && StateWord(bytes, 0) != 0)
-        reporter.Warn(path + " has the format word " + std::to_string(StateWord(bytes, 0)) +
-                      " where a state has 0: it may not be a state file");
-    RestoreStateBytes(plug, bytes);
-    const std::string outside = ValuesOutsideRanges(plug, catalog, bytes);
+namespace {
+
+// What is wrong with a file as a state; empty when nothing is. Leaves the instance restored
+// from the file.
+std::vector<std::string> StateProblems(const PluginInstance& plug, const ParameterCatalog& catalog,
+                                       const StateFile& file) {
+    std::vector<std::string> problems;
+    if (file.size != kStateSize)
+        problems.push_back(std::to_string(file.size) + " bytes, not a " +
+                           std::to_string(kStateSize) + "-byte state; " +
+                           (file.size < kStateSize
+                                ? "the values it does not hold whole keep their defaults"
+                                : "only the first 52 bytes are read"));
+    if (file.bytes.size() >= kStateWordSize && StateWord(file.bytes, 0) != 0)
+        problems.push_back("the format word " + std::to_string(StateWord(file.bytes, 0)) +
+                           " where a state has 0: it may not be a state file");
+    RestoreStateBytes(plug, file.bytes);
+    const std::string outside = ValuesOutsideRanges(plug, catalog, file.bytes);
     if (!outside.empty())
-        reporter.Warn(path + " holds values outside their ranges, used as given: " + outside);
+        problems.push_back("values outside their ranges: " + outside);
+    return problems;
+}
+
+void RestoreState(const PluginInstance& plug, const ParameterCatalog& catalog,
+                  const std::string& path, const StateFile& file, StateCheck check,
+                  Reporter& reporter) {
+    const StateBytes before = check == StateCheck::Refuse ? SaveState(plug) : StateBytes{};
+    const std::vector<std::string> problems = StateProblems(plug, catalog, file);
+    if (problems.empty())
+        return;
+    if (check == StateCheck::Refuse) {
+        RestoreStateBytes(plug, before);
+        std::string list;
+        for (const std::string& problem : problems)
+            list += "\n  " + problem;
+        throw UsageError(StateName(path) + " is not a state of this module:" + list +
+                         "\n(--allow-out-of-range uses it as given)");
+    }
+    for (const std::string& problem : problems)
+        reporter.Warn(StateName(path) + ": " + problem +
+                      (problem.rfind("values", 0) == 0 ? ", used as given" : ""));
+}
+
+} // namespace
+
+void RestoreStateFile(const PluginInstance& plug, const ParameterCatalog& catalog,
+                      const std::string& path, StateCheck check, Reporter& reporter) {
+    RestoreState(plug, catalog, path, ReadStateFile(path), check, reporter);
 }
 
 void ApplyStateAndSettings(const PluginInstance& plug, const ParameterCatalog& catalog,
@@ -98,8 +154,16 @@ void ApplyStateAndSettings(const PluginInstance& plug, const ParameterCatalog& c
     for (const std::string& setting : options.settings)
         ParseSetting(catalog, setting, options.scale, options.range);
     if (!stateFile.empty())
-        RestoreStateFile(plug, catalog, stateFile, reporter);
+        RestoreStateFile(
+            plug, catalog, stateFile,
+            options.range == RangePolicy::Allow ? StateCheck::Warn : StateCheck::Refuse, reporter);
     ApplySettings(plug, catalog, options, reporter);
+}
+
+void AddStateOption(CLI::App& command, std::string& path, const std::string& help) {
+    command.add_option("--state", path, help)->check([](const std::string& value) {
+        return value.empty() ? std::string("--state needs a file name") : std::string();
+    });
 }
 
 void SaveStateFile(const SaveStateOptions& options, Reporter& reporter) {
@@ -125,14 +189,14 @@ void ShowStateFile(const std::string& modulePath, const std::string& path, std::
     TestHost host;
     PluginInstance plug(module.Entry(), host, 1);
     const ParameterCatalog catalog(plug, host);
-    RestoreStateFile(plug, catalog, path, reporter);
+    const StateFile file = ReadStateFile(path);
+    RestoreState(plug, catalog, path, file, StateCheck::Warn, reporter);
 
-    const std::uintmax_t size = StateFileSize(path);
-    const std::vector<std::uint8_t> bytes = ReadStateBytes(path);
-    out << "state  " << path << " (" << size << " bytes";
-    if (bytes.size() >= kStateWordSize)
-        out << ", format word " << StateWord(bytes, 0)
-            << (StateWord(bytes, 0) == 0 ? "" : ", ignored");
+    out << "state  " << (path == kStandardInput ? "standard input" : path) << " (" << file.size
+        << " bytes";
+    if (file.bytes.size() >= kStateWordSize)
+        out << ", format word " << StateWord(file.bytes, 0)
+            << (StateWord(file.bytes, 0) == 0 ? "" : ", ignored");
     out << ")\n\n";
     PrintParameters(catalog, plug, host, out);
 }
@@ -156,7 +220,8 @@ void AddStateCommands(CLI::App& app, CommandSet& commands) {
     saveCommand->add_flag("--list-params", save->list, "list the parameters and exit");
     commands.Add(saveCommand, [save](const CommandContext& context) {
         if (save->list) {
-            PrintParameterList(context.modulePath, std::cout);
+            PrintParameterList(context.modulePath, save->options.parameters, std::cout,
+                               context.reporter);
             return;
         }
         if (save->options.path.empty())
@@ -167,7 +232,7 @@ void AddStateCommands(CLI::App& app, CommandSet& commands) {
 
     auto showPath = std::make_shared<std::string>();
     CLI::App* show = state->add_subcommand("show", "prints the parameters a state file holds");
-    show->add_option("FILE", *showPath, "the state file to read")->required();
+    show->add_option("FILE", *showPath, "the state file to read; - for standard input")->required();
     commands.Add(show, [showPath](const CommandContext& context) {
         ShowStateFile(context.modulePath, *showPath, std::cout, context.reporter);
     });

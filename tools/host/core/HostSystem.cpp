@@ -39,10 +39,6 @@ std::FILE* OpenFile(const std::string& path, const char* mode) {
     return std::fopen(path.c_str(), mode);
 }
 
-void RemoveFile(const std::string& path) {
-    std::remove(path.c_str());
-}
-
 FileStatus StatusOf(const std::string& path) {
     struct stat st {};
     const int result = stat(path.c_str(), &st);
@@ -61,6 +57,10 @@ const char* StreamOutputs() {
 
 bool StandardErrorIsTerminal() {
     return isatty(STDERR_FILENO) != 0;
+}
+
+std::FILE* StandardInputBinary() {
+    return stdin;
 }
 
 std::vector<std::string> Utf8Arguments(int argc, char** argv) {

@@ -17,7 +17,6 @@ std::filesystem::path FilePath(const std::string& utf8);
 std::string Utf8Path(const std::filesystem::path& path);
 // fopen of a UTF-8 path; nullptr with errno set when it fails.
 std::FILE* OpenFile(const std::string& path, const char* mode);
-void RemoveFile(const std::string& path);
 
 enum class FileType { Missing, Folder, Regular, Other };
 
@@ -32,6 +31,8 @@ FileStatus StatusOf(const std::string& path);
 FileStatus StatusOfStandardInput();
 
 bool StandardErrorIsTerminal();
+// Standard input for bytes (Windows opens it for text).
+std::FILE* StandardInputBinary();
 
 // The outputs that take a stream (written as it comes, its length left open), for messages:
 // standard output, and FIFOs and devices on POSIX, the DOS devices on Windows.

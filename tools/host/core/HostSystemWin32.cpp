@@ -54,10 +54,6 @@ std::FILE* OpenFile(const std::string& path, const char* mode) {
     return _wfopen(WideFromUtf8(path).c_str(), WideFromUtf8(mode).c_str());
 }
 
-void RemoveFile(const std::string& path) {
-    DeleteFileW(WideFromUtf8(path).c_str());
-}
-
 FileStatus StatusOf(const std::string& path) {
     // Opened for no access at all, which any file and (with backup semantics) any folder allows;
     // CreateFile follows links where the attribute calls would describe the link itself.
@@ -89,6 +85,11 @@ const char* StreamOutputs() {
 bool StandardErrorIsTerminal() {
     DWORD mode = 0;
     return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
+std::FILE* StandardInputBinary() {
+    _setmode(_fileno(stdin), _O_BINARY);
+    return stdin;
 }
 
 std::vector<std::string> Utf8Arguments(int argc, char** argv) {

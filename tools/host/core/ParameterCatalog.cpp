@@ -5,6 +5,7 @@
 #include "TestHost.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <iomanip>
@@ -112,16 +113,26 @@ const ParameterInfo* ParameterCatalog::Find(std::string_view nameOrIndex) const 
 
 void PrintParameters(const ParameterCatalog& catalog, const PluginInstance& plug, TestHost& host,
                      std::ostream& out) {
-    out << std::left << std::setw(6) << "index" << std::setw(19) << "name" << std::setw(10)
-        << "value" << std::setw(10) << "range" << std::setw(9) << "default" << std::setw(15)
-        << "unit"
-        << "text\n";
+    using Row = std::array<std::string, 7>;
+    std::vector<Row> rows = {{"index", "name", "value", "range", "default", "unit", "text"}};
     for (const ParameterInfo& p : catalog.All()) {
-        const std::int32_t value = plug.ReadParameter(p.index);
         const std::string text = ShownText(plug, host, p.index, 0, VARNEL_PF_READ);
-        out << std::setw(6) << p.index << std::setw(19) << p.name << std::setw(10) << value
-            << std::setw(10) << p.Range() << std::setw(9) << p.defaultValue << std::setw(15)
-            << (p.unit.empty() ? "-" : p.unit) << (text.empty() ? "-" : text) << '\n';
+        rows.push_back({std::to_string(p.index), p.name,
+                        std::to_string(plug.ReadParameter(p.index)), p.Range(),
+                        std::to_string(p.defaultValue), p.unit.empty() ? "-" : p.unit,
+                        text.empty() ? "-" : text});
+    }
+    // The usual widths, wider where a cell (a value allowed outside its range, say) needs it, so
+    // that a column never runs into the next.
+    std::array<std::size_t, 6> widths = {6, 19, 10, 10, 9, 15};
+    for (const Row& row : rows) {
+        for (std::size_t i = 0; i < widths.size(); ++i)
+            widths[i] = std::max(widths[i], row[i].size() + 1);
+    }
+    for (const Row& row : rows) {
+        for (std::size_t i = 0; i < widths.size(); ++i)
+            out << std::left << std::setw(static_cast<int>(widths[i])) << row[i];
+        out << row.back() << '\n';
     }
     bool first = true;
     for (const ParameterInfo& p : catalog.All()) {

@@ -213,9 +213,51 @@ std::int32_t SoundFileReader::Read(VarnelStereoFrame* frames, std::int32_t count
     return n;
 }
 
+namespace {
+
+sf_count_t SinkLength(void* user) {
+    return static_cast<AudioWriter::Sink*>(user)->length;
+}
+
+sf_count_t SinkSeek(sf_count_t offset, int whence, void* user) {
+    auto& sink = *static_cast<AudioWriter::Sink*>(user);
+    const sf_count_t from = whence == SEEK_SET   ? 0
+                            : whence == SEEK_END ? sink.length
+                                                 : sink.target.Position();
+    if (from + offset < 0 || !sink.target.Seek(from + offset))
+        return -1;
+    return from + offset;
+}
+
+sf_count_t SinkRead(void*, sf_count_t, void*) {
+    return 0; // written only
+}
+
+sf_count_t SinkWrite(const void* data, sf_count_t count, void* user) {
+    auto& sink = *static_cast<AudioWriter::Sink*>(user);
+    if (count <= 0 || !sink.target.TryWrite(data, static_cast<std::size_t>(count)))
+        return 0;
+    sink.length = std::max(sink.length, sink.target.Position());
+    return count;
+}
+
+sf_count_t SinkTell(void* user) {
+    return static_cast<AudioWriter::Sink*>(user)->target.Position();
+}
+
+// The highest rate libvorbis encodes.
+constexpr std::int32_t kMaxVorbisRate = 192000;
+
+} // namespace
+
 AudioWriter::AudioWriter(OutputTarget& target, AudioFormat format, int channels,
                          std::int32_t sampleRate, const Metadata& metadata, Dither dither)
-    : target_(target), format_(format), channels_(channels), encoder_(format, dither) {
+    : target_(target), sink_{target}, format_(format), channels_(channels),
+      encoder_(format, dither) {
+    if (format.container == Container::Ogg && sampleRate > kMaxVorbisRate)
+        throw HostError("cannot write " + target.Name() + ": Ogg Vorbis takes sample rates up to " +
+                        std::to_string(kMaxVorbisRate) + " Hz, not " + std::to_string(sampleRate) +
+                        "; choose another format");
     if (target.IsStream()) {
         WriteStreamHeader(sampleRate, metadata);
         return;
@@ -228,11 +270,26 @@ AudioWriter::AudioWriter(OutputTarget& target, AudioFormat format, int channels,
         throw HostError("cannot write " + target.Name() + ": " + format.Describe() +
                         " cannot hold " + std::to_string(channels) + " channels at " +
                         std::to_string(sampleRate) + " Hz");
-    file_.reset(sf_open_fd(target.Descriptor(), SFM_WRITE, &info, SF_FALSE));
-    if (!file_)
-        throw HostError("cannot write " + target.Name() + ": " + sf_strerror(nullptr));
+    SF_VIRTUAL_IO io{SinkLength, SinkSeek, SinkRead, SinkWrite, SinkTell};
+    file_.reset(sf_open_virtual(&io, SFM_WRITE, &info, &sink_));
+    if (!file_) {
+        if (!target.Failed().empty())
+            throw HostError(target.Failed());
+        throw HostError("cannot write " + target.Name() + ": libsndfile cannot make " +
+                        format.Describe() + " with " + std::to_string(channels) + " channels at " +
+                        std::to_string(sampleRate) + " Hz");
+    }
+    // The PEAK chunk holds the time it was written, which would make every file different.
+    sf_command(file_.get(), SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     for (const auto& [id, text] : metadata)
         sf_set_string(file_.get(), id, text.c_str());
+}
+
+void AudioWriter::Fail() const {
+    if (!target_.Failed().empty())
+        throw HostError(target_.Failed());
+    throw HostError("cannot write " + target_.Name() + ": libsndfile failed (" +
+                    sf_strerror(file_.get()) + ")");
 }
 
 AudioWriter::~AudioWriter() = default;
@@ -279,7 +336,7 @@ void AudioWriter::Write(const float* samples, std::size_t frames) {
         encoder_.Measure(samples, count);
         if (file_) {
             if (sf_writef_float(file_.get(), samples, sfFrames) != sfFrames)
-                throw HostError("cannot write " + target_.Name() + ": " + sf_strerror(file_.get()));
+                Fail();
             return;
         }
         bytes_.clear();
@@ -292,7 +349,7 @@ void AudioWriter::Write(const float* samples, std::size_t frames) {
     encoder_.Encode(samples, encoded_.data(), count);
     if (file_) {
         if (sf_writef_int(file_.get(), encoded_.data(), sfFrames) != sfFrames)
-            throw HostError("cannot write " + target_.Name() + ": " + sf_strerror(file_.get()));
+            Fail();
         return;
     }
     const int bytesPerSample = format_.Bits() / 8;
@@ -304,7 +361,13 @@ void AudioWriter::Write(const float* samples, std::size_t frames) {
 }
 
 void AudioWriter::Finish() {
-    if (file_ && sf_close(file_.release()) != 0)
+    if (!file_)
+        return;
+    // Completing the header writes too, and libsndfile does not always say when that failed.
+    const bool closed = sf_close(file_.release()) == 0;
+    if (!target_.Failed().empty())
+        throw HostError(target_.Failed());
+    if (!closed)
         throw HostError("cannot write " + target_.Name() + ": the file could not be completed");
 }
 

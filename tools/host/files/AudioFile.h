@@ -71,9 +71,11 @@ private:
     std::vector<float> interleaved_;
 };
 
-// Writes interleaved float samples to an output target in a format: a file through libsndfile,
-// a stream as WAV with its length left open (as it is not known until the end). Integer
-// encodings are quantized here, so that the peak and the clipped samples can be reported.
+// Writes interleaved float samples to an output target in a format: a file (or a seekable
+// standard output) through libsndfile, a stream as WAV with its length left open (as it is not
+// known until the end). Integer encodings are quantized here, so that the peak, the clipped and
+// the non-finite samples can be reported. The same samples give the same bytes: no time stamp
+// is written.
 class AudioWriter {
 public:
     // Throws HostError when the output cannot take the format.
@@ -87,13 +89,20 @@ public:
     void Write(const float* samples, std::size_t frames);
     void Finish();
 
-    double Peak() const { return encoder_.Peak(); }
-    std::int64_t Clipped() const { return encoder_.Clipped(); }
+    const SampleEncoder& Samples() const { return encoder_; }
+
+    // libsndfile's view of the target; public for its callbacks.
+    struct Sink {
+        OutputTarget& target;
+        std::int64_t length = 0;
+    };
 
 private:
     void WriteStreamHeader(std::int32_t sampleRate, const Metadata& metadata);
+    [[noreturn]] void Fail() const;
 
     OutputTarget& target_;
+    Sink sink_;
     AudioFormat format_;
     int channels_ = 2;
     SoundFileHandle file_; // null when streaming

@@ -166,16 +166,16 @@ AudioFormat ChooseOutputFormat(const OutputFormatChoice& choice) {
             throw UsageError("unknown format '" + choice.format +
                              "': expected wav, flac, aiff or ogg");
         format.container = *named;
-    } else if (!choice.stream) {
+    } else {
         const std::string extension = Utf8Path(FilePath(choice.path).extension());
-        if (!extension.empty()) {
-            const auto named = ContainerNamed(extension.substr(1));
-            if (!named)
-                throw UsageError("cannot tell the format of " + choice.path + " from '" +
-                                 extension +
-                                 "': name it .wav, .flac, .aiff or .ogg, or give "
-                                 "--format");
+        // A FIFO or a device is named as anything; only a container's name says what it wants.
+        const auto named = extension.empty() ? std::nullopt : ContainerNamed(extension.substr(1));
+        if (named) {
             format.container = *named;
+        } else if (!extension.empty() && !choice.stream) {
+            throw UsageError("cannot tell the format of " + choice.path + " from '" + extension +
+                             "': name it .wav, .flac, .aiff or .ogg, or give "
+                             "--format");
         }
     }
 

@@ -1,9 +1,8 @@
-// The Windows side: wide-character calls, a temporary opened so that an interrupt can delete it
-// while it is open, and MoveFileEx for the replacement.
-#include "OutputTarget.h"
+// The Windows side of OutputTarget: wide-character calls, a temporary opened so that an
+// interrupt can delete it while it is open, and MoveFileEx for the replacement.
+#include "OutputSystem.h"
 
 #include "Interrupts.h"
-#include "ModuleLoader.h"
 #include "WindowsText.h"
 
 #include "WindowsApi.h"
@@ -18,12 +17,24 @@
 #include <filesystem>
 #include <random>
 
-namespace varnel::host {
+namespace varnel::host::output_system {
 
 namespace {
 
-std::string ErrorText(DWORD code = GetLastError()) {
-    return SystemErrorText(code);
+Failure FailureOf(DWORD code = GetLastError()) {
+    Failure failure;
+    failure.text = SystemErrorText(code);
+    failure.noSpace = code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL;
+    failure.exists = code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS;
+    return failure;
+}
+
+// The C runtime's calls set errno.
+Failure FailureOfErrno() {
+    Failure failure;
+    failure.text = std::strerror(errno);
+    failure.noSpace = errno == ENOSPC;
+    return failure;
 }
 
 // The DOS devices that every folder seems to hold (NUL, CON, COM1, LPT1, ... with or without an
@@ -72,37 +83,30 @@ bool IdOfPath(const std::wstring& path, FileId& id) {
     return ok;
 }
 
-enum class Kind { Stream, File, Refused };
+} // namespace
 
-struct Classified {
-    Kind kind = Kind::Refused;
-    bool exists = false;
-    bool readOnly = false;
-    std::wstring final; // for a file: the path that the replacement replaces or creates
-    std::string why;    // for a refusal
-};
-
-Classified Classify(const std::string& path) {
-    Classified c;
-    if (path == OutputTarget::kStandardOutput || IsDevicePath(WideFromUtf8(path))) {
-        c.kind = Kind::Stream;
-        return c;
+Node Inspect(const std::string& path) {
+    Node node;
+    std::wstring final = WideFromUtf8(path);
+    if (IsDevicePath(final)) {
+        node.kind = NodeKind::Stream;
+        return node;
     }
-    c.final = WideFromUtf8(path);
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExW(c.final.c_str(), GetFileExInfoStandard, &data)) {
+    if (!GetFileAttributesExW(final.c_str(), GetFileExInfoStandard, &data)) {
         const DWORD code = GetLastError();
         if (code != ERROR_FILE_NOT_FOUND) {
-            c.why = ErrorText(code);
-            return c;
+            node.why = FailureOf(code);
+            return node;
         }
-        c.kind = Kind::File;
-        return c;
+        node.kind = NodeKind::Missing;
+        node.final = path;
+        return node;
     }
-    c.exists = true;
+    bool exists = true;
     if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
         // A link: the file it ends at is replaced, and the link kept.
-        const HANDLE handle = OpenForQuery(c.final);
+        const HANDLE handle = OpenForQuery(final);
         if (handle != INVALID_HANDLE_VALUE) {
             std::wstring target(MAX_PATH, L'\0');
             DWORD n = GetFinalPathNameByHandleW(handle, target.data(),
@@ -114,150 +118,126 @@ Classified Classify(const std::string& path) {
             }
             if (n > 0 && n < target.size()) {
                 target.resize(n);
-                c.final = target;
-                GetFileAttributesExW(c.final.c_str(), GetFileExInfoStandard, &data);
+                final = target;
+                GetFileAttributesExW(final.c_str(), GetFileExInfoStandard, &data);
             }
             CloseHandle(handle);
         } else {
-            c.exists = false; // a dangling link: the new file takes its place
+            exists = false; // a dangling link: the new file takes its place
         }
     }
-    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        c.why = "is a folder";
-        return c;
+    if (exists && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        node.kind = NodeKind::Folder;
+        return node;
     }
-    c.readOnly = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
-    c.kind = Kind::File;
-    return c;
+    node.kind = exists ? NodeKind::Regular : NodeKind::Missing;
+    node.readOnly = exists && (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    node.final = Utf8FromWide(final);
+    return node;
 }
 
-struct Temporary {
-    int fd = -1;
-    std::wstring path;
-};
+int StandardOutputDescriptor() {
+    const int fd = _fileno(stdout);
+    // Audio is bytes: no newline translation.
+    _setmode(fd, _O_BINARY);
+    return fd;
+}
+
+DescriptorKind KindOf(int fd) {
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    DWORD mode = 0;
+    if (GetConsoleMode(handle, &mode))
+        return DescriptorKind::Terminal;
+    if (GetFileType(handle) == FILE_TYPE_DISK && _lseeki64(fd, 0, SEEK_CUR) >= 0)
+        return DescriptorKind::Seekable;
+    return DescriptorKind::Stream;
+}
+
+int OpenStream(const std::string& path, bool, Failure& failure) {
+    const int fd = _wopen(WideFromUtf8(path).c_str(), _O_WRONLY | _O_BINARY);
+    if (fd < 0)
+        failure = FailureOfErrno();
+    return fd;
+}
 
 // Same folder as the file, so that the replacement never crosses volumes. Opened with
 // FILE_SHARE_DELETE, so that an interrupt can delete it while it is being written.
-Temporary CreateTemporary(const std::string& name, const std::wstring& final) {
-    const std::filesystem::path file(final);
+int CreateTemporary(const std::string& final, bool, std::string& path, Failure& failure) {
+    const std::filesystem::path file(WideFromUtf8(final));
     const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : L".";
     std::random_device seed;
     std::mt19937 random(seed());
     constexpr int kAttempts = 100;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const std::wstring suffix = std::to_wstring(random() % 1000000u);
-        const std::wstring path =
+        const std::wstring name =
             (folder / (L"." + file.filename().wstring() + L"." + suffix)).wstring();
-        Temporary temp;
         InterruptBlock block;
-        const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE | GENERIC_READ,
+        const HANDLE handle = CreateFileW(name.c_str(), GENERIC_WRITE | GENERIC_READ,
                                           FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                           FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
             const DWORD code = GetLastError();
             if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS)
                 continue;
-            throw HostError("cannot write " + name + ": " + ErrorText(code));
+            failure = FailureOf(code);
+            return -1;
         }
-        temp.fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY | _O_RDWR);
-        if (temp.fd < 0) {
+        const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY | _O_RDWR);
+        if (fd < 0) {
+            failure = FailureOfErrno();
             CloseHandle(handle);
-            DeleteFileW(path.c_str());
-            throw HostError("cannot write " + name + ": " + std::strerror(errno));
+            DeleteFileW(name.c_str());
+            return -1;
         }
-        temp.path = path;
-        RemoveOnInterrupt(Utf8FromWide(path).c_str());
-        return temp;
+        path = Utf8FromWide(name);
+        RemoveOnInterrupt(path.c_str());
+        return fd;
     }
-    throw HostError("cannot write " + name + ": no free temporary name beside it");
+    failure.text = "no free temporary name beside it";
+    return -1;
 }
 
-} // namespace
-
-bool OutputTarget::IsStreamPath(const std::string& path) {
-    return Classify(path).kind == Kind::Stream;
+void RemoveTemporary(const std::string& path) {
+    DeleteFileW(WideFromUtf8(path).c_str());
 }
 
-bool OutputTarget::IsStandardOutput(const std::string& path) {
-    if (path == kStandardOutput)
-        return true;
-    FileId out;
-    FileId named;
-    return IdOfHandle(GetStdHandle(STD_OUTPUT_HANDLE), out) &&
-           IdOfPath(WideFromUtf8(path), named) && out == named;
-}
-
-OutputTarget::OutputTarget(std::string path, Clobber clobber) : name_(std::move(path)) {
-    if (name_.empty())
-        throw HostError("no output file given");
-    const Classified c = Classify(name_);
-    if (c.kind == Kind::Refused)
-        throw HostError("cannot write " + name_ + ": " + c.why);
-    if (c.kind == Kind::Stream) {
-        stream_ = true;
-        if (name_ == kStandardOutput) {
-            // Audio is bytes: no newline translation.
-            fd_ = _fileno(stdout);
-            _setmode(fd_, _O_BINARY);
-            ownsDescriptor_ = false;
-            return;
-        }
-        fd_ = _wopen(WideFromUtf8(name_).c_str(), _O_WRONLY | _O_BINARY);
-        if (fd_ < 0)
-            throw HostError("cannot write " + name_ + ": " + std::strerror(errno));
-        return;
-    }
-    if (c.exists && clobber == Clobber::Refuse)
-        throw HostError("cannot write " + name_ + ": it exists (--no-clobber)");
-    // The replacement would fail at the end, after all the work.
-    if (c.exists && c.readOnly)
-        throw HostError("cannot write " + name_ + ": the file is read-only");
-    const Temporary temp = CreateTemporary(name_, c.final);
-    fd_ = temp.fd;
-    final_ = Utf8FromWide(c.final);
-    temp_ = Utf8FromWide(temp.path);
-}
-
-OutputTarget::~OutputTarget() {
-    Close();
-    if (!temp_.empty() && !committed_) {
-        InterruptBlock block;
-        DeleteFileW(WideFromUtf8(temp_).c_str());
-        KeepOnInterrupt();
-    }
-}
-
-void OutputTarget::WriteAll(const void* data, std::size_t size) {
-    const auto* bytes = static_cast<const char*>(data);
+std::size_t WriteSome(int fd, const void* data, std::size_t size, Failure& failure) {
     constexpr std::size_t kMaxWrite = 1u << 30; // _write takes an unsigned int
-    while (size > 0) {
-        const int n = _write(fd_, bytes, static_cast<unsigned>(std::min(size, kMaxWrite)));
-        if (n <= 0)
-            throw HostError("cannot write " + name_ + ": " + std::strerror(errno));
-        bytes += n;
-        size -= static_cast<std::size_t>(n);
-    }
+    const int n = _write(fd, data, static_cast<unsigned>(std::min(size, kMaxWrite)));
+    if (n > 0)
+        return static_cast<std::size_t>(n);
+    failure = n == 0 ? Failure{"nothing was written", false, false} : FailureOfErrno();
+    return 0;
 }
 
-bool OutputTarget::Close() {
-    if (fd_ < 0 || !ownsDescriptor_)
+bool Seek(int fd, std::int64_t position, Failure& failure) {
+    if (_lseeki64(fd, position, SEEK_SET) >= 0)
         return true;
-    const int fd = fd_;
-    fd_ = -1;
-    return _close(fd) == 0;
+    failure = FailureOfErrno();
+    return false;
 }
 
-void OutputTarget::Commit() {
-    if (!Close())
-        throw HostError("cannot write " + name_ + ": " + std::strerror(errno));
-    if (temp_.empty())
-        return;
-    InterruptBlock block;
-    if (!MoveFileExW(WideFromUtf8(temp_).c_str(), WideFromUtf8(final_).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        throw HostError("cannot write " + name_ + ": " + ErrorText());
-    committed_ = true;
-    KeepOnInterrupt();
+std::int64_t Position(int fd) {
+    const __int64 at = _lseeki64(fd, 0, SEEK_CUR);
+    return at < 0 ? 0 : at;
+}
+
+bool Close(int fd, Failure& failure) {
+    if (_close(fd) == 0)
+        return true;
+    failure = FailureOfErrno();
+    return false;
+}
+
+bool MoveIntoPlace(const std::string& temporary, const std::string& final, Replace replace,
+                   Failure& failure) {
+    const DWORD flags =
+        MOVEFILE_WRITE_THROUGH | (replace == Replace::Existing ? MOVEFILE_REPLACE_EXISTING : 0);
+    if (MoveFileExW(WideFromUtf8(temporary).c_str(), WideFromUtf8(final).c_str(), flags))
+        return true;
+    failure = FailureOf();
+    return false;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -266,4 +246,11 @@ bool SameFile(const std::string& a, const std::string& b) {
     return IdOfPath(WideFromUtf8(a), first) && IdOfPath(WideFromUtf8(b), second) && first == second;
 }
 
-} // namespace varnel::host
+bool IsStandardOutputPath(const std::string& path) {
+    FileId out;
+    FileId named;
+    return IdOfHandle(GetStdHandle(STD_OUTPUT_HANDLE), out) &&
+           IdOfPath(WideFromUtf8(path), named) && out == named;
+}
+
+} // namespace varnel::host::output_system

@@ -1,36 +1,38 @@
 #include "PngFile.h"
 
-#include "HostSystem.h"
 #include "ModuleLoader.h"
 
 #include <png.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <memory>
-#include <vector>
+#include <string>
 
 namespace varnel::host {
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
+struct PngWrite {
+    std::vector<std::uint8_t> bytes;
+    std::string reason;
 };
 
 [[noreturn]] void PngError(png_structp png, png_const_charp message) {
-    auto* reason = static_cast<std::string*>(png_get_error_ptr(png));
-    *reason = message;
+    static_cast<PngWrite*>(png_get_error_ptr(png))->reason = message;
     png_longjmp(png, 1);
 }
 
+void AppendBytes(png_structp png, png_bytep data, png_size_t size) {
+    auto& bytes = static_cast<PngWrite*>(png_get_io_ptr(png))->bytes;
+    bytes.insert(bytes.end(), data, data + size);
+}
+
+void NoFlush(png_structp) {}
+
 // Nothing here may hold a value across the jump back from a libpng error.
-bool WriteImage(png_structp png, png_infop info, std::FILE* file, png_bytepp rows, int width,
+bool WriteImage(png_structp png, png_infop info, PngWrite* out, png_bytepp rows, int width,
                 int height) {
     if (setjmp(png_jmpbuf(png)) != 0)
         return false;
-    png_init_io(png, file);
+    png_set_write_fn(png, out, AppendBytes, NoFlush);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
@@ -42,12 +44,7 @@ bool WriteImage(png_structp png, png_infop info, std::FILE* file, png_bytepp row
 
 } // namespace
 
-void WritePicturePng(const std::string& path, const std::uint8_t* bottomUpBgr, int width,
-                     int height) {
-    std::unique_ptr<std::FILE, FileCloser> file(OpenFile(path, "wb"));
-    if (!file)
-        throw HostError("cannot write " + path + ": " + std::strerror(errno));
-
+std::vector<std::uint8_t> EncodePicturePng(const std::uint8_t* bottomUpBgr, int width, int height) {
     // Rows top-down, red first, prepared before libpng's non-local exits can skip destructors.
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
     std::vector<std::uint8_t> rgb(rowBytes * static_cast<std::size_t>(height));
@@ -64,16 +61,15 @@ void WritePicturePng(const std::string& path, const std::uint8_t* bottomUpBgr, i
         rows[static_cast<std::size_t>(y)] = rgb.data() + static_cast<std::size_t>(y) * rowBytes;
     }
 
-    std::string reason;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &reason, &PngError, nullptr);
+    PngWrite out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &out, &PngError, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    const bool ok = png && info && WriteImage(png, info, file.get(), rows.data(), width, height);
+    const bool ok = png && info && WriteImage(png, info, &out, rows.data(), width, height);
     png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-    const bool closed = std::fclose(file.release()) == 0;
-    if (!ok || !closed) {
-        RemoveFile(path);
-        throw HostError("cannot write " + path + ": " + (reason.empty() ? "write failed" : reason));
-    }
+    if (!ok)
+        throw HostError("cannot make the PNG picture: " +
+                        (out.reason.empty() ? std::string("libpng failed") : out.reason));
+    return std::move(out.bytes);
 }
 
 } // namespace varnel::host

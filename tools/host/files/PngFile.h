@@ -1,13 +1,13 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <vector>
 
 namespace varnel::host {
 
-// Writes a picture of VARNEL_REQ_PICTURE (24-bit rows of blue, green, red, bottom row first, no
-// padding) as an 8-bit RGB PNG file. Throws HostError when the file cannot be written.
-void WritePicturePng(const std::string& path, const std::uint8_t* bottomUpBgr, int width,
-                     int height);
+// A picture of VARNEL_REQ_PICTURE (24-bit rows of blue, green, red, bottom row first, no
+// padding) as the bytes of an 8-bit RGB PNG file, made in memory so that it reaches its output
+// target whole. Throws HostError when libpng fails.
+std::vector<std::uint8_t> EncodePicturePng(const std::uint8_t* bottomUpBgr, int width, int height);
 
 } // namespace varnel::host

@@ -1,5 +1,6 @@
 #include "SampleEncoder.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace varnel::host {
@@ -27,15 +28,22 @@ void SampleEncoder::Encode(const float* samples, std::int32_t* encoded, std::siz
     const int shift = 32 - bits_;
     for (std::size_t i = 0; i < count; ++i) {
         const double x = samples[i];
-        // A NaN from the effect would otherwise become an arbitrary integer.
-        double v = std::isnan(x) ? 0.0 : x * scale_;
-        peak_ = std::max(peak_, std::fabs(x));
-        if (dither_)
-            v += TriangularNoise();
-        v = std::nearbyint(v);
-        if (v > high || v < -scale_) {
-            ++clipped_;
-            v = v > high ? high : -scale_;
+        double v = 0.0;
+        if (std::isnan(x)) {
+            ++nans_; // an arbitrary integer otherwise
+        } else if (std::isinf(x)) {
+            ++infinities_;
+            v = x > 0 ? high : -scale_;
+        } else {
+            const double magnitude = std::fabs(x);
+            peak_ = std::max(peak_, magnitude);
+            if (magnitude > 1.0)
+                ++clipped_;
+            v = x * scale_;
+            if (dither_)
+                v += TriangularNoise();
+            // +1 (and dither near full scale) lands a step beyond the largest integer.
+            v = std::clamp(std::nearbyint(v), -scale_, high);
         }
         encoded[i] = static_cast<std::int32_t>(
             static_cast<std::uint32_t>(static_cast<std::int32_t>(v)) << shift);
@@ -43,8 +51,15 @@ void SampleEncoder::Encode(const float* samples, std::int32_t* encoded, std::siz
 }
 
 void SampleEncoder::Measure(const float* samples, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i)
-        peak_ = std::max(peak_, static_cast<double>(std::fabs(samples[i])));
+    for (std::size_t i = 0; i < count; ++i) {
+        const float x = samples[i];
+        if (std::isnan(x))
+            ++nans_;
+        else if (std::isinf(x))
+            ++infinities_;
+        else
+            peak_ = std::max(peak_, static_cast<double>(std::fabs(x)));
+    }
 }
 
 } // namespace varnel::host
