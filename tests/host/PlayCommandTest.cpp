@@ -82,8 +82,13 @@ TEST_F(PlayCommand, TheServerGoingAwayEndsItWithAMessageAndTheStateSaved) {
     if (!server.Ready())
         GTEST_SKIP()
             << "jackd with the dummy driver did not start (scripts/setup.sh installs jackd2)";
+    // quillon leaves the client of a dead server open on purpose (closing it can block in the
+    // JACK library), so its threads are never joined: not a leak to report in the thread
+    // sanitizer's build.
+    setenv("TSAN_OPTIONS", "report_thread_leaks=0", 1);
     const StartedCommand quillon =
         Start({"play", "--no-editor", "--state", Path("gone.state"), "--set", "Steps=5"});
+    unsetenv("TSAN_OPTIONS");
     ASSERT_TRUE(WaitForPort("quillon:in_left")) << Collected(-1).err;
     server.Stop();
     const CommandResult result = Wait(quillon);

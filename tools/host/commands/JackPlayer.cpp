@@ -71,8 +71,16 @@ void JackPlayer::Start() {
 }
 
 JackPlayer::~JackPlayer() {
-    // Closing deactivates the client and ends its threads, also when the server went away
-    // first; only then may the buffers the process callback uses go.
+    if (ServerGone()) {
+        // Closing a client whose server died can block for good in the JACK library, and the
+        // program is about to end, so the client is left open. No period can run any more; the
+        // acquire orders the last one before the buffers go.
+        static_cast<void>(periods_.load(std::memory_order_acquire));
+        static_cast<void>(client_.release());
+        return;
+    }
+    // Closing deactivates the client and ends its threads; only then may the buffers the
+    // process callback uses go.
     client_.reset();
 }
 
@@ -138,6 +146,7 @@ int JackPlayer::Process(std::uint32_t frames, void* self) {
             outRight[offset + i] = buffer[i].right;
         }
     });
+    player.periods_.fetch_add(1, std::memory_order_release);
     if (player.realtimeLeave_)
         player.realtimeLeave_();
     return 0;

@@ -78,6 +78,7 @@ private:
     std::atomic<std::uint32_t> sampleRate_{0};
     std::atomic<std::uint32_t> blockSize_{0};
     std::atomic<std::uint64_t> xruns_{0};
+    std::atomic<std::uint64_t> periods_{0}; // rendered, counted with release order
     std::atomic<bool> gone_{false};
 
     // The interposer's marks, found when it is preloaded.
