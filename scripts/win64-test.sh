@@ -133,12 +133,15 @@ for format in flac ogg; do
         "${settings[@]}"
 done
 cmp "$out/linux.flac" "$out/windows.flac"
+# Decoded to WAV (standard output into a file takes the input's format otherwise).
 for input in linux.flac linux.ogg input.opus; do
-    "$linux/bin/quillon" render -q "$out/$input" -o - >"$out/linux-$input.wav"
-    scripts/wine-run.sh "$exe" render -q "$out/$input" -o - >"$out/windows-$input.wav"
+    "$linux/bin/quillon" render -q "$out/$input" -o - --format wav >"$out/linux-$input.wav"
+    scripts/wine-run.sh "$exe" render -q "$out/$input" -o - --format wav \
+        >"$out/windows-$input.wav"
     cmp "$out/linux-$input.wav" "$out/windows-$input.wav"
 done
-"$linux/bin/quillon" render -q "$out/windows.ogg" -o - >"$out/windows-ogg-on-linux.wav"
+"$linux/bin/quillon" render -q "$out/windows.ogg" -o - --format wav \
+    >"$out/windows-ogg-on-linux.wav"
 [ "$(stat -c %s "$out/windows-ogg-on-linux.wav")" = "$(stat -c %s "$out/linux-linux.ogg.wav")" ]
 echo "codecs: FLAC written and FLAC, Ogg Vorbis and Opus read as on Linux;" \
     "Ogg Vorbis written $(stat -c %s "$out/windows.ogg") bytes (Linux $(stat -c %s "$out/linux.ogg"))"
