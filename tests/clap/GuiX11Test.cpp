@@ -42,6 +42,10 @@ protected:
         ASSERT_NE(gui_, nullptr);
         display_ = XOpenDisplay(nullptr);
         ASSERT_NE(display_, nullptr);
+        NewParent();
+    }
+
+    void NewParent() {
         parent_ =
             XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 600, 400, 0, 0, 0);
         XMapWindow(display_, parent_);
@@ -201,10 +205,33 @@ TEST_F(ClapGuiX11, AHostValueTurnsTheKnobAndNothingComesBack) {
     EXPECT_TRUE(plugin_->TakeOutput().empty());
 }
 
-// The host may close its window before it destroys the GUI: the editor goes with it, the
-// plug-in lives on.
+// The host may close its window before it destroys the GUI: the editor goes with it, quietly,
+// the plug-in lives on, and the editor can be given a new window of the host's, or be created
+// again.
 TEST_F(ClapGuiX11, TheHostMayDestroyItsWindowUnderTheEditor) {
     Open();
+    testing::internal::CaptureStderr();
+    XDestroyWindow(display_, parent_);
+    XSync(display_, False);
+    parent_ = 0;
+    RunTimersFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "no X error";
+
+    // A new window for the same GUI.
+    testing::internal::CaptureStderr();
+    NewParent();
+    clap_window_t window{};
+    window.api = CLAP_WINDOW_API_X11;
+    window.x11 = parent_;
+    ASSERT_TRUE(gui_->set_parent(plugin_->Raw(), &window));
+    ASSERT_TRUE(gui_->show(plugin_->Raw()));
+    RunTimersFor(std::chrono::milliseconds(300));
+    Screenshot("clap-gui-x11-new-parent.png");
+    EXPECT_EQ(Pixel(2, 2), 0x595A5Au) << "the panel's frame in the new window";
+    EXPECT_EQ(Pixel(180, 88), 0xFFFFFFu) << "Filter Resonance's pointer";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    // Gone again, then the GUI destroyed and created anew.
     XDestroyWindow(display_, parent_);
     XSync(display_, False);
     parent_ = 0;
@@ -215,6 +242,9 @@ TEST_F(ClapGuiX11, TheHostMayDestroyItsWindowUnderTheEditor) {
     plugin_->Flush({ParamValueEvent(0, kCutoff, 1234)});
     EXPECT_EQ(plugin_->Value(kCutoff), 1234);
     EXPECT_TRUE(plugin_->Save().has_value());
+    NewParent();
+    Open();
+    EXPECT_EQ(Pixel(2, 2), 0x595A5Au) << "a GUI created again shows";
 }
 
 } // namespace

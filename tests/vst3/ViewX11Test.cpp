@@ -245,6 +245,53 @@ TEST_F(Vst3ViewX11, ShowsTheEditorAndTurnsADragIntoAGesture) {
     EXPECT_EQ(Unref(view), 0u);
 }
 
+// The host destroys its window under the attached view before it calls removed(): nothing is
+// printed, and the view attaches to the host's next window and shows the editor there.
+TEST_F(Vst3ViewX11, TheHostMayDestroyItsWindowUnderTheView) {
+    v3_plugin_view** view = CreateView();
+    ASSERT_NE(view, nullptr);
+    RunLoop loop;
+    PlugFrame frame(loop);
+    ASSERT_EQ(View(view).set_frame(view, frame.Pointer()), V3_OK);
+    ASSERT_EQ(
+        View(view).attached(view, reinterpret_cast<void*>(window_), V3_VIEW_PLATFORM_TYPE_X11),
+        V3_OK);
+    loop.RunFor(300ms);
+
+    testing::internal::CaptureStderr();
+    XDestroyWindow(display_, window_);
+    XSync(display_, False);
+    loop.RunFor(300ms);
+    ASSERT_EQ(View(view).removed(view), V3_OK);
+    window_ =
+        XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 400, 300, 0, 0, 0x202020);
+    XMapRaised(display_, window_);
+    XSync(display_, False);
+    ASSERT_EQ(
+        View(view).attached(view, reinterpret_cast<void*>(window_), V3_VIEW_PLATFORM_TYPE_X11),
+        V3_OK);
+    loop.RunFor(600ms);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "no X error";
+
+    const auto shown = Capture(kEditorWidth, kEditorHeight);
+    ASSERT_FALSE(shown.empty());
+    WritePng(shown, kEditorWidth, kEditorHeight, "vst3-view-x11-new-window.png");
+    int width = 0;
+    int height = 0;
+    const auto expected = Snapshot(width, height);
+    ASSERT_EQ(width, kEditorWidth);
+    ASSERT_EQ(height, kEditorHeight);
+    EXPECT_GT(SamePixels(shown, expected), shown.size() * 99 / 100);
+
+    ASSERT_EQ(View(view).removed(view), V3_OK);
+    EXPECT_EQ(Unref(view), 0u);
+    // The plug-in lives on.
+    EXPECT_EQ(instance_->ControllerTable().set_parameter_normalised(instance_->Controller(),
+                                                                    kCutoff, 0.25),
+              V3_OK);
+    EXPECT_FALSE(instance_->State().empty());
+}
+
 } // namespace
 
 } // namespace varnel::vst3::test
