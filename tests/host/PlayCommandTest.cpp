@@ -35,9 +35,9 @@ TEST_F(PlayCommand, WithoutAServerItSaysSoInOneLineAndFails) {
 
 TEST_F(PlayCommand, TheRecordingEqualsARenderAtTheServersBlockSize) {
     const DummyServer server;
-    if (!server.Ready())
-        GTEST_SKIP()
-            << "jackd with the dummy driver did not start (scripts/setup.sh installs jackd2)";
+    if (!server.Installed())
+        GTEST_SKIP() << "needs jackd (scripts/setup.sh installs jackd2)";
+    ASSERT_TRUE(server.Ready()) << server.Problem();
     const std::vector<std::string> settings = {
         "--set", "Filter On/Off=1", "--set", "Filter Cutoff=70", "--set", "Filter Resonance=80",
         "--set", "Steps=12",        "--set", "Relation=none",    "--set", "Impact=40"};
@@ -79,9 +79,9 @@ TEST_F(PlayCommand, TheRecordingEqualsARenderAtTheServersBlockSize) {
 
 TEST_F(PlayCommand, TheServerGoingAwayEndsItWithAMessageAndTheStateSaved) {
     DummyServer server;
-    if (!server.Ready())
-        GTEST_SKIP()
-            << "jackd with the dummy driver did not start (scripts/setup.sh installs jackd2)";
+    if (!server.Installed())
+        GTEST_SKIP() << "needs jackd (scripts/setup.sh installs jackd2)";
+    ASSERT_TRUE(server.Ready()) << server.Problem();
     // quillon leaves the client of a dead server open on purpose (closing it can block in the
     // JACK library), so its threads are never joined: not a leak to report in the thread
     // sanitizer's build.
@@ -101,9 +101,9 @@ TEST_F(PlayCommand, TheServerGoingAwayEndsItWithAMessageAndTheStateSaved) {
 // The validator's interposer, preloaded into quillon, watches the process callback.
 TEST_F(PlayCommand, TheProcessCallbackAllocatesNothingAndTakesNoLock) {
     const DummyServer server;
-    if (!server.Ready())
-        GTEST_SKIP()
-            << "jackd with the dummy driver did not start (scripts/setup.sh installs jackd2)";
+    if (!server.Installed())
+        GTEST_SKIP() << "needs jackd (scripts/setup.sh installs jackd2)";
+    ASSERT_TRUE(server.Ready()) << server.Problem();
     setenv("LD_PRELOAD", VARNEL_RTPROBE, 1);
     const StartedCommand quillon = Start({"play", "--no-editor", "--set", "Filter On/Off=1"});
     unsetenv("LD_PRELOAD");

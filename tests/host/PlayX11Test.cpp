@@ -48,9 +48,9 @@ TEST_F(PlayX11, ADragOnTheCutoffKnobChangesTheAudioFromTheNextBlockOn) {
     if (!xvfb.Started() || !test::OnPath("xdotool"))
         GTEST_SKIP() << "needs Xvfb and xdotool (scripts/setup.sh installs them)";
     const DummyServer server;
-    if (!server.Ready())
-        GTEST_SKIP()
-            << "jackd with the dummy driver did not start (scripts/setup.sh installs jackd2)";
+    if (!server.Installed())
+        GTEST_SKIP() << "needs jackd (scripts/setup.sh installs jackd2)";
+    ASSERT_TRUE(server.Ready()) << server.Problem();
     setenv("XDG_CONFIG_HOME", Path("config").c_str(), 1); // the user's scale stays out of it
     const std::vector<std::string> settings = {
         "--set", "Filter On/Off=1", "--set", "Filter Cutoff=80", "--set", "Filter Resonance=60"};
@@ -59,7 +59,8 @@ TEST_F(PlayX11, ADragOnTheCutoffKnobChangesTheAudioFromTheNextBlockOn) {
     const StartedCommand quillon = Start(play);
     ASSERT_TRUE(WaitForPort("quillon:out_right")) << Collected(-1).err;
     int x = 0, y = 0;
-    for (int i = 0; i < 100 && !FindEditor(x, y); ++i)
+    const auto shown = std::chrono::steady_clock::now() + 20s;
+    while (!FindEditor(x, y) && std::chrono::steady_clock::now() < shown)
         std::this_thread::sleep_for(50ms);
     ASSERT_TRUE(FindEditor(x, y)) << "the editor's window did not show";
 
@@ -68,8 +69,8 @@ TEST_F(PlayX11, ADragOnTheCutoffKnobChangesTheAudioFromTheNextBlockOn) {
     FeedAndRecord clients(signal);
     ASSERT_TRUE(clients.Ok());
     ASSERT_TRUE(clients.Connect());
-    while (clients.RecordedFrames() < static_cast<std::size_t>(kRate))
-        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(clients.WaitUntilRecorded(kRate))
+        << "the signal's first second did not come through";
     // The cutoff knob ("FREQ.") sits at (133, 100) of the panel; dragging up raises the cutoff.
     const int knobX = x + 133, knobY = y + 100;
     const std::size_t beforeDrag = clients.RecordedFrames();
