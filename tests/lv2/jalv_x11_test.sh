@@ -46,18 +46,26 @@ read -r -t 20 number <&"$ready" || fail "Xvfb did not start"
 export DISPLAY=":$number"
 
 # One name for every run, as JACK reclaims a dead server's slot in its machine-wide registry only
-# for a server of the same name; the test holds CTest's "jack" lock.
+# for a server of the same name. The test holds CTest's "jack" lock against the tests of its own
+# run, and a lock file against other runs on the machine: a second server of the name would not
+# start, and jalv would play on the other run's server, which goes away under it. The programs
+# started here do not inherit the lock.
 export JACK_DEFAULT_SERVER="quillon-jalv-test"
 export JACK_NO_START_SERVER=1
-jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
+exec {lock}>"/tmp/$JACK_DEFAULT_SERVER.lock"
+flock -w 300 "$lock" || fail "another run held /tmp/$JACK_DEFAULT_SERVER.lock for 300 s"
+[ "$(jack_wait -c 2>/dev/null)" = "running" ] && fail "a JACK server named $JACK_DEFAULT_SERVER runs already, not this test's"
+jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 {lock}>&- &
 pids+=($!)
-jack_wait -w -t 20 >/dev/null || fail "the JACK dummy server did not start"
+jackd=$!
+jack_wait -w -t 30 >/dev/null || fail "the JACK dummy server did not start"
+kill -0 "$jackd" 2>/dev/null || fail "jackd ended at its start"
 
 # A user's settings must not change the editor's scale.
 export XDG_CONFIG_HOME="$work/config"
 export LV2_PATH="$bundles"
 export VARNEL_PLATFORM=x11
-jalv.gtk3 urn:varnel:quillon </dev/null >"$work/jalv.log" 2>&1 &
+jalv.gtk3 urn:varnel:quillon </dev/null >"$work/jalv.log" 2>&1 {lock}>&- &
 pids+=($!)
 jalv=$!
 
@@ -71,7 +79,7 @@ viewable_editor() {
     done
 }
 origin=""
-for _ in $(seq 100); do
+for _ in $(seq 300); do
     origin=$(viewable_editor)
     [ -n "$origin" ] && break
     kill -0 "$jalv" 2>/dev/null || fail "jalv.gtk3 ended"
@@ -79,7 +87,6 @@ for _ in $(seq 100); do
 done
 [ -n "$origin" ] || fail "no editor window appeared in jalv's"
 read -r ox oy <<<"$origin"
-sleep 0.5
 
 shot() {
     import -window root "$work/$1.png" || fail "no screenshot"
@@ -99,12 +106,40 @@ expect_other_pixel() {
     got=$(pixel "$1" "$2" "$3")
     [ "$got" != "$4" ] || fail "$1.png at ($2, $3) of the editor is still $got ($5)"
 }
+# Takes screenshots as NAME until the command given holds for it, for up to 20 s (what a click
+# or a drag changes is painted a little later, more so on a busy machine).
+shot_until() {
+    local name=$1
+    shift
+    for _ in $(seq 100); do
+        shot "$name"
+        "$@" && return
+        sleep 0.2
+    done
+}
+# The ids of the viewable top-level windows.
+toplevels() {
+    local id
+    for id in $(xwininfo -root -children | awk '/^ +0x/ { print $1 }'); do
+        xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && echo "$id"
+    done | sort
+}
+# Clicks on a menu of jalv's menu bar, at (X, Y) of the editor, and waits until the menu shows.
+open_menu() {
+    local before
+    before=$(toplevels)
+    xdotool mousemove $((ox + $1)) $((oy + $2)) click 1
+    for _ in $(seq 200); do
+        [ -n "$(comm -13 <(echo "$before") <(toplevels))" ] && return
+        sleep 0.1
+    done
+    fail "jalv's menu at ($1, $2) of the editor did not open"
+}
 # Saves jalv's state through its File menu into $work/NAME.
 save_state() {
     local dir="$work/$1"
     # File, then Save, in jalv's menu bar above the editor.
-    xdotool mousemove $((ox + 19)) $((oy - 13)) click 1
-    sleep 0.7
+    open_menu 19 -13
     xdotool mousemove $((ox + 46)) $((oy + 12)) click 1
     local dialog
     dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Save State$' | head -n 1)
@@ -113,18 +148,21 @@ save_state() {
     # A click in the editor gave it the keyboard focus; the dialog's name field should have it.
     xdotool windowfocus --sync "$dialog"
     xdotool type --delay 10 "$dir"
-    # The chooser's completion may take the first Return.
-    for _ in $(seq 5); do
-        sleep 0.5
+    # The chooser's completion may take the first Return: one a second until the state is there.
+    local tries
+    for tries in $(seq 20); do
         xdotool key Return
-        sleep 0.5
-        [ -f "$dir/state.ttl" ] && break
+        for _ in $(seq 10); do
+            [ -f "$dir/state.ttl" ] && break 2
+            sleep 0.1
+        done
     done
     [ -f "$dir/state.ttl" ] || fail "jalv saved no state into $dir"
-    for _ in $(seq 50); do
-        xdotool search --onlyvisible --name '^Save State$' >/dev/null || break
+    for _ in $(seq 200); do
+        xdotool search --onlyvisible --name '^Save State$' >/dev/null || return
         sleep 0.1
     done
+    fail "jalv's Save State dialog stayed open"
 }
 # A port's value in the state saved as NAME.
 saved_value() {
@@ -133,7 +171,11 @@ saved_value() {
 
 panel="89 90 90"    # the panel's colour, 5921369
 white="255 255 255" # a knob's pointer
-shot embedded
+# The panel painted, with both knobs' pointers straight up.
+painted() {
+    [ "$(pixel embedded 2 2)" = "$panel" ] && [ "$(pixel embedded 133 88)" = "$white" ]
+}
+shot_until embedded painted
 expect_pixel embedded 2 2 "$panel" "the panel's frame"
 expect_pixel embedded 50 50 "118 119 120" "a bevel's plate"
 # Filter Cutoff and Filter Resonance start in the middle: pointers straight up.
@@ -148,8 +190,8 @@ for _ in $(seq 10); do
     sleep 0.05
 done
 xdotool mouseup 1
-sleep 0.5
-shot dragged
+turned() { [ "$(pixel dragged 180 88)" != "$white" ]; }
+shot_until dragged turned
 expect_other_pixel dragged 180 88 "$white" "Filter Resonance's pointer did not turn"
 save_state dragged
 resonance=$(saved_value dragged filter_resonance)
@@ -158,16 +200,24 @@ awk -v v="$resonance" 'BEGIN { exit !(v > 32768) }' || fail "the drag up left Fi
 
 # A preset from jalv's menu (their order is jalv's). Every preset sets Dry/Wet to 128 and gives
 # Filter Resonance a value of its own, never the dragged one, so both controls must move.
-xdotool mousemove $((ox + 70)) $((oy - 13)) click 1
-sleep 0.7
+open_menu 70 -13
 xdotool mousemove $((ox + 128)) $((oy + 88)) click 1
-sleep 1
-shot preset
-expect_other_pixel preset 226 80 "$(pixel dragged 226 80)" "the preset did not move the Dry/Wet slider's handle"
-knob_changes=$(compare -metric AE \
-    <(convert "$work/dragged.png" -crop "36x36+$((ox + 162))+$((oy + 82))" +repage png:-) \
-    <(convert "$work/preset.png" -crop "36x36+$((ox + 162))+$((oy + 82))" +repage png:-) \
-    null: 2>&1)
+handle_before=$(pixel dragged 226 80)
+# The pixels of the Filter Resonance knob that differ from the dragged shot's.
+knob_changes() {
+    compare -metric AE \
+        <(convert "$work/dragged.png" -crop "36x36+$((ox + 162))+$((oy + 82))" +repage png:-) \
+        <(convert "$work/preset.png" -crop "36x36+$((ox + 162))+$((oy + 82))" +repage png:-) \
+        null: 2>&1
+}
+both_moved() {
+    local changes
+    changes=$(knob_changes)
+    [ "$(pixel preset 226 80)" != "$handle_before" ] && [ "${changes%% *}" != "0" ]
+}
+shot_until preset both_moved
+expect_other_pixel preset 226 80 "$handle_before" "the preset did not move the Dry/Wet slider's handle"
+knob_changes=$(knob_changes)
 [ "${knob_changes%% *}" != "0" ] || fail "the preset did not turn the Filter Resonance knob"
 save_state preset
 [ "$(saved_value preset dry_wet)" = "128.0" ] || fail "the preset did not reach jalv"
