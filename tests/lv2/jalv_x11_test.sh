@@ -54,7 +54,7 @@ export JACK_DEFAULT_SERVER="quillon-jalv-test"
 export JACK_NO_START_SERVER=1
 exec {lock}>"/tmp/$JACK_DEFAULT_SERVER.lock"
 flock -w 300 "$lock" || fail "another run held /tmp/$JACK_DEFAULT_SERVER.lock for 300 s"
-[ "$(jack_wait -c 2>/dev/null)" = "running" ] && fail "a JACK server named $JACK_DEFAULT_SERVER runs already, not this test's"
+jack_wait -c 2>/dev/null | grep -qx running && fail "a JACK server named $JACK_DEFAULT_SERVER runs already, not this test's"
 jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 {lock}>&- &
 pids+=($!)
 jackd=$!
@@ -125,26 +125,37 @@ toplevels() {
     done | sort
 }
 # Clicks on a menu of jalv's menu bar, at (X, Y) of the editor, and waits until the menu shows.
+menu=""
 open_menu() {
     local before
     before=$(toplevels)
     xdotool mousemove $((ox + $1)) $((oy + $2)) click 1
     for _ in $(seq 200); do
-        [ -n "$(comm -13 <(echo "$before") <(toplevels))" ] && return
+        menu=$(comm -13 <(echo "$before") <(toplevels))
+        [ -n "$menu" ] && return
         sleep 0.1
     done
     fail "jalv's menu at ($1, $2) of the editor did not open"
+}
+# Clicks on the item at (X, Y) of the editor in the open menu and waits until the menu is gone,
+# so that no screenshot shows it over the editor.
+choose() {
+    xdotool mousemove $((ox + $1)) $((oy + $2)) click 1
+    for _ in $(seq 200); do
+        [ -z "$(comm -12 <(echo "$menu") <(toplevels))" ] && return
+        sleep 0.1
+    done
+    fail "jalv's menu stayed open after a click on its item at ($1, $2) of the editor"
 }
 # Saves jalv's state through its File menu into $work/NAME.
 save_state() {
     local dir="$work/$1"
     # File, then Save, in jalv's menu bar above the editor.
     open_menu 19 -13
-    xdotool mousemove $((ox + 46)) $((oy + 12)) click 1
+    choose 46 12
     local dialog
     dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Save State$' | head -n 1)
     [ -n "$dialog" ] || fail "jalv opened no Save State dialog"
-    sleep 1
     # A click in the editor gave it the keyboard focus; the dialog's name field should have it.
     xdotool windowfocus --sync "$dialog"
     xdotool type --delay 10 "$dir"
@@ -201,7 +212,7 @@ awk -v v="$resonance" 'BEGIN { exit !(v > 32768) }' || fail "the drag up left Fi
 # A preset from jalv's menu (their order is jalv's). Every preset sets Dry/Wet to 128 and gives
 # Filter Resonance a value of its own, never the dragged one, so both controls must move.
 open_menu 70 -13
-xdotool mousemove $((ox + 128)) $((oy + 88)) click 1
+choose 128 88
 handle_before=$(pixel dragged 226 80)
 # The pixels of the Filter Resonance knob that differ from the dragged shot's.
 knob_changes() {
