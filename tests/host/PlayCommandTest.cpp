@@ -97,6 +97,29 @@ TEST_F(PlayCommand, TheServerGoingAwayEndsItWithAMessageAndTheStateSaved) {
     EXPECT_TRUE(std::filesystem::exists(Path("gone.state")));
 }
 
+#ifdef VARNEL_DELAYED_ACTIVATION
+// The server stopped after the client started and before it is active: the same end, not a
+// death by the signal that stands for the server's going away.
+TEST_F(PlayCommand, TheServerGoingAwayBeforeTheClientIsActiveEndsItTheSameWay) {
+    DummyServer server;
+    if (!server.Installed())
+        GTEST_SKIP() << "needs jackd (scripts/setup.sh installs jackd2)";
+    ASSERT_TRUE(server.Ready()) << server.Problem();
+    setenv("LD_PRELOAD", VARNEL_DELAYED_ACTIVATION, 1);
+    setenv("TSAN_OPTIONS", "report_thread_leaks=0", 1);
+    const StartedCommand quillon =
+        Start({"play", "--no-editor", "--state", Path("early.state"), "--set", "Steps=5"});
+    unsetenv("TSAN_OPTIONS");
+    unsetenv("LD_PRELOAD");
+    ASSERT_TRUE(WaitForPort("quillon:in_left")) << Collected(-1).err;
+    server.Stop(); // within the second that jack_activate waits
+    const CommandResult result = Wait(quillon);
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_NE(result.err.find("the JACK server went away"), std::string::npos) << result.err;
+    EXPECT_TRUE(std::filesystem::exists(Path("early.state")));
+}
+#endif
+
 #ifdef VARNEL_RTPROBE
 // The validator's interposer, preloaded into quillon, watches the process callback.
 TEST_F(PlayCommand, TheProcessCallbackAllocatesNothingAndTakesNoLock) {

@@ -47,7 +47,17 @@ public:
             sigaddset(&set_, signal);
         pthread_sigmask(SIG_BLOCK, &set_, &previous_);
     }
-    ~HeldSignals() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    ~HeldSignals() {
+        // A going away of the server that nothing waited for (it came before the client was
+        // active) must not end the program by its default action once the mask is lifted.
+        sigset_t wake;
+        sigemptyset(&wake);
+        sigaddset(&wake, SIGUSR1);
+        const timespec now{};
+        while (sigtimedwait(&wake, nullptr, &now) == SIGUSR1) {
+        }
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
     HeldSignals(const HeldSignals&) = delete;
     HeldSignals& operator=(const HeldSignals&) = delete;
 
@@ -107,20 +117,30 @@ void RunPlay(const PlayOptions& options, const std::string& modulePath, Reporter
         session.Show();
         window = session.Window();
     }
-    player.Start();
-    if (options.connect && !player.ConnectSystemPorts())
-        reporter.Warn("the JACK server has no system capture and playback ports to connect");
-
-    if (!reporter.Quiet())
-        std::cerr << "playing through JACK as " << player.ClientName() << " at "
-                  << player.SampleRate() << " Hz, " << player.BlockSize() << " frames a block; "
-                  << (withEditor ? "close the editor's window or press Ctrl-C to stop"
-                                 : "no editor (no X display); press Ctrl-C to stop")
-                  << std::endl;
-    if (withEditor)
-        RunHostLoop(window.load(), [] {});
-    else
-        signals.Wait();
+    // The server may go away before the client is active: that ends the program as a later
+    // going away does, with the state saved.
+    bool active = true;
+    try {
+        player.Start();
+    } catch (const HostError&) {
+        if (!player.ServerGone())
+            throw;
+        active = false;
+    }
+    if (active) {
+        if (options.connect && !player.ConnectSystemPorts())
+            reporter.Warn("the JACK server has no system capture and playback ports to connect");
+        if (!reporter.Quiet())
+            std::cerr << "playing through JACK as " << player.ClientName() << " at "
+                      << player.SampleRate() << " Hz, " << player.BlockSize() << " frames a block; "
+                      << (withEditor ? "close the editor's window or press Ctrl-C to stop"
+                                     : "no editor (no X display); press Ctrl-C to stop")
+                      << std::endl;
+        if (withEditor)
+            RunHostLoop(window.load(), [] {});
+        else
+            signals.Wait();
+    }
 
     const bool gone = player.ServerGone();
     if (!options.stateFile.empty()) {
