@@ -42,8 +42,15 @@ fail() {
 exec {ready}<> <(:)
 Xvfb -displayfd "$ready" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 pids+=($!)
+xvfb=$!
 read -r -t 20 number <&"$ready" || fail "Xvfb did not start"
+[ -n "$number" ] || fail "Xvfb wrote no display number"
 export DISPLAY=":$number"
+for _ in $(seq 100); do
+    xwininfo -root >/dev/null 2>&1 && break
+    sleep 0.2
+done
+xwininfo -root >/dev/null 2>&1 || fail "Xvfb on $DISPLAY takes no clients"
 
 # One name for every run, as JACK reclaims a dead server's slot in its machine-wide registry only
 # for a server of the same name. The test holds CTest's "jack" lock against the tests of its own
@@ -82,7 +89,7 @@ origin=""
 for _ in $(seq 300); do
     origin=$(viewable_editor)
     [ -n "$origin" ] && break
-    kill -0 "$jalv" 2>/dev/null || fail "jalv.gtk3 ended"
+    kill -0 "$jalv" 2>/dev/null || fail "jalv.gtk3 ended (Xvfb on $DISPLAY $(kill -0 "$xvfb" 2>/dev/null && echo runs || echo ended))"
     sleep 0.1
 done
 [ -n "$origin" ] || fail "no editor window appeared in jalv's"
