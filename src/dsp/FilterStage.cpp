@@ -43,4 +43,8 @@ void RenderFilteredBlock(TStateVariableFilter& left, TStateVariableFilter& right
     }
 }
 
+OneFrameRender OneFrameRenderFor(const WetPath& path) {
+    return cpuHasSse41 ? OneFrameSse41(path) : OneFrameSse2(path);
+}
+
 } // namespace varnel

@@ -78,4 +78,12 @@ void RenderFilteredBlock(TStateVariableFilter& left, TStateVariableFilter& right
                          const StereoFrame* source, StereoFrame* destination, int32_t count,
                          const WetPath& path);
 
+// RenderFilteredBlock of one frame for a path of the given position and filter type, chosen once
+// for them and the processor: hosts that render frame by frame save the choice on every call.
+// The other fields of the path are read on each call.
+using OneFrameRender = void (*)(TStateVariableFilter& left, TStateVariableFilter& right,
+                                const StereoFrame* source, StereoFrame* destination,
+                                const WetPath& path);
+OneFrameRender OneFrameRenderFor(const WetPath& path);
+
 } // namespace varnel

@@ -30,6 +30,8 @@ void RenderFilteredSse2(TStateVariableFilter& left, TStateVariableFilter& right,
 void RenderFilteredSse41(TStateVariableFilter& left, TStateVariableFilter& right,
                          const StereoFrame* source, StereoFrame* destination, int32_t count,
                          const WetPath& path);
+OneFrameRender OneFrameSse2(const WetPath& path);
+OneFrameRender OneFrameSse41(const WetPath& path);
 
 // Internal linkage on purpose: each build must keep its own copy of every helper, compiled for
 // its own instruction set, instead of sharing one inline definition across the two.
@@ -347,30 +349,11 @@ void RunWetForm(TStateVariableFilter& left, TStateVariableFilter& right, const S
     }
 }
 
-// Filtered for a response chosen at run time.
-template <class Select>
-__attribute__((always_inline)) inline __m128 FilteredAs(int32_t type, Lanes& s, __m128 x,
-                                                        __m128d half) {
-    switch (static_cast<FilterResponse>(type)) {
-    case FilterResponse::Low:
-        return Filtered<Pick::Low, Select>(s, x, half);
-    case FilterResponse::High:
-        return Filtered<Pick::High, Select>(s, x, half);
-    case FilterResponse::Band:
-        return Filtered<Pick::Band, Select>(s, x, half);
-    case FilterResponse::Notch:
-        return Filtered<Pick::Notch, Select>(s, x, half);
-    case FilterResponse::Peak:
-        return Filtered<Pick::Peak, Select>(s, x, half);
-    default:
-        return Filtered<Pick::Nothing, Select>(s, x, half);
-    }
-}
-
 // The wet path of a one-frame block: RunWet's operations for its one frame, without what sets up
-// a loop over many (hosts that render frame by frame call this for every frame). Always the
-// branch form; the trend of the flushes is left to the longer blocks.
-template <class Select>
+// a loop over many (hosts that render frame by frame call this for every frame), the response and
+// the filter's position fixed at compile time. Always the branch form; the trend of the flushes
+// is left to the longer blocks.
+template <Pick pick, class Select, WetPath::Position position>
 void RunOneFrame(TStateVariableFilter& left, TStateVariableFilter& right, const StereoFrame* source,
                  StereoFrame* destination, const WetPath& path) {
     Lanes s = LoadRecoveredLanes(left, right);
@@ -378,8 +361,8 @@ void RunOneFrame(TStateVariableFilter& left, TStateVariableFilter& right, const 
     // Read before the write: destination may be source.
     const __m128 in = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(source)));
     __m128 wet = in;
-    if (path.position == WetPath::Position::Pre) {
-        wet = FilteredAs<Select>(path.filterType, s, wet, half);
+    if constexpr (position == WetPath::Position::Pre) {
+        wet = Filtered<pick, Select>(s, wet, half);
     }
     if (path.squarize) {
         wet = SquarizeLanes(wet, _mm_set1_ps(path.steps));
@@ -393,8 +376,8 @@ void RunOneFrame(TStateVariableFilter& left, TStateVariableFilter& right, const 
         wet = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(gain), wet),
                          _mm_mul_ps(_mm_set1_ps(w.preserve), wet));
     }
-    if (path.position == WetPath::Position::Post) {
-        wet = FilteredAs<Select>(path.filterType, s, wet, half);
+    if constexpr (position == WetPath::Position::Post) {
+        wet = Filtered<pick, Select>(s, wet, half);
     }
     const __m128 out = MixLanes(in, wet, _mm_set1_ps(path.dryLevel), _mm_set1_ps(path.wetLevel),
                                 _mm_set1_ps(path.gain));
@@ -402,12 +385,38 @@ void RunOneFrame(TStateVariableFilter& left, TStateVariableFilter& right, const 
     StoreLanes<Select>(s, left, right);
 }
 
+template <class Select, WetPath::Position position>
+OneFrameRender OneFrameOfType(int32_t filterType) {
+    switch (static_cast<FilterResponse>(filterType)) {
+    case FilterResponse::Low:
+        return RunOneFrame<Pick::Low, Select, position>;
+    case FilterResponse::High:
+        return RunOneFrame<Pick::High, Select, position>;
+    case FilterResponse::Band:
+        return RunOneFrame<Pick::Band, Select, position>;
+    case FilterResponse::Notch:
+        return RunOneFrame<Pick::Notch, Select, position>;
+    case FilterResponse::Peak:
+        return RunOneFrame<Pick::Peak, Select, position>;
+    default:
+        return RunOneFrame<Pick::Nothing, Select, position>;
+    }
+}
+
+template <class Blend> OneFrameRender OneFrameFor(const WetPath& path) {
+    using Select = Form<Blend, true>;
+    if (path.position == WetPath::Position::Pre) {
+        return OneFrameOfType<Select, WetPath::Position::Pre>(path.filterType);
+    }
+    return OneFrameOfType<Select, WetPath::Position::Post>(path.filterType);
+}
+
 // The form of the flush that suits the values the last block met.
 template <class Blend>
 void RunWetPath(TStateVariableFilter& left, TStateVariableFilter& right, const StereoFrame* source,
                 StereoFrame* destination, int32_t count, const WetPath& path) {
     if (count == 1) {
-        RunOneFrame<Form<Blend, true>>(left, right, source, destination, path);
+        OneFrameFor<Blend>(path)(left, right, source, destination, path);
     } else if (path.flushes != nullptr && path.flushes->Frequent()) {
         RunWetForm<Form<Blend, false>>(left, right, source, destination, count, path);
     } else {

@@ -23,4 +23,8 @@ void RenderFilteredSse2(TStateVariableFilter& left, TStateVariableFilter& right,
     RunWetPath<MaskSelect>(left, right, source, destination, count, path);
 }
 
+OneFrameRender OneFrameSse2(const WetPath& path) {
+    return OneFrameFor<MaskSelect>(path);
+}
+
 } // namespace varnel

@@ -26,4 +26,8 @@ void RenderFilteredSse41(TStateVariableFilter& left, TStateVariableFilter& right
     RunWetPath<BlendSelect>(left, right, source, destination, count, path);
 }
 
+OneFrameRender OneFrameSse41(const WetPath& path) {
+    return OneFrameFor<BlendSelect>(path);
+}
+
 } // namespace varnel
