@@ -186,15 +186,20 @@ __attribute__((always_inline)) inline void StoreLanes(const Lanes& s, TStateVari
     StorePair(HighOf<Select>(s), left.High, right.High);
 }
 
-// LoadLanes for a block of the wet path, a filter whose state has become NaN or infinite cleared
-// first: one vector test of both filters' Low and Band, with the scalar recovery behind it.
-__attribute__((always_inline)) inline Lanes LoadRecoveredLanes(TStateVariableFilter& left,
-                                                               TStateVariableFilter& right) {
-    Lanes s = LoadLanes(left, right);
+// Whether Low or Band of either filter has become NaN or infinite: one vector test of both.
+__attribute__((always_inline)) inline bool NonFinite(const Lanes& s) {
     const __m128 exponent = _mm_castsi128_ps(_mm_set1_epi32(0x7F800000));
     const __m128 nonFinite = _mm_or_ps(_mm_cmpeq_ps(_mm_and_ps(s.low, exponent), exponent),
                                        _mm_cmpeq_ps(_mm_and_ps(s.band, exponent), exponent));
-    if (__builtin_expect((_mm_movemask_ps(nonFinite) & 3) != 0, 0)) {
+    return (_mm_movemask_ps(nonFinite) & 3) != 0;
+}
+
+// LoadLanes for a block of the wet path, a filter whose state has become NaN or infinite cleared
+// first.
+__attribute__((always_inline)) inline Lanes LoadRecoveredLanes(TStateVariableFilter& left,
+                                                               TStateVariableFilter& right) {
+    Lanes s = LoadLanes(left, right);
+    if (__builtin_expect(NonFinite(s), 0)) {
         left.RecoverFromNonFinite();
         right.RecoverFromNonFinite();
         s = LoadLanes(left, right);
@@ -349,6 +354,21 @@ void RunWetForm(TStateVariableFilter& left, TStateVariableFilter& right, const S
     }
 }
 
+template <Pick pick, class Select, WetPath::Position position>
+void RunOneFrame(TStateVariableFilter& left, TStateVariableFilter& right, const StereoFrame* source,
+                 StereoFrame* destination, const WetPath& path);
+
+// RunOneFrame once the filters are cleared. Out of line, and the only call RunOneFrame makes, so
+// that its common case needs no registers saved for a call.
+template <Pick pick, class Select, WetPath::Position position>
+[[gnu::noinline, gnu::cold]] void
+RecoverAndRunOneFrame(TStateVariableFilter& left, TStateVariableFilter& right,
+                      const StereoFrame* source, StereoFrame* destination, const WetPath& path) {
+    left.RecoverFromNonFinite();
+    right.RecoverFromNonFinite();
+    RunOneFrame<pick, Select, position>(left, right, source, destination, path);
+}
+
 // The wet path of a one-frame block: RunWet's operations for its one frame, without what sets up
 // a loop over many (hosts that render frame by frame call this for every frame), the response and
 // the filter's position fixed at compile time. Always the branch form; the trend of the flushes
@@ -356,7 +376,11 @@ void RunWetForm(TStateVariableFilter& left, TStateVariableFilter& right, const S
 template <Pick pick, class Select, WetPath::Position position>
 void RunOneFrame(TStateVariableFilter& left, TStateVariableFilter& right, const StereoFrame* source,
                  StereoFrame* destination, const WetPath& path) {
-    Lanes s = LoadRecoveredLanes(left, right);
+    Lanes s = LoadLanes(left, right);
+    if (__builtin_expect(NonFinite(s), 0)) {
+        RecoverAndRunOneFrame<pick, Select, position>(left, right, source, destination, path);
+        return;
+    }
     const __m128d half = _mm_set1_pd(0.5);
     // Read before the write: destination may be source.
     const __m128 in = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(source)));

@@ -87,6 +87,14 @@ private:
     const RenderSettings& CurrentSettings();
     void FormSettings(std::uint64_t version);
     void RenderOneFrame(const StereoFrame* source, StereoFrame* destination);
+    // With the settings as they are; the frame is not silent.
+    void RenderOneFrameWith(const StereoFrame* source, StereoFrame* destination);
+    // Out of line, so that the common case saves no registers for a call.
+    [[gnu::noinline]] void RenderOneFrameAfterChange(const StereoFrame* source,
+                                                     StereoFrame* destination,
+                                                     std::uint64_t version);
+    [[gnu::noinline]] void RenderFrames(const StereoFrame* source, StereoFrame* destination,
+                                        std::int32_t count);
     void RenderChunk(const StereoFrame* source, StereoFrame* destination, std::int32_t count,
                      const WetPath& path);
 

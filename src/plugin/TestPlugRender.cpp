@@ -60,13 +60,41 @@ void TTestPlug::FormSettings(std::uint64_t version) {
     settings_ = settings;
 }
 
+// Kept small: at one frame per call, every instruction before the filter's first step counts, and
+// the longer blocks' set-up would cost registers saved on every call.
 void TTestPlug::RenderBlock(StereoFrame* source, StereoFrame* destination, std::int32_t count) {
-    if (count == 1) {
+    if (count == 1)
         RenderOneFrame(source, destination);
+    else if (count > 1)
+        RenderFrames(source, destination, count);
+}
+
+void TTestPlug::RenderOneFrame(const StereoFrame* source, StereoFrame* destination) {
+    if (CopyIfSilentFrame(source, destination))
+        return;
+    const std::uint64_t version = settingsVersion_.load(std::memory_order_acquire);
+    if (version != settings_.version) [[unlikely]] {
+        RenderOneFrameAfterChange(source, destination, version);
         return;
     }
-    if (count <= 0)
-        return;
+    RenderOneFrameWith(source, destination);
+}
+
+void TTestPlug::RenderOneFrameAfterChange(const StereoFrame* source, StereoFrame* destination,
+                                          std::uint64_t version) {
+    FormSettings(version);
+    RenderOneFrameWith(source, destination);
+}
+
+void TTestPlug::RenderOneFrameWith(const StereoFrame* source, StereoFrame* destination) {
+    if (settings_.oneFrame != nullptr)
+        settings_.oneFrame(filters_[0], filters_[1], source, destination, settings_.path);
+    else
+        RenderChunk(source, destination, 1, settings_.path);
+}
+
+void TTestPlug::RenderFrames(const StereoFrame* source, StereoFrame* destination,
+                             std::int32_t count) {
     if (CopyIfSilent(source, destination, count))
         return;
     const RenderSettings& settings = CurrentSettings();
@@ -82,16 +110,6 @@ void TTestPlug::RenderBlock(StereoFrame* source, StereoFrame* destination, std::
         RenderChunk(source + done, destination + done, n, settings.path);
         done += n;
     }
-}
-
-void TTestPlug::RenderOneFrame(const StereoFrame* source, StereoFrame* destination) {
-    if (CopyIfSilentFrame(source, destination))
-        return;
-    const RenderSettings& settings = CurrentSettings();
-    if (settings.oneFrame != nullptr)
-        settings.oneFrame(filters_[0], filters_[1], source, destination, settings.path);
-    else
-        RenderChunk(source, destination, 1, settings.path);
 }
 
 void TTestPlug::RenderChunk(const StereoFrame* source, StereoFrame* destination, std::int32_t count,
