@@ -52,6 +52,18 @@ struct PuncherGains {
     }
 };
 
+// Low and Band of both filters side by side, as the last one-frame block left them. The next
+// one-frame block reads each pair with one load: gathering them from the two filters would
+// lengthen the recursion's path from one call to the next by a shuffle on each side. The filters
+// hold the same values all along; while current is false, the filters are read. Every block of
+// the wet path that is not a one-frame block clears it; a caller that changes the filters' state
+// in any other way must clear it too.
+struct OneFrameCarry {
+    alignas(8) float low[2] = {};
+    alignas(8) float band[2] = {};
+    bool current = false;
+};
+
 // The render's whole wet path around the filter, for one block.
 struct WetPath {
     enum class Position { Pre, Post }; // the filter before or after squarize and puncher
@@ -66,7 +78,8 @@ struct WetPath {
     float dryLevel = 0.0f;
     float wetLevel = 0.0f;
     float gain = 1.0f;
-    FlushTrend* flushes = nullptr; // null: always the branch form
+    FlushTrend* flushes = nullptr;  // null: always the branch form
+    OneFrameCarry* carry = nullptr; // null: one-frame blocks read the filters
 };
 
 // destination := (source * dryLevel + wet * wetLevel) * gain, where wet is source through the

@@ -177,6 +177,27 @@ __attribute__((always_inline)) inline Lanes LoadLanes(const TStateVariableFilter
             Pair(left.Notch, right.Notch), Pair(left.High, right.High)};
 }
 
+// LoadLanes for a one-frame block, Low and Band from the carry while it is current.
+__attribute__((always_inline)) inline Lanes LoadOneFrameLanes(const TStateVariableFilter& left,
+                                                              const TStateVariableFilter& right,
+                                                              const OneFrameCarry* carry) {
+    if (carry == nullptr || !carry->current) {
+        return LoadLanes(left, right);
+    }
+    const TStateVariableFilter::Coefficients l = left.LoadCoefficients();
+    const TStateVariableFilter::Coefficients r = right.LoadCoefficients();
+    const auto pair = [](const float* p) {
+        return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+    };
+    // Notch and High are written by the first step before anything reads them.
+    return {Pair(l.freqCoef, r.freqCoef),
+            Pair(l.damping, r.damping),
+            pair(carry->low),
+            pair(carry->band),
+            _mm_setzero_ps(),
+            _mm_setzero_ps()};
+}
+
 template <class Select>
 __attribute__((always_inline)) inline void StoreLanes(const Lanes& s, TStateVariableFilter& left,
                                                       TStateVariableFilter& right) {
@@ -317,6 +338,9 @@ void RunWet(TStateVariableFilter& left, TStateVariableFilter& right, const Stere
         path.flushes->Record(count, s.Flushed());
     }
     StoreLanes<Select>(s, left, right);
+    if (path.carry != nullptr) {
+        path.carry->current = false;
+    }
 }
 
 template <class Select, WetPath::Position position>
@@ -366,6 +390,9 @@ RecoverAndRunOneFrame(TStateVariableFilter& left, TStateVariableFilter& right,
                       const StereoFrame* source, StereoFrame* destination, const WetPath& path) {
     left.RecoverFromNonFinite();
     right.RecoverFromNonFinite();
+    if (path.carry != nullptr) {
+        path.carry->current = false;
+    }
     RunOneFrame<pick, Select, position>(left, right, source, destination, path);
 }
 
@@ -376,7 +403,7 @@ RecoverAndRunOneFrame(TStateVariableFilter& left, TStateVariableFilter& right,
 template <Pick pick, class Select, WetPath::Position position>
 void RunOneFrame(TStateVariableFilter& left, TStateVariableFilter& right, const StereoFrame* source,
                  StereoFrame* destination, const WetPath& path) {
-    Lanes s = LoadLanes(left, right);
+    Lanes s = LoadOneFrameLanes(left, right, path.carry);
     if (__builtin_expect(NonFinite(s), 0)) {
         RecoverAndRunOneFrame<pick, Select, position>(left, right, source, destination, path);
         return;
@@ -407,6 +434,11 @@ void RunOneFrame(TStateVariableFilter& left, TStateVariableFilter& right, const 
                                 _mm_set1_ps(path.gain));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(destination), _mm_castps_si128(out));
     StoreLanes<Select>(s, left, right);
+    if (OneFrameCarry* const carry = path.carry; carry != nullptr) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(carry->low), _mm_castps_si128(s.low));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(carry->band), _mm_castps_si128(s.band));
+        carry->current = true;
+    }
 }
 
 template <class Select, WetPath::Position position>

@@ -115,7 +115,8 @@ private:
     // before it can tell apart.
     TPuncher puncher_;
     std::atomic<bool> punchResetPending_{false};
-    FlushTrend flushTrend_; // the render's alone
+    FlushTrend flushTrend_;       // the render's alone
+    OneFrameCarry oneFrameCarry_; // the render's alone
 
     std::unique_ptr<StereoFrame[]> scratch_;
     std::int32_t scratchCapacity_ = 0;

@@ -55,6 +55,7 @@ void TTestPlug::FormSettings(std::uint64_t version) {
     path.wetLevel = engine_.WetLevel.load(kRelaxed);
     path.gain = engine_.GainFactor.load(kRelaxed);
     path.flushes = &flushTrend_;
+    path.carry = &oneFrameCarry_;
     if (settings.filtered)
         settings.oneFrame = OneFrameRenderFor(path);
     settings_ = settings;
