@@ -91,12 +91,33 @@ void RenderFilteredBlock(TStateVariableFilter& left, TStateVariableFilter& right
                          const StereoFrame* source, StereoFrame* destination, int32_t count,
                          const WetPath& path);
 
-// RenderFilteredBlock of one frame for a path of the given position and filter type, chosen once
-// for them and the processor: hosts that render frame by frame save the choice on every call.
-// The other fields of the path are read on each call.
+struct OneFramePath;
 using OneFrameRender = void (*)(TStateVariableFilter& left, TStateVariableFilter& right,
                                 const StereoFrame* source, StereoFrame* destination,
-                                const WetPath& path);
-OneFrameRender OneFrameRenderFor(const WetPath& path);
+                                const OneFramePath& path);
+
+// RenderFilteredBlock of one frame with what it sets up for the frame done once: the routine
+// chosen for the path's position and filter type and for the processor, the levels in vector
+// lanes and the filters' coefficients read. Hosts that render frame by frame save all that on
+// every call. Form it again whenever the path or a filter's coefficients change.
+struct OneFramePath {
+    WetPath path;
+    OneFrameRender render = nullptr;
+    // The coefficients of left and right in lanes 0 and 1, the upper lanes zero; the levels in
+    // every lane.
+    alignas(16) float freqCoef[4] = {};
+    alignas(16) float damping[4] = {};
+    alignas(16) float steps[4] = {};
+    alignas(16) float dryLevel[4] = {};
+    alignas(16) float wetLevel[4] = {};
+    alignas(16) float gain[4] = {};
+
+    static OneFramePath For(const WetPath& path, const TStateVariableFilter& left,
+                            const TStateVariableFilter& right);
+    void Render(TStateVariableFilter& left, TStateVariableFilter& right, const StereoFrame* source,
+                StereoFrame* destination) const {
+        render(left, right, source, destination, *this);
+    }
+};
 
 } // namespace varnel

@@ -30,8 +30,10 @@ void RenderFilteredSse2(TStateVariableFilter& left, TStateVariableFilter& right,
 void RenderFilteredSse41(TStateVariableFilter& left, TStateVariableFilter& right,
                          const StereoFrame* source, StereoFrame* destination, int32_t count,
                          const WetPath& path);
-OneFrameRender OneFrameSse2(const WetPath& path);
-OneFrameRender OneFrameSse41(const WetPath& path);
+OneFramePath OneFramePathSse2(const WetPath& path, const TStateVariableFilter& left,
+                              const TStateVariableFilter& right);
+OneFramePath OneFramePathSse41(const WetPath& path, const TStateVariableFilter& left,
+                               const TStateVariableFilter& right);
 
 // Internal linkage on purpose: each build must keep its own copy of every helper, compiled for
 // its own instruction set, instead of sharing one inline definition across the two.
@@ -177,23 +179,21 @@ __attribute__((always_inline)) inline Lanes LoadLanes(const TStateVariableFilter
             Pair(left.Notch, right.Notch), Pair(left.High, right.High)};
 }
 
-// LoadLanes for a one-frame block, Low and Band from the carry while it is current.
+// LoadLanes for a one-frame block: the coefficients as its path holds them, Low and Band from the
+// carry while it is current.
 __attribute__((always_inline)) inline Lanes LoadOneFrameLanes(const TStateVariableFilter& left,
                                                               const TStateVariableFilter& right,
-                                                              const OneFrameCarry* carry) {
-    if (carry == nullptr || !carry->current) {
-        return LoadLanes(left, right);
-    }
-    const TStateVariableFilter::Coefficients l = left.LoadCoefficients();
-    const TStateVariableFilter::Coefficients r = right.LoadCoefficients();
+                                                              const OneFramePath& one) {
+    const OneFrameCarry* const carry = one.path.carry;
     const auto pair = [](const float* p) {
         return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
     };
+    const bool carried = carry != nullptr && carry->current;
     // Notch and High are written by the first step before anything reads them.
-    return {Pair(l.freqCoef, r.freqCoef),
-            Pair(l.damping, r.damping),
-            pair(carry->low),
-            pair(carry->band),
+    return {_mm_load_ps(one.freqCoef),
+            _mm_load_ps(one.damping),
+            carried ? pair(carry->low) : Pair(left.Low, right.Low),
+            carried ? pair(carry->band) : Pair(left.Band, right.Band),
             _mm_setzero_ps(),
             _mm_setzero_ps()};
 }
@@ -380,20 +380,21 @@ void RunWetForm(TStateVariableFilter& left, TStateVariableFilter& right, const S
 
 template <Pick pick, class Select, WetPath::Position position>
 void RunOneFrame(TStateVariableFilter& left, TStateVariableFilter& right, const StereoFrame* source,
-                 StereoFrame* destination, const WetPath& path);
+                 StereoFrame* destination, const OneFramePath& one);
 
 // RunOneFrame once the filters are cleared. Out of line, and the only call RunOneFrame makes, so
 // that its common case needs no registers saved for a call.
 template <Pick pick, class Select, WetPath::Position position>
 [[gnu::noinline, gnu::cold]] void
 RecoverAndRunOneFrame(TStateVariableFilter& left, TStateVariableFilter& right,
-                      const StereoFrame* source, StereoFrame* destination, const WetPath& path) {
+                      const StereoFrame* source, StereoFrame* destination,
+                      const OneFramePath& one) {
     left.RecoverFromNonFinite();
     right.RecoverFromNonFinite();
-    if (path.carry != nullptr) {
-        path.carry->current = false;
+    if (one.path.carry != nullptr) {
+        one.path.carry->current = false;
     }
-    RunOneFrame<pick, Select, position>(left, right, source, destination, path);
+    RunOneFrame<pick, Select, position>(left, right, source, destination, one);
 }
 
 // The wet path of a one-frame block: RunWet's operations for its one frame, without what sets up
@@ -402,10 +403,11 @@ RecoverAndRunOneFrame(TStateVariableFilter& left, TStateVariableFilter& right,
 // is left to the longer blocks.
 template <Pick pick, class Select, WetPath::Position position>
 void RunOneFrame(TStateVariableFilter& left, TStateVariableFilter& right, const StereoFrame* source,
-                 StereoFrame* destination, const WetPath& path) {
-    Lanes s = LoadOneFrameLanes(left, right, path.carry);
+                 StereoFrame* destination, const OneFramePath& one) {
+    const WetPath& path = one.path;
+    Lanes s = LoadOneFrameLanes(left, right, one);
     if (__builtin_expect(NonFinite(s), 0)) {
-        RecoverAndRunOneFrame<pick, Select, position>(left, right, source, destination, path);
+        RecoverAndRunOneFrame<pick, Select, position>(left, right, source, destination, one);
         return;
     }
     const __m128d half = _mm_set1_pd(0.5);
@@ -416,7 +418,7 @@ void RunOneFrame(TStateVariableFilter& left, TStateVariableFilter& right, const 
         wet = Filtered<pick, Select>(s, wet, half);
     }
     if (path.squarize) {
-        wet = SquarizeLanes(wet, _mm_set1_ps(path.steps));
+        wet = SquarizeLanes(wet, _mm_load_ps(one.steps));
     }
     if (path.puncher != nullptr) {
         const TPuncher::Weights w =
@@ -430,8 +432,8 @@ void RunOneFrame(TStateVariableFilter& left, TStateVariableFilter& right, const 
     if constexpr (position == WetPath::Position::Post) {
         wet = Filtered<pick, Select>(s, wet, half);
     }
-    const __m128 out = MixLanes(in, wet, _mm_set1_ps(path.dryLevel), _mm_set1_ps(path.wetLevel),
-                                _mm_set1_ps(path.gain));
+    const __m128 out = MixLanes(in, wet, _mm_load_ps(one.dryLevel), _mm_load_ps(one.wetLevel),
+                                _mm_load_ps(one.gain));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(destination), _mm_castps_si128(out));
     StoreLanes<Select>(s, left, right);
     if (OneFrameCarry* const carry = path.carry; carry != nullptr) {
@@ -459,12 +461,24 @@ OneFrameRender OneFrameOfType(int32_t filterType) {
     }
 }
 
-template <class Blend> OneFrameRender OneFrameFor(const WetPath& path) {
+template <class Blend>
+OneFramePath OneFramePathFor(const WetPath& path, const TStateVariableFilter& left,
+                             const TStateVariableFilter& right) {
     using Select = Form<Blend, true>;
-    if (path.position == WetPath::Position::Pre) {
-        return OneFrameOfType<Select, WetPath::Position::Pre>(path.filterType);
-    }
-    return OneFrameOfType<Select, WetPath::Position::Post>(path.filterType);
+    OneFramePath one;
+    one.path = path;
+    one.render = path.position == WetPath::Position::Pre
+                     ? OneFrameOfType<Select, WetPath::Position::Pre>(path.filterType)
+                     : OneFrameOfType<Select, WetPath::Position::Post>(path.filterType);
+    const TStateVariableFilter::Coefficients l = left.LoadCoefficients();
+    const TStateVariableFilter::Coefficients r = right.LoadCoefficients();
+    _mm_store_ps(one.freqCoef, Pair(l.freqCoef, r.freqCoef));
+    _mm_store_ps(one.damping, Pair(l.damping, r.damping));
+    _mm_store_ps(one.steps, _mm_set1_ps(path.steps));
+    _mm_store_ps(one.dryLevel, _mm_set1_ps(path.dryLevel));
+    _mm_store_ps(one.wetLevel, _mm_set1_ps(path.wetLevel));
+    _mm_store_ps(one.gain, _mm_set1_ps(path.gain));
+    return one;
 }
 
 // The form of the flush that suits the values the last block met.
@@ -472,7 +486,7 @@ template <class Blend>
 void RunWetPath(TStateVariableFilter& left, TStateVariableFilter& right, const StereoFrame* source,
                 StereoFrame* destination, int32_t count, const WetPath& path) {
     if (count == 1) {
-        OneFrameFor<Blend>(path)(left, right, source, destination, path);
+        OneFramePathFor<Blend>(path, left, right).Render(left, right, source, destination);
     } else if (path.flushes != nullptr && path.flushes->Frequent()) {
         RunWetForm<Form<Blend, false>>(left, right, source, destination, count, path);
     } else {

@@ -76,10 +76,10 @@ private:
     // What the render reads of the parameters, the engine variables and the filters'
     // coefficients, formed again only when a writer has changed one of them since.
     struct RenderSettings {
-        std::uint64_t version = 0;         // of settingsVersion_ when formed; 0 never is
-        bool filtered = false;             // the filter on, before or after the other stages
-        WetPath path;                      // puncher null when it does not run
-        OneFrameRender oneFrame = nullptr; // for filtered one-frame blocks
+        std::uint64_t version = 0; // of settingsVersion_ when formed; 0 never is
+        bool filtered = false;     // the filter on, before or after the other stages
+        // The wet path (its puncher null when it does not run), set up for one-frame blocks.
+        OneFramePath oneFrame;
     };
     // Publishes the stores made so far to the render's next block: the last step of every
     // writer, on any thread.

@@ -36,7 +36,7 @@ void TTestPlug::FormSettings(std::uint64_t version) {
     const std::int32_t position = paramValues_[param::FilterPosition].load(kRelaxed);
     settings.filtered = paramValues_[param::FilterOn].load(kRelaxed) != 0 &&
                         (position == param::Pre || position == param::Post);
-    WetPath& path = settings.path;
+    WetPath path;
     path.position = position == param::Pre ? WetPath::Position::Pre : WetPath::Position::Post;
     path.filterType = paramValues_[param::FilterType].load(kRelaxed);
     path.steps = engine_.StepCount.load(kRelaxed);
@@ -56,8 +56,9 @@ void TTestPlug::FormSettings(std::uint64_t version) {
     path.gain = engine_.GainFactor.load(kRelaxed);
     path.flushes = &flushTrend_;
     path.carry = &oneFrameCarry_;
-    if (settings.filtered)
-        settings.oneFrame = OneFrameRenderFor(path);
+    // The filters' coefficients are read here too: a cutoff, resonance or rate change bumps the
+    // version after it has set them.
+    settings.oneFrame = OneFramePath::For(path, filters_[0], filters_[1]);
     settings_ = settings;
 }
 
@@ -88,10 +89,10 @@ void TTestPlug::RenderOneFrameAfterChange(const StereoFrame* source, StereoFrame
 }
 
 void TTestPlug::RenderOneFrameWith(const StereoFrame* source, StereoFrame* destination) {
-    if (settings_.oneFrame != nullptr)
-        settings_.oneFrame(filters_[0], filters_[1], source, destination, settings_.path);
+    if (settings_.filtered)
+        settings_.oneFrame.Render(filters_[0], filters_[1], source, destination);
     else
-        RenderChunk(source, destination, 1, settings_.path);
+        RenderChunk(source, destination, 1, settings_.oneFrame.path);
 }
 
 void TTestPlug::RenderFrames(const StereoFrame* source, StereoFrame* destination,
@@ -100,7 +101,8 @@ void TTestPlug::RenderFrames(const StereoFrame* source, StereoFrame* destination
         return;
     const RenderSettings& settings = CurrentSettings();
     if (settings.filtered) {
-        RenderFilteredBlock(filters_[0], filters_[1], source, destination, count, settings.path);
+        RenderFilteredBlock(filters_[0], filters_[1], source, destination, count,
+                            settings.oneFrame.path);
         return;
     }
     // Without the filter: stage by stage on the scratch block. A block longer than the scratch
@@ -108,7 +110,7 @@ void TTestPlug::RenderFrames(const StereoFrame* source, StereoFrame* destination
     // same as in one piece.
     for (std::int32_t done = 0; done < count;) {
         const std::int32_t n = std::min(count - done, scratchCapacity_);
-        RenderChunk(source + done, destination + done, n, settings.path);
+        RenderChunk(source + done, destination + done, n, settings.oneFrame.path);
         done += n;
     }
 }
