@@ -180,7 +180,7 @@ bool ClapPlugin::ParamValue(clap_id id, double& value) const {
     const auto index = parameters_->ModuleIndex(id);
     if (!index)
         return false;
-    value = PendingValue(*index).value_or(core_->Parameter(*index));
+    value = ShownValue(*index);
     return true;
 }
 
@@ -381,6 +381,7 @@ bool ClapPlugin::Load(const clap_istream_t& stream) {
         }
         std::copy(state->begin(), state->end(), pendingState_.begin());
         stateSlot_.store(Slot::Ready, std::memory_order_release);
+        controlsToUpdate_.fetch_or(~0u, std::memory_order_relaxed);
     }
     if (extensions_.params)
         extensions_.params->rescan(host_, CLAP_PARAM_RESCAN_VALUES);
@@ -409,6 +410,10 @@ std::optional<std::int32_t> ClapPlugin::PendingValue(int index) const {
     if (slot != Slot::Ready && slot != Slot::Restoring)
         return std::nullopt;
     return host::StateWord(pendingState_, host::ParameterWord(index));
+}
+
+std::int32_t ClapPlugin::ShownValue(int index) const {
+    return PendingValue(index).value_or(core_->Parameter(index));
 }
 
 const char* ClapPlugin::GuiApi() {
@@ -440,7 +445,7 @@ bool ClapPlugin::GuiCreate(const char* api, bool floating) {
     }
     timer_ = timer;
     for (int i = 0; i < core_->ParameterCount(); ++i)
-        editor_->SetValue(i, core_->Parameter(i));
+        editor_->SetValue(i, ShownValue(i));
     return true;
 }
 
@@ -498,7 +503,7 @@ void ClapPlugin::UpdateControls() {
     std::uint32_t pending = controlsToUpdate_.exchange(0, std::memory_order_relaxed);
     for (int index = 0; pending != 0 && index < core_->ParameterCount(); ++index, pending >>= 1) {
         if (pending & 1u)
-            editor_->SetValue(index, core_->Parameter(index));
+            editor_->SetValue(index, ShownValue(index));
     }
 }
 

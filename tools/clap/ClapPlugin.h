@@ -99,6 +99,9 @@ private:
     // in its engine.
     void TakePendingState();
     std::optional<std::int32_t> PendingValue(int index) const;
+    // The value the host and the editor are shown: a loaded state's, until the audio thread
+    // has stored it (a host may keep the plug-in active without processing for a long time).
+    std::int32_t ShownValue(int index) const;
     void StateApplied();
 
     clap_plugin_t clap_{};
