@@ -6,13 +6,14 @@
 # FOLDER holds quillon.clap (CLAP_PATH), STAND_IN is the sequencer stand-in library, QUILLON the
 # command-line host, WORK the test's folder (logs, sessions and the screenshots, left for a look).
 #
-# 1. A session written here, with a stereo audio track and the plug-in on it, holding a state
-#    blob of the plug-in with six parameters changed (Qtractor 0.9.31 restores a CLAP plug-in
-#    from its state alone: the values of the session's parameter list are not sent to it).
-#    Qtractor loads it; the editor, opened from the track's plug-in list, must be the picture
-#    `quillon snapshot` draws with those values; a drag on the Filter Resonance knob changes that
-#    one; Qtractor saves the session (SIGUSR1, its session manager's signal), which must hold the
-#    plug-in's state blob with the values, and the same values in its parameter list.
+# 1. A session written here, with a stereo audio track and the plug-in on it (by its file name
+#    alone, which Qtractor looks for on CLAP_PATH), holding a state blob of the plug-in with six
+#    parameters changed (Qtractor 0.9.31 restores a CLAP plug-in from its state alone: the
+#    values of the session's parameter list are not sent to it). Qtractor loads it; the editor,
+#    opened from the track's plug-in list, must be the picture `quillon snapshot` draws with
+#    those values; a drag on the Filter Resonance knob changes that one; Qtractor saves the
+#    session (SIGUSR1, its session manager's signal), which must hold the plug-in's state blob
+#    with the values, and the same values in its parameter list.
 # 2. That saved session, loaded and saved again by a new Qtractor: the same values again.
 #
 # Qtractor's engine needs the ALSA sequencer. Where the kernel has none (no /dev/snd/seq), the
@@ -175,7 +176,7 @@ mkdir -p "$session_dir"
    </state>
    <plugins>
     <plugin type="CLAP">
-     <filename>$folder/quillon.clap</filename>
+     <filename>quillon.clap</filename>
      <index>0</index>
      <label>Varnel_Quillon</label>
      <activated>1</activated>
@@ -278,6 +279,10 @@ param_value() {
 # Filter Resonance is RESONANCE ("above" the default after the drag).
 check_saved() {
     local file=$1 words
+    # The session names the file alone; Qtractor looks for it on CLAP_PATH and saves where it
+    # found it.
+    grep -q "<filename>$folder/quillon.clap</filename>" "$file" ||
+        fail "$(basename "$file") does not name $folder/quillon.clap, found on CLAP_PATH"
     words=$(state_words "$file") || fail "$(basename "$file") holds no state blob of the plug-in"
     echo "$(basename "$file") state: $words"
     read -r -a got <<<"$words"
