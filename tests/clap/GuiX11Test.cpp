@@ -229,6 +229,39 @@ TEST_F(ClapGuiX11, TheEditorShowsAStateLoadedWhileActiveBeforeAnyBlock) {
     EXPECT_EQ(plugin_->Value(kResonance), 32768.0);
 }
 
+// A host that answers request_flush with neither flush nor process for a while (Qtractor, with
+// its transport stopped) still saves and reads what the editor set.
+TEST_F(ClapGuiX11, AnEditTheHostHasNotTakenYetIsInItsValueAndTheSavedState) {
+    if (!varnel::test::OnPath("xdotool"))
+        GTEST_SKIP() << "xdotool is not installed (scripts/setup.sh installs it)";
+    ASSERT_TRUE(plugin_->Activate(48000, 1, 512));
+    Open();
+    Xdotool("mousemove 133 101 mousedown 1");
+    for (int dy = 1; dy <= 8; ++dy) {
+        Xdotool("mousemove 133 " + std::to_string(101 - 4 * dy));
+        RunTimersFor(std::chrono::milliseconds(30));
+    }
+    Xdotool("mouseup 1");
+    RunTimersFor(std::chrono::milliseconds(100));
+    ASSERT_GT(host_.FlushRequests(), 0);
+    const double edited = plugin_->Value(kCutoff);
+    EXPECT_GT(edited, 32768.0) << "dragged up, not yet flushed";
+
+    const auto state = plugin_->Save();
+    ASSERT_TRUE(state);
+    TestClapHost otherHost;
+    ClapInstance restored(*library_, otherHost);
+    ASSERT_TRUE(restored.Load(*state));
+    EXPECT_EQ(restored.Value(kCutoff), edited);
+
+    // Once the host takes the edits, the module holds the same value.
+    float left[64] = {}, right[64] = {};
+    float* const channels[2] = {left, right};
+    ASSERT_EQ(plugin_->Process(channels, channels, 64), CLAP_PROCESS_CONTINUE);
+    EXPECT_EQ(plugin_->Value(kCutoff), edited);
+    EXPECT_FALSE(plugin_->TakeOutput().empty()) << "the gesture went to the host";
+}
+
 // The host may close its window before it destroys the GUI: the editor goes with it, the
 // plug-in lives on.
 TEST_F(ClapGuiX11, TheHostMayDestroyItsWindowUnderTheEditor) {

@@ -171,9 +171,6 @@ mkdir -p "$session_dir"
     <input-bus>Master</input-bus>
     <output-bus>Master</output-bus>
    </properties>
-   <state>
-    <monitor>1</monitor>
-   </state>
    <plugins>
     <plugin type="CLAP">
      <filename>quillon.clap</filename>

@@ -63,7 +63,10 @@ ClapPlugin::ClapPlugin(const clap_host_t* host, const clap_plugin_descriptor_t* 
       gestures_([this](Step step, int index, std::int32_t raw) {
           // Room for what must follow is kept, so that a begun gesture always ends.
           const std::size_t keep = step == Step::Begin ? 2 : step == Step::Value ? 1 : 0;
-          return edits_.Push({step, index, raw}, keep);
+          const bool pushed = edits_.Push({step, index, raw}, keep);
+          if (pushed && step == Step::Value)
+              unsent_.Pushed(index, raw);
+          return pushed;
       }) {
     clap_.desc = descriptor;
     clap_.plugin_data = this;
@@ -269,8 +272,10 @@ void ClapPlugin::SendEdits(const clap_output_events_t* out) {
         if (!pushed)
             return;
         edits_.Pop(edit);
-        if (edit.step == Step::Value)
+        if (edit.step == Step::Value) {
             ApplyValue(edit.index, edit.value);
+            unsent_.Taken(edit.index);
+        }
     }
 }
 
@@ -348,10 +353,14 @@ bool ClapPlugin::Save(const clap_ostream_t& stream) {
         return false;
     // A loaded state not yet restored is what the plug-in is about to play.
     const Slot slot = stateSlot_.load(std::memory_order_acquire);
-    const host::StateBytes state =
-        slot == Slot::Ready || slot == Slot::Restoring
-            ? host::StateBytes(pendingState_.begin(), pendingState_.end())
-            : core_->SaveState();
+    host::StateBytes state = slot == Slot::Ready || slot == Slot::Restoring
+                                 ? host::StateBytes(pendingState_.begin(), pendingState_.end())
+                                 : core_->SaveState();
+    // So are the editor's edits the host has not taken yet.
+    for (int i = 0; i < core_->ParameterCount(); ++i) {
+        if (const auto edit = unsent_.Unsent(i))
+            host::SetStateWord(state, host::ParameterWord(i), *edit);
+    }
     return WriteAll(stream, host::WrapState(state));
 }
 
@@ -413,6 +422,8 @@ std::optional<std::int32_t> ClapPlugin::PendingValue(int index) const {
 }
 
 std::int32_t ClapPlugin::ShownValue(int index) const {
+    if (const auto edit = unsent_.Unsent(index))
+        return *edit;
     return PendingValue(index).value_or(core_->Parameter(index));
 }
 
