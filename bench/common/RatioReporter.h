@@ -2,7 +2,8 @@
 
 // The console reporter of a benchmark program that compares its benchmarks with baselines in one
 // run: the usual lines, then a table of each benchmark's time over each baseline's time at the
-// same argument ("BM_Render/512" over "BM_Copy/512").
+// same arguments, all that follows the name ("BM_Render/512" over "BM_Copy/512",
+// "BM_Process/frames:64/automated:1" over "BM_Module/frames:64/automated:1").
 
 #include <benchmark/benchmark.h>
 
@@ -47,7 +48,7 @@ public:
             std::printf(" %14s", column.heading.c_str());
         std::printf("\n");
         for (const auto& [name, time] : times_) {
-            const auto slash = name.rfind('/');
+            const auto slash = name.find('/');
             const std::string argument = slash == std::string::npos ? "" : name.substr(slash);
             std::printf("%-40s", name.c_str());
             for (const Column& column : columns_) {

@@ -4,13 +4,12 @@
 // multiple of the module's.
 #include "ModuleLoader.h"
 #include "PluginInstance.h"
+#include "RatioReporter.h"
 #include "TestHost.h"
 #include "Vst3Host.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -44,8 +43,9 @@ std::vector<float> Noise(int count, unsigned seed) {
 
 // automated: the cutoff stored at the block's start and half-way, the block rendered in the two
 // halves, as the adapter does with a host's automation.
-void BM_Module(benchmark::State& state, bool automated) {
+void BM_Module(benchmark::State& state) {
     const int frames = static_cast<int>(state.range(0));
+    const bool automated = state.range(1) != 0;
     host::ModuleLoader module(host::ModuleLoader::DefaultModulePath());
     host::TestHost testHost(host::Recording::None);
     host::PluginInstance plug(module.Entry(), testHost, 1);
@@ -75,8 +75,9 @@ void BM_Module(benchmark::State& state, bool automated) {
     state.SetItemsProcessed(state.iterations() * frames);
 }
 
-void BM_Vst3Process(benchmark::State& state, bool automated) {
+void BM_Vst3Process(benchmark::State& state) {
     const int frames = static_cast<int>(state.range(0));
+    const bool automated = state.range(1) != 0;
     const vst3::test::Vst3Library library(vst3::test::BundleBinary());
     vst3::test::Vst3Instance instance(library, 44100, frames);
     auto left = Noise(frames, 1);
@@ -104,53 +105,23 @@ void BM_Vst3Process(benchmark::State& state, bool automated) {
     state.SetItemsProcessed(state.iterations() * frames);
 }
 
-// Prints the usual console lines and, at the end, each benchmark's time over the module's.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred)
-                continue;
-            const std::string name = run.run_name.str();
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians_[name] = run.GetAdjustedRealTime();
-            else if (run.run_type == Run::RT_Iteration)
-                times_[name] = run.GetAdjustedRealTime();
-        }
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        for (const auto& [name, time] : medians_)
-            times_[name] = time;
-        std::printf("\n%-40s %12s\n", "benchmark", "x module");
-        for (const auto& [name, time] : times_) {
-            // The module doing the same work: BM_Vst3Process -> BM_Module.
-            std::string baseline = name;
-            if (const auto at = baseline.find("Vst3Process"); at != std::string::npos)
-                baseline.replace(at, 11, "Module");
-            const auto module = times_.find(baseline);
-            std::printf("%-40s %12.3f\n", name.c_str(),
-                        module == times_.end() ? 0.0 : time / module->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> times_;
-    std::map<std::string, double> medians_;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    // Each of the adapter's runs has the module's run at the same arguments beside it.
     for (int frames : kBlockSizes) {
-        benchmark::RegisterBenchmark("BM_Module", BM_Module, false)->Arg(frames);
-        benchmark::RegisterBenchmark("BM_ModuleAutomated", BM_Module, true)->Arg(frames);
-        benchmark::RegisterBenchmark("BM_Vst3Process", BM_Vst3Process, false)->Arg(frames);
-        benchmark::RegisterBenchmark("BM_Vst3ProcessAutomated", BM_Vst3Process, true)->Arg(frames);
+        for (const std::int64_t automated : {0, 1}) {
+            benchmark::RegisterBenchmark("BM_Module", BM_Module)
+                ->Args({frames, automated})
+                ->ArgNames({"frames", "automated"});
+            benchmark::RegisterBenchmark("BM_Vst3Process", BM_Vst3Process)
+                ->Args({frames, automated})
+                ->ArgNames({"frames", "automated"});
+        }
     }
-    RatioReporter reporter;
+    bench::RatioReporter reporter(
+        std::vector<bench::RatioReporter::Column>{{"x module", "BM_Module"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

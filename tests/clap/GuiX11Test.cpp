@@ -42,6 +42,10 @@ protected:
         ASSERT_NE(gui_, nullptr);
         display_ = XOpenDisplay(nullptr);
         ASSERT_NE(display_, nullptr);
+        NewParent();
+    }
+
+    void NewParent() {
         parent_ =
             XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 600, 400, 0, 0, 0);
         XMapWindow(display_, parent_);
@@ -66,12 +70,23 @@ protected:
         ASSERT_FALSE(gui_->is_api_supported(plugin_->Raw(), CLAP_WINDOW_API_X11, true));
         ASSERT_TRUE(gui_->create(plugin_->Raw(), CLAP_WINDOW_API_X11, false));
         created_ = true;
+        ShowInParent();
+    }
+
+    // Into the host's window, shown, and the timers run until it is painted.
+    void ShowInParent() {
         clap_window_t window{};
         window.api = CLAP_WINDOW_API_X11;
         window.x11 = parent_;
         ASSERT_TRUE(gui_->set_parent(plugin_->Raw(), &window));
         ASSERT_TRUE(gui_->show(plugin_->Raw()));
         RunTimersFor(std::chrono::milliseconds(300));
+    }
+
+    void DestroyParent() {
+        XDestroyWindow(display_, parent_);
+        XSync(display_, False);
+        parent_ = 0;
     }
 
     // The host's main loop: nothing but the plug-in's timers, about 60 times a second.
@@ -140,12 +155,7 @@ TEST_F(ClapGuiX11, TheEditorSitsInTheHostsWindowAtItsOwnSize) {
     EXPECT_EQ(height, 220u);
     EXPECT_FALSE(gui_->set_size(plugin_->Raw(), 400, 300));
 
-    clap_window_t window{};
-    window.api = CLAP_WINDOW_API_X11;
-    window.x11 = parent_;
-    ASSERT_TRUE(gui_->set_parent(plugin_->Raw(), &window));
-    ASSERT_TRUE(gui_->show(plugin_->Raw()));
-    RunTimersFor(std::chrono::milliseconds(300));
+    ShowInParent();
     Screenshot("clap-gui-x11.png");
     EXPECT_EQ(Pixel(2, 2), 0x595A5Au) << "the panel's frame";
     EXPECT_EQ(Pixel(180, 88), 0xFFFFFFu) << "Filter Resonance's pointer, straight up";
@@ -262,20 +272,34 @@ TEST_F(ClapGuiX11, AnEditTheHostHasNotTakenYetIsInItsValueAndTheSavedState) {
     EXPECT_FALSE(plugin_->TakeOutput().empty()) << "the gesture went to the host";
 }
 
-// The host may close its window before it destroys the GUI: the editor goes with it, the
-// plug-in lives on.
+// The host may close its window before it destroys the GUI: the editor goes with it, quietly,
+// the plug-in lives on, and the editor can be given a new window of the host's, or be created
+// again.
 TEST_F(ClapGuiX11, TheHostMayDestroyItsWindowUnderTheEditor) {
     Open();
-    XDestroyWindow(display_, parent_);
-    XSync(display_, False);
-    parent_ = 0;
+    testing::internal::CaptureStderr();
+    DestroyParent();
+    RunTimersFor(std::chrono::milliseconds(200));
+    // The same GUI in a new window.
+    NewParent();
+    ShowInParent();
+    Screenshot("clap-gui-x11-new-parent.png");
+    EXPECT_EQ(Pixel(2, 2), 0x595A5Au) << "the panel's frame in the new window";
+    EXPECT_EQ(Pixel(180, 88), 0xFFFFFFu) << "Filter Resonance's pointer";
+
+    // Gone again, then the GUI destroyed and created anew.
+    DestroyParent();
     RunTimersFor(std::chrono::milliseconds(200));
     gui_->destroy(plugin_->Raw());
     created_ = false;
     RunTimersFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "no X error, nothing printed";
     plugin_->Flush({ParamValueEvent(0, kCutoff, 1234)});
     EXPECT_EQ(plugin_->Value(kCutoff), 1234);
     EXPECT_TRUE(plugin_->Save().has_value());
+    NewParent();
+    Open();
+    EXPECT_EQ(Pixel(2, 2), 0x595A5Au) << "a GUI created again shows";
 }
 
 } // namespace

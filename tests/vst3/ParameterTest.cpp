@@ -132,8 +132,11 @@ TEST_F(Vst3Parameters, SteppedValuesFillEqualBinsAndShowTheModulesNames) {
             EXPECT_EQ(Parse(id, values[raw]), normalised) << values[raw];
         }
     }
-    // The toggle shows its raw value; the module has no text for it.
-    EXPECT_EQ(Text(3, 1.0), "1");
+    // The module has no text for the toggle: it shows on and off, and takes its raw value too.
+    EXPECT_EQ(Text(3, 0.0), "off");
+    EXPECT_EQ(Text(3, 1.0), "on");
+    EXPECT_EQ(Parse(3, "on"), 1.0);
+    EXPECT_EQ(Parse(3, "off"), 0.0);
     EXPECT_EQ(Parse(3, "1"), 1.0);
     EXPECT_EQ(Parse(4, "sideways"), std::nullopt);
 }

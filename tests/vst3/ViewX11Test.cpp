@@ -49,10 +49,7 @@ protected:
             GTEST_SKIP() << "no Xvfb (scripts/setup.sh installs it)";
         display_ = XOpenDisplay(xvfb_->Display().c_str());
         ASSERT_NE(display_, nullptr);
-        window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 400, 300, 0, 0,
-                                      0x202020);
-        XMapRaised(display_, window_);
-        XSync(display_, False);
+        NewWindow();
         library_ = std::make_unique<Vst3Library>(BundleBinary());
         instance_ = std::make_unique<Vst3Instance>(*library_, 44100, 512);
     }
@@ -62,6 +59,14 @@ protected:
             XDestroyWindow(display_, window_);
             XCloseDisplay(display_);
         }
+    }
+
+    // The host's window, mapped, at the screen's corner.
+    void NewWindow() {
+        window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 400, 300, 0, 0,
+                                      0x202020);
+        XMapRaised(display_, window_);
+        XSync(display_, False);
     }
 
     v3_plugin_view** CreateView() const {
@@ -100,6 +105,18 @@ protected:
         std::ofstream(name, std::ios::binary)
             .write(reinterpret_cast<const char*>(png.data()),
                    static_cast<std::streamsize>(png.size()));
+    }
+    // The editor's picture as `quillon snapshot` writes it, at the editor's size; empty (and a
+    // failure) where it is not.
+    static std::vector<unsigned long> ExpectedPicture() {
+        int width = 0;
+        int height = 0;
+        auto pixels = Snapshot(width, height);
+        EXPECT_EQ(width, kEditorWidth);
+        EXPECT_EQ(height, kEditorHeight);
+        if (width != kEditorWidth || height != kEditorHeight)
+            pixels.clear();
+        return pixels;
     }
     // The editor's picture as `quillon snapshot` writes it (request 35 on the headless backend).
     static std::vector<unsigned long> Snapshot(int& width, int& height) {
@@ -178,11 +195,8 @@ TEST_F(Vst3ViewX11, ShowsTheEditorAndTurnsADragIntoAGesture) {
     ASSERT_FALSE(before.empty());
     WritePng(before, kEditorWidth, kEditorHeight, "vst3-view-x11.png");
     // What the X server shows in the host's window is the editor's own picture.
-    int width = 0;
-    int height = 0;
-    const auto expected = Snapshot(width, height);
-    ASSERT_EQ(width, kEditorWidth);
-    ASSERT_EQ(height, kEditorHeight);
+    const auto expected = ExpectedPicture();
+    ASSERT_FALSE(expected.empty());
     EXPECT_GT(SamePixels(before, expected), before.size() * 99 / 100);
     // The panel at a corner and the cutoff knob's centre, at the known spots.
     EXPECT_EQ(before[5 * kEditorWidth + 5], expected[5 * kEditorWidth + 5]);
@@ -243,6 +257,50 @@ TEST_F(Vst3ViewX11, ShowsTheEditorAndTurnsADragIntoAGesture) {
     EXPECT_EQ(loop.EventHandlers(), 0u);
     EXPECT_EQ(loop.Timers(), 0u);
     EXPECT_EQ(Unref(view), 0u);
+}
+
+// The host destroys its window under the attached view before it calls removed(): nothing is
+// printed, and the view attaches to the host's next window and shows the editor there.
+TEST_F(Vst3ViewX11, TheHostMayDestroyItsWindowUnderTheView) {
+    v3_plugin_view** view = CreateView();
+    ASSERT_NE(view, nullptr);
+    RunLoop loop;
+    PlugFrame frame(loop);
+    ASSERT_EQ(View(view).set_frame(view, frame.Pointer()), V3_OK);
+    ASSERT_EQ(
+        View(view).attached(view, reinterpret_cast<void*>(window_), V3_VIEW_PLATFORM_TYPE_X11),
+        V3_OK);
+    loop.RunFor(300ms);
+
+    testing::internal::CaptureStderr();
+    XDestroyWindow(display_, window_);
+    XSync(display_, False);
+    loop.RunFor(300ms);
+    ASSERT_EQ(View(view).removed(view), V3_OK);
+    window_ =
+        XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 400, 300, 0, 0, 0x202020);
+    XMapRaised(display_, window_);
+    XSync(display_, False);
+    ASSERT_EQ(
+        View(view).attached(view, reinterpret_cast<void*>(window_), V3_VIEW_PLATFORM_TYPE_X11),
+        V3_OK);
+    loop.RunFor(600ms);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "no X error";
+
+    const auto shown = Capture(kEditorWidth, kEditorHeight);
+    ASSERT_FALSE(shown.empty());
+    WritePng(shown, kEditorWidth, kEditorHeight, "vst3-view-x11-new-window.png");
+    const auto expected = ExpectedPicture();
+    ASSERT_FALSE(expected.empty());
+    EXPECT_GT(SamePixels(shown, expected), shown.size() * 99 / 100);
+
+    ASSERT_EQ(View(view).removed(view), V3_OK);
+    EXPECT_EQ(Unref(view), 0u);
+    // The plug-in lives on.
+    EXPECT_EQ(instance_->ControllerTable().set_parameter_normalised(instance_->Controller(),
+                                                                    kCutoff, 0.25),
+              V3_OK);
+    EXPECT_FALSE(instance_->State().empty());
 }
 
 } // namespace

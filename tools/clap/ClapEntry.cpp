@@ -1,18 +1,18 @@
 // The CLAP binary surface: the entry, the plug-in factory and descriptor, and the C tables of the
 // plug-in and its extensions. Nothing that CLAP calls lets an exception through.
 #include "ClapPlugin.h"
+#include "Guarded.h"
 #include "ProductInfo.h"
 
 #include <clap/entry.h>
 #include <clap/ext/audio-ports.h>
 #include <clap/plugin-factory.h>
 
-#include <cstdio>
 #include <cstring>
-#include <exception>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace varnel::clap {
 
@@ -57,14 +57,7 @@ EntryState& Entry() {
 
 // Calls a member and turns an exception into the given failure value.
 template <typename Result, typename Call> Result Guarded(Result failure, Call&& call) {
-    try {
-        return call();
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "quillon.clap: %s\n", error.what());
-    } catch (...) {
-        std::fprintf(stderr, "quillon.clap: unexpected failure\n");
-    }
-    return failure;
+    return host::Guarded("quillon.clap", failure, std::forward<Call>(call));
 }
 
 ClapPlugin& Of(const clap_plugin_t* plugin) {

@@ -5,7 +5,6 @@
 
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
-#include <lv2/options/options.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,33 +13,18 @@ namespace varnel::lv2 {
 
 namespace {
 
-LV2_URID_Map* MapOf(const LV2_Feature* const* features) {
-    return static_cast<LV2_URID_Map*>(const_cast<void*>(FindFeature(features, LV2_URID__map)));
-}
-
 // The host's largest block, when it tells one through the options feature; 0 when it does not.
 std::uint32_t MaxBlockOf(const LV2_Feature* const* features) {
-    LV2_URID_Map* map = MapOf(features);
-    const auto* options =
-        static_cast<const LV2_Options_Option*>(FindFeature(features, LV2_OPTIONS__options));
-    if (!options || !map)
-        return 0;
-    const LV2_URID maxBlock = map->map(map->handle, LV2_BUF_SIZE__maxBlockLength);
-    const LV2_URID intType = map->map(map->handle, LV2_ATOM__Int);
-    for (; options->key != 0; ++options) {
-        if (options->key == maxBlock && options->type == intType && options->value) {
-            const std::int32_t frames = *static_cast<const std::int32_t*>(options->value);
-            return frames > 0 ? static_cast<std::uint32_t>(frames) : 0;
-        }
-    }
-    return 0;
+    const auto* frames = static_cast<const std::int32_t*>(
+        FindOption(features, LV2_BUF_SIZE__maxBlockLength, LV2_ATOM__Int));
+    return frames && *frames > 0 ? static_cast<std::uint32_t>(*frames) : 0;
 }
 
 } // namespace
 
 Adapter::Adapter(double sampleRate, const std::string& bundlePath,
                  const LV2_Feature* const* features)
-    : map_(MapOf(features)), core_(bundlePath, sampleRate, MaxBlockOf(features)),
+    : map_(FindMap(features)), core_(bundlePath, sampleRate, MaxBlockOf(features)),
       controls_(static_cast<std::size_t>(core_.ParameterCount()), nullptr),
       forwarded_(static_cast<std::size_t>(core_.ParameterCount())) {
     if (map_) {

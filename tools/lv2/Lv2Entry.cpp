@@ -2,10 +2,9 @@
 // user interface has a binary of its own (Lv2UiEntry.cpp), so that a host that only processes
 // loads nothing of the editor. Nothing that LV2 calls lets an exception through.
 #include "Adapter.h"
+#include "Guarded.h"
 #include "PortLayout.h"
 
-#include <cstdio>
-#include <exception>
 #include <memory>
 #include <string_view>
 
@@ -19,14 +18,9 @@ Adapter& From(LV2_Handle instance) {
 
 LV2_Handle Instantiate(const LV2_Descriptor*, double sampleRate, const char* bundlePath,
                        const LV2_Feature* const* features) {
-    try {
+    return host::Guarded<LV2_Handle>("quillon.lv2", nullptr, [&] {
         return new Adapter(sampleRate, bundlePath ? bundlePath : ".", features);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "quillon.lv2: %s\n", error.what());
-    } catch (...) {
-        std::fprintf(stderr, "quillon.lv2: the module could not be instantiated\n");
-    }
-    return nullptr;
+    });
 }
 
 void ConnectPort(LV2_Handle instance, std::uint32_t port, void* data) {

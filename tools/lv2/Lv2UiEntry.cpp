@@ -1,10 +1,9 @@
 // The user interface's binary surface: its descriptor, the C callbacks and the idle interface.
 // Nothing that LV2 calls lets an exception through.
+#include "Guarded.h"
 #include "PortLayout.h"
 #include "UiAdapter.h"
 
-#include <cstdio>
-#include <exception>
 #include <memory>
 #include <string_view>
 
@@ -19,17 +18,12 @@ UiAdapter& UiFrom(LV2UI_Handle ui) {
 LV2UI_Handle UiInstantiate(const LV2UI_Descriptor*, const char*, const char* bundlePath,
                            LV2UI_Write_Function write, LV2UI_Controller controller,
                            LV2UI_Widget* widget, const LV2_Feature* const* features) {
-    try {
+    return host::Guarded<LV2UI_Handle>("quillon.lv2 UI", nullptr, [&] {
         auto ui =
             std::make_unique<UiAdapter>(bundlePath ? bundlePath : ".", write, controller, features);
         *widget = ui->Widget();
         return ui.release();
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "quillon.lv2 UI: %s\n", error.what());
-    } catch (...) {
-        std::fprintf(stderr, "quillon.lv2 UI: the editor could not be shown\n");
-    }
-    return nullptr;
+    });
 }
 
 void UiCleanup(LV2UI_Handle ui) {

@@ -4,8 +4,6 @@
 #include "PortLayout.h"
 
 #include <lv2/atom/atom.h>
-#include <lv2/options/options.h>
-#include <lv2/urid/urid.h>
 
 #include <cmath>
 
@@ -24,20 +22,9 @@ std::uint64_t ParentOf(const LV2_Feature* const* features) {
 } // namespace
 
 double UiAdapter::ScaleFactorOf(const LV2_Feature* const* features) {
-    auto* map = static_cast<LV2_URID_Map*>(const_cast<void*>(FindFeature(features, LV2_URID__map)));
-    const auto* options =
-        static_cast<const LV2_Options_Option*>(FindFeature(features, LV2_OPTIONS__options));
-    if (!map || !options)
-        return 0;
-    const LV2_URID scaleFactor = map->map(map->handle, LV2_UI__scaleFactor);
-    const LV2_URID floatType = map->map(map->handle, LV2_ATOM__Float);
-    for (; options->key != 0; ++options) {
-        if (options->key == scaleFactor && options->type == floatType && options->value) {
-            const float scale = *static_cast<const float*>(options->value);
-            return std::isfinite(scale) && scale > 0 ? scale : 0;
-        }
-    }
-    return 0;
+    const auto* scale =
+        static_cast<const float*>(FindOption(features, LV2_UI__scaleFactor, LV2_ATOM__Float));
+    return scale && std::isfinite(*scale) && *scale > 0 ? *scale : 0;
 }
 
 UiAdapter::UiAdapter(const std::string& bundlePath, LV2UI_Write_Function write,

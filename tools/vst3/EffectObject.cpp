@@ -54,7 +54,10 @@ EffectObject::EffectObject(const std::string& bundleFolder)
       core_(std::make_unique<host::AdapterCore>(bundleFolder, 44100.0,
                                                 host::AdapterCore::kMaxAnnouncedBlock)),
       mapping_(std::make_unique<ParameterMapping>(core_->Catalog().All())),
-      texts_(std::make_unique<ParameterTexts>(bundleFolder, core_->Catalog().All())) {
+      texts_(std::make_unique<host::ParameterTexts>(bundleFolder, core_->Catalog())),
+      gestures_([this](host::EditGestures::Step step, int index, std::int32_t raw) {
+          return SendGesture(step, index, raw);
+      }) {
     if (mapping_->Parameters().size() > pendingValues_.size())
         throw host::HostError("the module has more parameters than the adapter can hand over");
     for (const host::ParameterInfo& p : mapping_->Parameters())
@@ -308,7 +311,7 @@ v3_result EffectObject::SetupProcessing(void* self, v3_process_setup* setup) {
     if (effect.active_.load(std::memory_order_acquire))
         return V3_FALSE;
     effect.core_->Setup(setup->sample_rate, static_cast<std::uint32_t>(setup->max_block_size));
-    effect.texts_->SetSampleRate(setup->sample_rate);
+    effect.texts_->SetSampleRate(static_cast<std::int32_t>(std::lround(setup->sample_rate)));
     return V3_OK;
 }
 
@@ -541,7 +544,6 @@ v3_result EffectObject::SetComponentHandler(void* self, v3_component_handler** h
     if (effect.handler_)
         Unref(effect.handler_);
     effect.handler_ = handler;
-    effect.gestures_.SetHandler(handler);
     return V3_OK;
 }
 
@@ -574,9 +576,28 @@ void EffectObject::ForwardEdit(std::int32_t index, std::int32_t value) {
     const host::ParameterInfo* p = mapping_->Find(static_cast<v3_param_id>(index));
     if (!p)
         return;
-    const double normalised = ParameterMapping::ToNormalised(*p, value);
-    normalised_[static_cast<std::size_t>(index)] = normalised;
-    gestures_.Edit(static_cast<v3_param_id>(index), normalised);
+    normalised_[static_cast<std::size_t>(index)] = ParameterMapping::ToNormalised(*p, value);
+    gestures_.Edit(index, value);
+}
+
+bool EffectObject::SendGesture(host::EditGestures::Step step, int index, std::int32_t raw) {
+    if (!handler_)
+        return false;
+    // What a host answers is not a refusal of the gesture: the calls are made, as they come.
+    const auto& table = Methods<v3_component_handler>(handler_);
+    const auto id = static_cast<v3_param_id>(index);
+    switch (step) {
+    case host::EditGestures::Step::Begin:
+        table.begin_edit(handler_, id);
+        break;
+    case host::EditGestures::Step::Value:
+        table.perform_edit(handler_, id, ParameterMapping::ToNormalised(*mapping_->Find(id), raw));
+        break;
+    case host::EditGestures::Step::End:
+        table.end_edit(handler_, id);
+        break;
+    }
+    return true;
 }
 
 } // namespace varnel::vst3

@@ -106,6 +106,8 @@ private:
     void ApplyChangesAt(std::uint32_t offset);
     void ApplyChange(v3_param_id id, double normalised);
     void ForwardEdit(std::int32_t index, std::int32_t value);
+    // An edit's gesture step as the handler's call; false without a handler to take it.
+    bool SendGesture(host::EditGestures::Step step, int index, std::int32_t raw);
     // The controller's values from a state: the module's raw values, normalised.
     void AdoptState(std::span<const std::uint8_t> state);
     // [audio thread] A state that setState handed over while active, stored now.
@@ -123,13 +125,13 @@ private:
     std::string bundleFolder_;
     std::unique_ptr<host::AdapterCore> core_;
     std::unique_ptr<ParameterMapping> mapping_;
-    std::unique_ptr<ParameterTexts> texts_;
+    std::unique_ptr<host::ParameterTexts> texts_;
 
     // The controller's values, normalised; the host's and the editor's thread only.
     std::vector<double> normalised_;
     double bypassNormalised_ = 0.0;
     v3_component_handler** handler_ = nullptr;
-    EditGestures gestures_;
+    host::EditGestures gestures_;
     host::EditorEmbedding* editor_ = nullptr; // the view's, while shown
 
     // While active the audio thread may store parameters at any time, and the module's

@@ -2,11 +2,10 @@
 
 #include "ClassIds.h"
 #include "EffectObject.h"
+#include "Guarded.h"
 #include "ProductInfo.h"
 #include "Vst3Strings.h"
 
-#include <cstdio>
-#include <exception>
 #include <string_view>
 
 namespace varnel::vst3 {
@@ -135,18 +134,13 @@ v3_result Factory::CreateInstance(void* self, const v3_tuid classId, const v3_tu
     *instance = nullptr;
     if (!SameId(classId, kEffectClassId.data()))
         return V3_NO_INTERFACE;
-    try {
+    return host::Guarded<v3_result>("Quillon.vst3", V3_INTERNAL_ERR, [&] {
         auto* effect = new EffectObject(InterfaceSlot<Factory>::From(self).bundleFolder_);
         // The host's reference comes from the query; the one of construction goes.
         const v3_result result = EffectObject::QueryInterface(effect->Pointer(), iid, instance);
         EffectObject::Release(effect->Pointer());
         return result;
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "Quillon.vst3: %s\n", error.what());
-    } catch (...) {
-        std::fprintf(stderr, "Quillon.vst3: the module could not be instantiated\n");
-    }
-    return V3_INTERNAL_ERR;
+    });
 }
 
 } // namespace varnel::vst3

@@ -7,14 +7,20 @@
 namespace varnel::host {
 
 std::optional<double> FirstNumber(std::string_view text) {
+    const auto digit = [&](std::size_t i) {
+        return i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]));
+    };
+    // A digit, or a point before one.
+    const auto numberAt = [&](std::size_t i) {
+        return digit(i) || (i < text.size() && text[i] == '.' && digit(i + 1));
+    };
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        const bool sign = (c == '-' || c == '+') && i + 1 < text.size() &&
-                          std::isdigit(static_cast<unsigned char>(text[i + 1]));
-        if (!sign && !std::isdigit(static_cast<unsigned char>(c)))
+        const bool sign = (text[i] == '-' || text[i] == '+') && numberAt(i + 1);
+        if (!sign && !numberAt(i))
             continue;
+        // from_chars takes a minus but no plus.
+        const char* begin = text.data() + i + (text[i] == '+' ? 1 : 0);
         double value = 0;
-        const char* begin = text.data() + i + (c == '+' ? 1 : 0);
         const auto parsed = std::from_chars(begin, text.data() + text.size(), value);
         return parsed.ec == std::errc() ? std::optional<double>(value) : std::nullopt;
     }
@@ -32,6 +38,7 @@ ParameterTexts::ParameterTexts(const std::string& bundleFolder, const ParameterC
 }
 
 void ParameterTexts::SetSampleRate(std::int32_t sampleRate) {
+    const std::lock_guard lock(mutex_);
     plug_->Request(VARNEL_REQ_SAMPLE_RATE, 0, sampleRate);
 }
 
@@ -56,8 +63,11 @@ std::string ParameterTexts::Text(int index, std::int32_t raw) {
     case ParameterKind::Continuous:
         break;
     }
-    return numberTexts_[static_cast<std::size_t>(index)] ? ModuleText(index, raw)
-                                                         : std::to_string(raw);
+    if (!numberTexts_[static_cast<std::size_t>(index)])
+        return std::to_string(raw);
+    const std::lock_guard lock(mutex_);
+    std::string text = ModuleText(index, raw);
+    return text.empty() ? std::to_string(raw) : text;
 }
 
 std::optional<std::int32_t> ParameterTexts::Value(int index, std::string_view text) {
@@ -75,6 +85,7 @@ std::optional<std::int32_t> ParameterTexts::Value(int index, std::string_view te
 
     // The module's numbers run one way over the range (lengths and step counts exponentially,
     // percentages linearly): search for the first value at or beyond the target.
+    const std::lock_guard lock(mutex_);
     const bool rising = NumberAt(index, p.max) >= NumberAt(index, p.min);
     std::int32_t low = p.min;
     std::int32_t high = p.max;
