@@ -202,8 +202,8 @@ qtractor_pid=""
 main=""
 main_window() {
     kill -0 "$qtractor_pid" 2>/dev/null || fail "Qtractor ended"
-    main=$(xdotool search --all --onlyvisible --pid "$qtractor_pid" --name 'quillon\.qtr' 2>/dev/null |
-        head -n 1)
+    main=$(xdotool search --all --onlyvisible --pid "$qtractor_pid" --name 'quillon\.qtr' \
+        2>/dev/null | head -n 1)
     [ -n "$main" ]
 }
 # Starts Qtractor on the session and waits for its main window to show the session's file.
@@ -237,8 +237,7 @@ unmodified() {
 # written anew; again while Qtractor still has changes the file lacks (the end of an editor
 # gesture may reach it a moment after a save). Keeps a copy as NAME.qtr.
 save_session() {
-    local attempt
-    for attempt in 1 2 3 4 5; do
+    for _ in 1 2 3 4 5; do
         touch -d '2000-01-01' "$session"
         old_time=$(stat -c %Y "$session")
         kill -USR1 "$qtractor_pid"
@@ -266,8 +265,8 @@ state_words() {
         print join(" ", $magic, $version, $size, unpack("l<*", substr($blob, 12))), "\n";
     ' "$1"
 }
-# A parameter's value in a saved session's list, by Qtractor's index.
-# Qt writes the attributes in either order.
+# A parameter's value in a saved session's list, by Qtractor's index (Qt writes the attributes
+# in either order).
 param_value() {
     grep -E "<param [^>]*index=\"$2\"" "$1" | sed -n 's|.*>\([^<]*\)</param>.*|\1|p'
 }
@@ -275,35 +274,39 @@ param_value() {
 # check_saved FILE RESONANCE: the state blob and the parameter list in FILE hold the values, and
 # Filter Resonance is RESONANCE ("above" the default after the drag).
 check_saved() {
-    local file=$1 words
+    local file=$1 name words
+    name=$(basename "$1")
     # The session names the file alone; Qtractor looks for it on CLAP_PATH and saves where it
     # found it.
     grep -q "<filename>$folder/quillon.clap</filename>" "$file" ||
-        fail "$(basename "$file") does not name $folder/quillon.clap, found on CLAP_PATH"
-    words=$(state_words "$file") || fail "$(basename "$file") holds no state blob of the plug-in"
-    echo "$(basename "$file") state: $words"
+        fail "$name does not name $folder/quillon.clap, found on CLAP_PATH"
+    words=$(state_words "$file") || fail "$name holds no state blob of the plug-in"
+    echo "$name state: $words"
     read -r -a got <<<"$words"
-    [ "${got[0]}" = VQST ] || fail "the state blob in $(basename "$file") is not the plug-in's"
-    [ "${got[2]}" = 52 ] || fail "the state in $(basename "$file") has ${got[2]} bytes, not 52"
+    [ "${got[0]}" = VQST ] || fail "the state blob in $name is not the plug-in's"
+    [ "${got[2]}" = 52 ] || fail "the state in $name has ${got[2]} bytes, not 52"
     local index want
     for index in "${!names[@]}"; do
         want=${expected[index + 1]}
         if [ "$index" = "$resonance" ] && [ "$2" = above ]; then
             [ "${got[index + 4]}" -gt "$want" ] ||
-                fail "${names[index]} is ${got[index + 4]} in $(basename "$file")'s state, not above $want after the drag"
+                fail "${names[index]} is ${got[index + 4]} in $name's state, not above $want" \
+                    "after the drag"
             want=${got[index + 4]}
         fi
         [ "${got[index + 4]}" = "$want" ] ||
-            fail "${names[index]} is ${got[index + 4]} in $(basename "$file")'s state, not $want"
+            fail "${names[index]} is ${got[index + 4]} in $name's state, not $want"
         [ "$(param_value "$file" "$index")" = "$want" ] ||
-            fail "${names[index]} is '$(param_value "$file" "$index")' in $(basename "$file")'s parameter list, not $want"
+            fail "${names[index]} is '$(param_value "$file" "$index")' in $name's parameter list," \
+                "not $want"
     done
-    [ "$(param_value "$file" 12)" = 0 ] || fail "Bypass is not 0 in $(basename "$file")"
+    [ "$(param_value "$file" 12)" = 0 ] || fail "Bypass is not 0 in $name"
 }
 
 # Qtractor's complaints about the plug-in (it names its CLAP host class in them).
 check_log() {
-    if grep -i -E 'clap.*(could not|failed|error)|thread.check|quillon.*(error|fail)' "$work/$1.log"; then
+    local complaints='clap.*(could not|failed|error)|thread.check|quillon.*(error|fail)'
+    if grep -i -E "$complaints" "$work/$1.log"; then
         fail "Qtractor complained about the plug-in (in $1.log)"
     fi
 }
@@ -311,19 +314,29 @@ check_log() {
 # 1. The written session.
 start_qtractor first
 
-# The editor: a double click on the plug-in in the track's list (the track's first row).
+# The editor: a double click on the plug-in in the track's list (the track's first row), again
+# every few seconds while no editor shows (the list may fill a moment after the window shows).
 editor=""
+clicked_at=-10
 editor_window() {
-    editor=$(xdotool search --all --onlyvisible --pid "$qtractor_pid" --name '^Varnel Quillon - Quillon' \
-        2>/dev/null | head -n 1)
-    [ -n "$editor" ]
+    editor=$(xdotool search --all --onlyvisible --pid "$qtractor_pid" \
+        --name '^Varnel Quillon - Quillon' 2>/dev/null | head -n 1)
+    [ -n "$editor" ] && return 0
+    if [ $((SECONDS - clicked_at)) -ge 3 ]; then
+        xdotool mousemove $((mx + 183)) $((my + 180)) click --repeat 2 --delay 80 1
+        clicked_at=$SECONDS
+    fi
+    return 1
 }
-read -r mx my < <(xwininfo -id "$main" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF } END { print x, y }')
-xdotool mousemove $((mx + 183)) $((my + 180)) click --repeat 2 --delay 80 1
-until_true 15 "no editor window appeared after a double click on the plug-in" editor_window
-read -r ex ey ew eh < <(xwininfo -id "$editor" | awk '
-    /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
-    /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }')
+# A window's place on the screen and size: x y width height.
+window_geometry() {
+    xwininfo -id "$1" | awk '
+        /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+        /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }'
+}
+read -r mx my _ < <(window_geometry "$main")
+until_true 15 "no editor window appeared after double clicks on the plug-in" editor_window
+read -r ex ey ew eh < <(window_geometry "$editor")
 echo "editor: ${ew}x${eh} at $ex,$ey"
 "$quillon" -q snapshot -o "$work/expected.png" "${settings[@]}" || fail "quillon snapshot failed"
 "$quillon" -q snapshot -o "$work/default.png" || fail "quillon snapshot failed"
@@ -360,7 +373,8 @@ check_log first
 stop_qtractor
 
 # 2. The saved session, loaded and saved again.
-expected[resonance + 1]=$(state_words "$work/first-saved.qtr" | awk -v w=$((resonance + 4)) '{ print $(w + 1) }')
+expected[resonance + 1]=$(state_words "$work/first-saved.qtr" |
+    awk -v word=$((resonance + 4)) '{ print $(word + 1) }')
 start_qtractor second
 save_session second-saved
 check_saved "$work/second-saved.qtr" exact
