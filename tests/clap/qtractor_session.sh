@@ -28,7 +28,7 @@ work=$4
 rm -rf "$work"
 mkdir -p "$work"
 
-for tool in qtractor Xvfb jackd jack_wait xdotool xwininfo import compare perl base64 od cmp; do
+for tool in qtractor Xvfb jackd jack_wait xdotool xwininfo import compare perl base64 od; do
     if ! command -v "$tool" >/dev/null; then
         echo "SKIPPED: $tool is not installed (scripts/setup.sh installs it)"
         exit 0
@@ -44,36 +44,7 @@ if [ ! -e /dev/snd/seq ]; then
     preload=$standin
 fi
 
-pids=()
-cleanup() {
-    # Only what this script started, newest first, by its process id; Qtractor gets a moment to
-    # leave JACK, jackd to remove its entries in /dev/shm.
-    local pid
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        pid=${pids[i]}
-        kill "$pid" 2>/dev/null || continue
-        for _ in $(seq 50); do
-            kill -0 "$pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        kill -KILL "$pid" 2>/dev/null
-        wait "$pid" 2>/dev/null
-    done
-    # A server that had to be killed leaves its entries behind; they are this test's alone.
-    rm -f /dev/shm/jack_"$JACK_DEFAULT_SERVER"_* /dev/shm/jack_sem.*_"$JACK_DEFAULT_SERVER"_*
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-
-fail() {
-    echo "FAILED: $*"
-    import -window root "$work/failed.png" 2>/dev/null && echo "screen: $work/failed.png"
-    for log in "$work"/*.log; do
-        echo "--- $log"
-        tail -n 20 "$log"
-    done
-    exit 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../common/x11_jack_host.sh"
 
 # until SECONDS WHAT COMMAND...: polls COMMAND until it succeeds, or fails the test.
 until_true() {
@@ -86,21 +57,9 @@ until_true() {
     done
 }
 
-# Xvfb picks a free display itself and writes its number once it accepts clients.
-exec {ready}<> <(:)
-Xvfb -displayfd "$ready" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-read -r -t 20 number <&"$ready" || fail "Xvfb did not start"
-export DISPLAY=":$number"
-
-# One name for every run, as JACK reclaims a dead server's slot in its machine-wide registry only
-# for a server of the same name; the test holds CTest's "jack" lock.
-export JACK_DEFAULT_SERVER="quillon-qtractor-test"
-export JACK_NO_START_SERVER=1
-jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -S -t 10000 -d dummy -r 48000 -p 256 \
-    >"$work/jackd.log" 2>&1 &
-pids+=($!)
-jack_wait -w -t 20 >/dev/null 2>&1 || fail "the JACK dummy server did not start"
+host_start_xvfb 1280x1024x24
+# Synchronous, with a long time-out: a cycle waits for Qtractor however busy the machine is.
+host_start_jackd quillon-qtractor-test -S -t 10000
 
 # Qtractor's settings, caches and runtime files of the test's own: nobody's settings are used or
 # changed. Its messages go to standard error, not only to its window; no autosave.
@@ -210,7 +169,7 @@ main_window() {
 start_qtractor() {
     LD_PRELOAD="$preload" qtractor "$session" </dev/null >"$work/$1.log" 2>&1 &
     qtractor_pid=$!
-    pids+=("$qtractor_pid")
+    host_pids+=("$qtractor_pid")
     until_true 40 "Qtractor showed no window with the session" main_window
     if grep -q "engine could not be started" "$work/$1.log"; then
         fail "Qtractor's audio/MIDI engine did not start"
