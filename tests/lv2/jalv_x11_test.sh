@@ -18,47 +18,16 @@ for tool in Xvfb jackd jack_wait jalv.gtk3 xdotool xwininfo import convert compa
     fi
 done
 
-pids=()
-cleanup() {
-    # Only what this script started, newest first, by its PID.
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null
-        wait "${pids[i]}" 2>/dev/null
-    done
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-
-fail() {
-    echo "FAILED: $*"
-    for log in "$work"/*.log; do
-        echo "--- $log"
-        tail -n 20 "$log"
-    done
-    exit 1
-}
-
-# Xvfb picks a free display itself and writes its number once it accepts clients.
-exec {ready}<> <(:)
-Xvfb -displayfd "$ready" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-read -r -t 20 number <&"$ready" || fail "Xvfb did not start"
-export DISPLAY=":$number"
-
-# One name for every run, as JACK reclaims a dead server's slot in its machine-wide registry only
-# for a server of the same name; the test holds CTest's "jack" lock.
-export JACK_DEFAULT_SERVER="quillon-jalv-test"
-export JACK_NO_START_SERVER=1
-jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
-pids+=($!)
-jack_wait -w -t 20 >/dev/null || fail "the JACK dummy server did not start"
+source "$(dirname "${BASH_SOURCE[0]}")/../common/x11_jack_host.sh"
+host_start_xvfb 1024x768x24
+host_start_jackd quillon-jalv-test
 
 # A user's settings must not change the editor's scale.
 export XDG_CONFIG_HOME="$work/config"
 export LV2_PATH="$bundles"
 export VARNEL_PLATFORM=x11
 jalv.gtk3 urn:varnel:quillon </dev/null >"$work/jalv.log" 2>&1 &
-pids+=($!)
+host_pids+=($!)
 jalv=$!
 
 # The editor is the viewable 279 x 220 window (the rendering instance has a hidden one too).
