@@ -3,9 +3,11 @@
 # its runtime libraries for the libFuzzer build; the LV2 headers, liblilv, the LV2 tools and
 # Ardour, whose headless Lua tool saves a session with the plug-in, for the LV2 bundle and its
 # tests; the CLAP interface headers (in dpf-source; only its clap folder is used) and Qtractor,
-# which loads the CLAP plug-in in its test; mingw-w64 with the posix thread model, wine and the
-# source archive entries for the Windows build, whose libraries scripts/win64-libs.sh builds from
-# Debian's sources; sndfile-convert for the Opus file that the Windows stage decodes).
+# which loads the CLAP plug-in in its test (perl reads its sessions; the sequencer stand-in for
+# it includes the kernel's header from linux-libc-dev); mingw-w64 with the posix thread model,
+# wine and the source archive entries for the Windows build, whose libraries
+# scripts/win64-libs.sh builds from Debian's sources; sndfile-convert for the Opus file that the
+# Windows stage decodes).
 # Safe to run again: it only calls apt-get when something is missing. Needs root on a new machine.
 set -euo pipefail
 
@@ -18,7 +20,7 @@ packages=(
     locales binutils help2man
     clang libclang-rt-14-dev clang-format
     lv2-dev liblilv-dev lilv-utils serdi sordi lv2file lv2proc jalv jackd2 libjack-jackd2-dev ardour
-    dpf-source qtractor
+    dpf-source qtractor perl linux-libc-dev
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     mingw-w64-x86-64-dev libz-mingw-w64-dev wine wine64 dpkg-dev xz-utils sndfile-programs
 )

@@ -43,4 +43,9 @@ void RenderFilteredBlock(TStateVariableFilter& left, TStateVariableFilter& right
     }
 }
 
+OneFramePath OneFramePath::For(const WetPath& path, const TStateVariableFilter& left,
+                               const TStateVariableFilter& right) {
+    return cpuHasSse41 ? OneFramePathSse41(path, left, right) : OneFramePathSse2(path, left, right);
+}
+
 } // namespace varnel

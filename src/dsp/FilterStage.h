@@ -52,6 +52,18 @@ struct PuncherGains {
     }
 };
 
+// Low and Band of both filters side by side, as the last one-frame block left them. The next
+// one-frame block reads each pair with one load: gathering them from the two filters would
+// lengthen the recursion's path from one call to the next by a shuffle on each side. The filters
+// hold the same values all along; while current is false, the filters are read. Every block of
+// the wet path that is not a one-frame block clears it; a caller that changes the filters' state
+// in any other way must clear it too.
+struct OneFrameCarry {
+    alignas(8) float low[2] = {};
+    alignas(8) float band[2] = {};
+    bool current = false;
+};
+
 // The render's whole wet path around the filter, for one block.
 struct WetPath {
     enum class Position { Pre, Post }; // the filter before or after squarize and puncher
@@ -66,7 +78,8 @@ struct WetPath {
     float dryLevel = 0.0f;
     float wetLevel = 0.0f;
     float gain = 1.0f;
-    FlushTrend* flushes = nullptr; // null: always the branch form
+    FlushTrend* flushes = nullptr;  // null: always the branch form
+    OneFrameCarry* carry = nullptr; // null: one-frame blocks read the filters
 };
 
 // destination := (source * dryLevel + wet * wetLevel) * gain, where wet is source through the
@@ -77,5 +90,34 @@ struct WetPath {
 void RenderFilteredBlock(TStateVariableFilter& left, TStateVariableFilter& right,
                          const StereoFrame* source, StereoFrame* destination, int32_t count,
                          const WetPath& path);
+
+struct OneFramePath;
+using OneFrameRender = void (*)(TStateVariableFilter& left, TStateVariableFilter& right,
+                                const StereoFrame* source, StereoFrame* destination,
+                                const OneFramePath& path);
+
+// RenderFilteredBlock of one frame with what it sets up for the frame done once: the routine
+// chosen for the path's position and filter type and for the processor, the levels in vector
+// lanes and the filters' coefficients read. Hosts that render frame by frame save all that on
+// every call. Form it again whenever the path or a filter's coefficients change.
+struct OneFramePath {
+    WetPath path;
+    OneFrameRender render = nullptr;
+    // The coefficients of left and right in lanes 0 and 1, the upper lanes zero; the levels in
+    // every lane.
+    alignas(16) float freqCoef[4] = {};
+    alignas(16) float damping[4] = {};
+    alignas(16) float steps[4] = {};
+    alignas(16) float dryLevel[4] = {};
+    alignas(16) float wetLevel[4] = {};
+    alignas(16) float gain[4] = {};
+
+    static OneFramePath For(const WetPath& path, const TStateVariableFilter& left,
+                            const TStateVariableFilter& right);
+    void Render(TStateVariableFilter& left, TStateVariableFilter& right, const StereoFrame* source,
+                StereoFrame* destination) const {
+        render(left, right, source, destination, *this);
+    }
+};
 
 } // namespace varnel

@@ -30,6 +30,10 @@ void RenderFilteredSse2(TStateVariableFilter& left, TStateVariableFilter& right,
 void RenderFilteredSse41(TStateVariableFilter& left, TStateVariableFilter& right,
                          const StereoFrame* source, StereoFrame* destination, int32_t count,
                          const WetPath& path);
+OneFramePath OneFramePathSse2(const WetPath& path, const TStateVariableFilter& left,
+                              const TStateVariableFilter& right);
+OneFramePath OneFramePathSse41(const WetPath& path, const TStateVariableFilter& left,
+                               const TStateVariableFilter& right);
 
 // Internal linkage on purpose: each build must keep its own copy of every helper, compiled for
 // its own instruction set, instead of sharing one inline definition across the two.
@@ -175,6 +179,25 @@ __attribute__((always_inline)) inline Lanes LoadLanes(const TStateVariableFilter
             Pair(left.Notch, right.Notch), Pair(left.High, right.High)};
 }
 
+// LoadLanes for a one-frame block: the coefficients as its path holds them, Low and Band from the
+// carry while it is current.
+__attribute__((always_inline)) inline Lanes LoadOneFrameLanes(const TStateVariableFilter& left,
+                                                              const TStateVariableFilter& right,
+                                                              const OneFramePath& one) {
+    const OneFrameCarry* const carry = one.path.carry;
+    const auto pair = [](const float* p) {
+        return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+    };
+    const bool carried = carry != nullptr && carry->current;
+    // Notch and High are written by the first step before anything reads them.
+    return {_mm_load_ps(one.freqCoef),
+            _mm_load_ps(one.damping),
+            carried ? pair(carry->low) : Pair(left.Low, right.Low),
+            carried ? pair(carry->band) : Pair(left.Band, right.Band),
+            _mm_setzero_ps(),
+            _mm_setzero_ps()};
+}
+
 template <class Select>
 __attribute__((always_inline)) inline void StoreLanes(const Lanes& s, TStateVariableFilter& left,
                                                       TStateVariableFilter& right) {
@@ -184,15 +207,20 @@ __attribute__((always_inline)) inline void StoreLanes(const Lanes& s, TStateVari
     StorePair(HighOf<Select>(s), left.High, right.High);
 }
 
-// LoadLanes for a block of the wet path, a filter whose state has become NaN or infinite cleared
-// first: one vector test of both filters' Low and Band, with the scalar recovery behind it.
-__attribute__((always_inline)) inline Lanes LoadRecoveredLanes(TStateVariableFilter& left,
-                                                               TStateVariableFilter& right) {
-    Lanes s = LoadLanes(left, right);
+// Whether Low or Band of either filter has become NaN or infinite: one vector test of both.
+__attribute__((always_inline)) inline bool NonFinite(const Lanes& s) {
     const __m128 exponent = _mm_castsi128_ps(_mm_set1_epi32(0x7F800000));
     const __m128 nonFinite = _mm_or_ps(_mm_cmpeq_ps(_mm_and_ps(s.low, exponent), exponent),
                                        _mm_cmpeq_ps(_mm_and_ps(s.band, exponent), exponent));
-    if (__builtin_expect((_mm_movemask_ps(nonFinite) & 3) != 0, 0)) {
+    return (_mm_movemask_ps(nonFinite) & 3) != 0;
+}
+
+// LoadLanes for a block of the wet path, a filter whose state has become NaN or infinite cleared
+// first.
+__attribute__((always_inline)) inline Lanes LoadRecoveredLanes(TStateVariableFilter& left,
+                                                               TStateVariableFilter& right) {
+    Lanes s = LoadLanes(left, right);
+    if (__builtin_expect(NonFinite(s), 0)) {
         left.RecoverFromNonFinite();
         right.RecoverFromNonFinite();
         s = LoadLanes(left, right);
@@ -310,6 +338,9 @@ void RunWet(TStateVariableFilter& left, TStateVariableFilter& right, const Stere
         path.flushes->Record(count, s.Flushed());
     }
     StoreLanes<Select>(s, left, right);
+    if (path.carry != nullptr) {
+        path.carry->current = false;
+    }
 }
 
 template <class Select, WetPath::Position position>
@@ -347,42 +378,47 @@ void RunWetForm(TStateVariableFilter& left, TStateVariableFilter& right, const S
     }
 }
 
-// Filtered for a response chosen at run time.
-template <class Select>
-__attribute__((always_inline)) inline __m128 FilteredAs(int32_t type, Lanes& s, __m128 x,
-                                                        __m128d half) {
-    switch (static_cast<FilterResponse>(type)) {
-    case FilterResponse::Low:
-        return Filtered<Pick::Low, Select>(s, x, half);
-    case FilterResponse::High:
-        return Filtered<Pick::High, Select>(s, x, half);
-    case FilterResponse::Band:
-        return Filtered<Pick::Band, Select>(s, x, half);
-    case FilterResponse::Notch:
-        return Filtered<Pick::Notch, Select>(s, x, half);
-    case FilterResponse::Peak:
-        return Filtered<Pick::Peak, Select>(s, x, half);
-    default:
-        return Filtered<Pick::Nothing, Select>(s, x, half);
+template <Pick pick, class Select, WetPath::Position position>
+void RunOneFrame(TStateVariableFilter& left, TStateVariableFilter& right, const StereoFrame* source,
+                 StereoFrame* destination, const OneFramePath& one);
+
+// RunOneFrame once the filters are cleared. Out of line, and the only call RunOneFrame makes, so
+// that its common case needs no registers saved for a call.
+template <Pick pick, class Select, WetPath::Position position>
+[[gnu::noinline, gnu::cold]] void
+RecoverAndRunOneFrame(TStateVariableFilter& left, TStateVariableFilter& right,
+                      const StereoFrame* source, StereoFrame* destination,
+                      const OneFramePath& one) {
+    left.RecoverFromNonFinite();
+    right.RecoverFromNonFinite();
+    if (one.path.carry != nullptr) {
+        one.path.carry->current = false;
     }
+    RunOneFrame<pick, Select, position>(left, right, source, destination, one);
 }
 
 // The wet path of a one-frame block: RunWet's operations for its one frame, without what sets up
-// a loop over many (hosts that render frame by frame call this for every frame). Always the
-// branch form; the trend of the flushes is left to the longer blocks.
-template <class Select>
+// a loop over many (hosts that render frame by frame call this for every frame), the response and
+// the filter's position fixed at compile time. Always the branch form; the trend of the flushes
+// is left to the longer blocks.
+template <Pick pick, class Select, WetPath::Position position>
 void RunOneFrame(TStateVariableFilter& left, TStateVariableFilter& right, const StereoFrame* source,
-                 StereoFrame* destination, const WetPath& path) {
-    Lanes s = LoadRecoveredLanes(left, right);
+                 StereoFrame* destination, const OneFramePath& one) {
+    const WetPath& path = one.path;
+    Lanes s = LoadOneFrameLanes(left, right, one);
+    if (__builtin_expect(NonFinite(s), 0)) {
+        RecoverAndRunOneFrame<pick, Select, position>(left, right, source, destination, one);
+        return;
+    }
     const __m128d half = _mm_set1_pd(0.5);
     // Read before the write: destination may be source.
     const __m128 in = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(source)));
     __m128 wet = in;
-    if (path.position == WetPath::Position::Pre) {
-        wet = FilteredAs<Select>(path.filterType, s, wet, half);
+    if constexpr (position == WetPath::Position::Pre) {
+        wet = Filtered<pick, Select>(s, wet, half);
     }
     if (path.squarize) {
-        wet = SquarizeLanes(wet, _mm_set1_ps(path.steps));
+        wet = SquarizeLanes(wet, _mm_load_ps(one.steps));
     }
     if (path.puncher != nullptr) {
         const TPuncher::Weights w =
@@ -393,13 +429,56 @@ void RunOneFrame(TStateVariableFilter& left, TStateVariableFilter& right, const 
         wet = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(gain), wet),
                          _mm_mul_ps(_mm_set1_ps(w.preserve), wet));
     }
-    if (path.position == WetPath::Position::Post) {
-        wet = FilteredAs<Select>(path.filterType, s, wet, half);
+    if constexpr (position == WetPath::Position::Post) {
+        wet = Filtered<pick, Select>(s, wet, half);
     }
-    const __m128 out = MixLanes(in, wet, _mm_set1_ps(path.dryLevel), _mm_set1_ps(path.wetLevel),
-                                _mm_set1_ps(path.gain));
+    const __m128 out = MixLanes(in, wet, _mm_load_ps(one.dryLevel), _mm_load_ps(one.wetLevel),
+                                _mm_load_ps(one.gain));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(destination), _mm_castps_si128(out));
     StoreLanes<Select>(s, left, right);
+    if (OneFrameCarry* const carry = path.carry; carry != nullptr) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(carry->low), _mm_castps_si128(s.low));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(carry->band), _mm_castps_si128(s.band));
+        carry->current = true;
+    }
+}
+
+template <class Select, WetPath::Position position>
+OneFrameRender OneFrameOfType(int32_t filterType) {
+    switch (static_cast<FilterResponse>(filterType)) {
+    case FilterResponse::Low:
+        return RunOneFrame<Pick::Low, Select, position>;
+    case FilterResponse::High:
+        return RunOneFrame<Pick::High, Select, position>;
+    case FilterResponse::Band:
+        return RunOneFrame<Pick::Band, Select, position>;
+    case FilterResponse::Notch:
+        return RunOneFrame<Pick::Notch, Select, position>;
+    case FilterResponse::Peak:
+        return RunOneFrame<Pick::Peak, Select, position>;
+    default:
+        return RunOneFrame<Pick::Nothing, Select, position>;
+    }
+}
+
+template <class Blend>
+OneFramePath OneFramePathFor(const WetPath& path, const TStateVariableFilter& left,
+                             const TStateVariableFilter& right) {
+    using Select = Form<Blend, true>;
+    OneFramePath one;
+    one.path = path;
+    one.render = path.position == WetPath::Position::Pre
+                     ? OneFrameOfType<Select, WetPath::Position::Pre>(path.filterType)
+                     : OneFrameOfType<Select, WetPath::Position::Post>(path.filterType);
+    const TStateVariableFilter::Coefficients l = left.LoadCoefficients();
+    const TStateVariableFilter::Coefficients r = right.LoadCoefficients();
+    _mm_store_ps(one.freqCoef, Pair(l.freqCoef, r.freqCoef));
+    _mm_store_ps(one.damping, Pair(l.damping, r.damping));
+    _mm_store_ps(one.steps, _mm_set1_ps(path.steps));
+    _mm_store_ps(one.dryLevel, _mm_set1_ps(path.dryLevel));
+    _mm_store_ps(one.wetLevel, _mm_set1_ps(path.wetLevel));
+    _mm_store_ps(one.gain, _mm_set1_ps(path.gain));
+    return one;
 }
 
 // The form of the flush that suits the values the last block met.
@@ -407,7 +486,7 @@ template <class Blend>
 void RunWetPath(TStateVariableFilter& left, TStateVariableFilter& right, const StereoFrame* source,
                 StereoFrame* destination, int32_t count, const WetPath& path) {
     if (count == 1) {
-        RunOneFrame<Form<Blend, true>>(left, right, source, destination, path);
+        OneFramePathFor<Blend>(path, left, right).Render(left, right, source, destination);
     } else if (path.flushes != nullptr && path.flushes->Frequent()) {
         RunWetForm<Form<Blend, false>>(left, right, source, destination, count, path);
     } else {

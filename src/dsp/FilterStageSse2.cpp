@@ -23,4 +23,9 @@ void RenderFilteredSse2(TStateVariableFilter& left, TStateVariableFilter& right,
     RunWetPath<MaskSelect>(left, right, source, destination, count, path);
 }
 
+OneFramePath OneFramePathSse2(const WetPath& path, const TStateVariableFilter& left,
+                              const TStateVariableFilter& right) {
+    return OneFramePathFor<MaskSelect>(path, left, right);
+}
+
 } // namespace varnel

@@ -26,4 +26,9 @@ void RenderFilteredSse41(TStateVariableFilter& left, TStateVariableFilter& right
     RunWetPath<BlendSelect>(left, right, source, destination, count, path);
 }
 
+OneFramePath OneFramePathSse41(const WetPath& path, const TStateVariableFilter& left,
+                               const TStateVariableFilter& right) {
+    return OneFramePathFor<BlendSelect>(path, left, right);
+}
+
 } // namespace varnel

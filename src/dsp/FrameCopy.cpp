@@ -7,8 +7,7 @@
 // Both routines move a block of floats with vector loads and stores of their own instead of
 // memcpy: glibc's memcpy of 4 KiB and more slows down many times over on this hardware when the
 // two pointers are not 32-byte co-aligned, and a host's buffers often are not. The silence test
-// compares integer bit patterns: |x| > threshold is (bits & 0x7FFFFFFF) > threshold bits as signed
-// integers, which is also true for NaN and infinities.
+// compares integer bit patterns, as IsLoud does.
 
 namespace varnel {
 
@@ -22,10 +21,6 @@ const bool cpuHasAvx2 = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0;
 }();
-
-bool IsLoud(float value) {
-    return static_cast<int32_t>(std::bit_cast<uint32_t>(value) & 0x7FFFFFFFu) > kThresholdBits;
-}
 
 // Scan: the silence test alone; ScanAndCopy: the test and the copy in one pass; Copy: no test.
 enum class Pass { Scan, ScanAndCopy, Copy };
@@ -210,11 +205,7 @@ bool CopyIfSilentWith(CopyKernel kernel, const StereoFrame* source, StereoFrame*
         return true;
     }
     if (count == 1) { // hosts that render frame by frame: no vector pass to set up
-        if (IsLoud(source->left) || IsLoud(source->right)) {
-            return false;
-        }
-        *destination = *source;
-        return true;
+        return CopyIfSilentFrame(source, destination);
     }
     if (source == destination) {
         return RunPass<Pass::Scan>(kernel, source, destination, count);

@@ -2,6 +2,7 @@
 
 #include "dsp/StereoFrame.h"
 
+#include <bit>
 #include <cstdint>
 
 namespace varnel {
@@ -18,6 +19,22 @@ void CopyFrames(const StereoFrame* source, StereoFrame* destination, int32_t cou
 // destination may have been written partly, never past count. In place (destination == source)
 // nothing is written.
 bool CopyIfSilent(const StereoFrame* source, StereoFrame* destination, int32_t count);
+
+// |x| > kSilenceThreshold on the bit patterns, as signed integers: also true for NaN and the
+// infinities.
+inline bool IsLoud(float x) {
+    constexpr auto kThresholdBits = std::bit_cast<int32_t>(kSilenceThreshold);
+    return static_cast<int32_t>(std::bit_cast<uint32_t>(x) & 0x7FFFFFFFu) > kThresholdBits;
+}
+
+// CopyIfSilent of one frame, inline for hosts that render frame by frame.
+inline bool CopyIfSilentFrame(const StereoFrame* source, StereoFrame* destination) {
+    if (IsLoud(source->left) || IsLoud(source->right)) {
+        return false;
+    }
+    *destination = *source;
+    return true;
+}
 
 // The instruction sets the two routines above choose from at run time; exposed so that tests and
 // benchmarks can run each one on any machine that has it.

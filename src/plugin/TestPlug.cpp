@@ -238,6 +238,7 @@ std::int32_t TTestPlug::HandleParameter(std::int32_t index, std::int32_t value,
     if (flags & VARNEL_PF_STORE) {
         paramValues_[index].store(value, std::memory_order_relaxed);
         record.store(*this, value, record.max);
+        SettingsChanged();
     } else if (flags & VARNEL_PF_READ) {
         value = paramValues_[index].load(std::memory_order_relaxed);
     }
@@ -327,6 +328,7 @@ std::intptr_t TTestPlug::HandleRequest(std::int32_t code, std::int32_t index, st
         break;
     case VARNEL_REQ_RESET:
         punchResetPending_.store(true, std::memory_order_relaxed);
+        SettingsChanged();
         break;
     case VARNEL_REQ_BLOCK_SIZE:
         if (value > 0)
@@ -355,6 +357,11 @@ void TTestPlug::SetSampleRate(std::int32_t rate) {
     for (const param::Index length : {param::Impact, param::Preserve})
         HandleParameter(length, paramValues_[length].load(std::memory_order_relaxed),
                         VARNEL_PF_STORE);
+    SettingsChanged(); // the filters' coefficients
+}
+
+void TTestPlug::SettingsChanged() {
+    settingsVersion_.fetch_add(1, std::memory_order_release);
 }
 
 void TTestPlug::GrowScratch(std::int32_t frames) {

@@ -45,7 +45,8 @@ public:
     std::int32_t ScratchCapacity() const { return scratchCapacity_; }
 
     // Engine variables. Written by HandleParameter on any thread, read by the render: relaxed
-    // atomics, which are plain moves on x86-64.
+    // atomics, which are plain moves on x86-64. Every writer bumps the settings version after
+    // its stores (SettingsChanged), and the render reads them only when the version has moved.
     struct Engine {
         std::atomic<float> GainFactor{0.0f};
         std::atomic<float> DryLevel{0.0f};
@@ -72,17 +73,37 @@ private:
     void ShowParameterText(std::int32_t index, std::int32_t value);
     void SetSampleRate(std::int32_t rate);
     void GrowScratch(std::int32_t frames);
-    // The filter on, before or after the other stages: the whole wet path in one pass.
-    void RenderFiltered(const StereoFrame* source, StereoFrame* destination, std::int32_t count,
-                        std::int32_t position);
-    void RenderChunk(const StereoFrame* source, StereoFrame* destination, std::int32_t count);
-    void Squarize(StereoFrame* frames, std::int32_t count) const;
-    void Punch(StereoFrame* frames, std::int32_t count);
-    // Takes a puncher reset that another thread asked for.
-    bool ResetPending();
+    // What the render reads of the parameters, the engine variables and the filters'
+    // coefficients, formed again only when a writer has changed one of them since.
+    struct RenderSettings {
+        std::uint64_t version = 0; // of settingsVersion_ when formed; 0 never is
+        bool filtered = false;     // the filter on, before or after the other stages
+        // The wet path (its puncher null when it does not run), set up for one-frame blocks.
+        OneFramePath oneFrame;
+    };
+    // Publishes the stores made so far to the render's next block: the last step of every
+    // writer, on any thread.
+    void SettingsChanged();
+    const RenderSettings& CurrentSettings();
+    void FormSettings(std::uint64_t version);
+    void RenderOneFrame(const StereoFrame* source, StereoFrame* destination);
+    // With the settings as they are; the frame is not silent.
+    void RenderOneFrameWith(const StereoFrame* source, StereoFrame* destination);
+    // Out of line, so that the common case saves no registers for a call.
+    [[gnu::noinline]] void RenderOneFrameAfterChange(const StereoFrame* source,
+                                                     StereoFrame* destination,
+                                                     std::uint64_t version);
+    [[gnu::noinline]] void RenderFrames(const StereoFrame* source, StereoFrame* destination,
+                                        std::int32_t count);
+    void RenderChunk(const StereoFrame* source, StereoFrame* destination, std::int32_t count,
+                     const WetPath& path);
 
     std::array<std::atomic<std::int32_t>, kNumParams> paramValues_{};
     Engine engine_;
+    // Bumped with release after each change of the settings; the render compares it (acquire)
+    // with the version its settings were formed at.
+    std::atomic<std::uint64_t> settingsVersion_{1};
+    RenderSettings settings_; // the render's alone
 
     // Left and right. The render reads only the coefficients, which the parameter side writes
     // atomically, and the state, which only the render touches.
@@ -90,11 +111,12 @@ private:
                                                  TStateVariableFilter(44100.0f)};
 
     // Puncher state, owned by the render. A reset from another thread is handed over through the
-    // flag and applied when the puncher next runs, which nothing before it can tell apart.
+    // flag, a change of the settings, and applied when the puncher next runs, which nothing
+    // before it can tell apart.
     TPuncher puncher_;
     std::atomic<bool> punchResetPending_{false};
-    FlushTrend flushTrend_;     // the render's alone
-    PuncherGains puncherGains_; // the render's alone
+    FlushTrend flushTrend_;       // the render's alone
+    OneFrameCarry oneFrameCarry_; // the render's alone
 
     std::unique_ptr<StereoFrame[]> scratch_;
     std::int32_t scratchCapacity_ = 0;

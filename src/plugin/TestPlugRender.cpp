@@ -21,22 +21,88 @@ bool SquarizeRuns(float steps) {
 
 } // namespace
 
-bool TTestPlug::ResetPending() {
-    // The exchange is a locked instruction, dear at one-frame blocks; the plain load that comes
-    // first is not. A reset asked for in between is taken by the next block, as it would be
-    // anyway after the exchange.
-    return punchResetPending_.load(kRelaxed) && punchResetPending_.exchange(false, kRelaxed);
+const TTestPlug::RenderSettings& TTestPlug::CurrentSettings() {
+    const std::uint64_t version = settingsVersion_.load(std::memory_order_acquire);
+    if (version != settings_.version) [[unlikely]]
+        FormSettings(version);
+    return settings_;
 }
 
+void TTestPlug::FormSettings(std::uint64_t version) {
+    // Everything is read after the version: a store this misses is followed by a bump that the
+    // next block sees.
+    RenderSettings settings;
+    settings.version = version;
+    const std::int32_t position = paramValues_[param::FilterPosition].load(kRelaxed);
+    settings.filtered = paramValues_[param::FilterOn].load(kRelaxed) != 0 &&
+                        (position == param::Pre || position == param::Post);
+    WetPath path;
+    path.position = position == param::Pre ? WetPath::Position::Pre : WetPath::Position::Post;
+    path.filterType = paramValues_[param::FilterType].load(kRelaxed);
+    path.steps = engine_.StepCount.load(kRelaxed);
+    path.squarize = SquarizeRuns(path.steps);
+    path.impactLength = engine_.ImpactLength.load(kRelaxed);
+    path.preserveLength = engine_.PreserveLength.load(kRelaxed);
+    path.gains = PuncherGains::For(paramValues_[param::Amount].load(kRelaxed));
+    if (path.impactLength > 0.0f) {
+        path.puncher = &puncher_.PhaseState();
+        // The exchange only after a plain load that sees a reset: a locked instruction is dear
+        // when the settings change on every frame.
+        if (punchResetPending_.load(kRelaxed) && punchResetPending_.exchange(false, kRelaxed))
+            puncher_.Reset();
+    }
+    path.dryLevel = engine_.DryLevel.load(kRelaxed);
+    path.wetLevel = engine_.WetLevel.load(kRelaxed);
+    path.gain = engine_.GainFactor.load(kRelaxed);
+    path.flushes = &flushTrend_;
+    path.carry = &oneFrameCarry_;
+    // The filters' coefficients are read here too: a cutoff, resonance or rate change bumps the
+    // version after it has set them.
+    settings.oneFrame = OneFramePath::For(path, filters_[0], filters_[1]);
+    settings_ = settings;
+}
+
+// Kept small: at one frame per call, every instruction before the filter's first step counts, and
+// the longer blocks' set-up would cost registers saved on every call.
 void TTestPlug::RenderBlock(StereoFrame* source, StereoFrame* destination, std::int32_t count) {
-    if (count <= 0)
+    if (count == 1)
+        RenderOneFrame(source, destination);
+    else if (count > 1)
+        RenderFrames(source, destination, count);
+}
+
+void TTestPlug::RenderOneFrame(const StereoFrame* source, StereoFrame* destination) {
+    if (CopyIfSilentFrame(source, destination))
         return;
+    const std::uint64_t version = settingsVersion_.load(std::memory_order_acquire);
+    if (version != settings_.version) [[unlikely]] {
+        RenderOneFrameAfterChange(source, destination, version);
+        return;
+    }
+    RenderOneFrameWith(source, destination);
+}
+
+void TTestPlug::RenderOneFrameAfterChange(const StereoFrame* source, StereoFrame* destination,
+                                          std::uint64_t version) {
+    FormSettings(version);
+    RenderOneFrameWith(source, destination);
+}
+
+void TTestPlug::RenderOneFrameWith(const StereoFrame* source, StereoFrame* destination) {
+    if (settings_.filtered)
+        settings_.oneFrame.Render(filters_[0], filters_[1], source, destination);
+    else
+        RenderChunk(source, destination, 1, settings_.oneFrame.path);
+}
+
+void TTestPlug::RenderFrames(const StereoFrame* source, StereoFrame* destination,
+                             std::int32_t count) {
     if (CopyIfSilent(source, destination, count))
         return;
-    const std::int32_t position = paramValues_[param::FilterPosition].load(kRelaxed);
-    if (paramValues_[param::FilterOn].load(kRelaxed) != 0 &&
-        (position == param::Pre || position == param::Post)) {
-        RenderFiltered(source, destination, count, position);
+    const RenderSettings& settings = CurrentSettings();
+    if (settings.filtered) {
+        RenderFilteredBlock(filters_[0], filters_[1], source, destination, count,
+                            settings.oneFrame.path);
         return;
     }
     // Without the filter: stage by stage on the scratch block. A block longer than the scratch
@@ -44,61 +110,20 @@ void TTestPlug::RenderBlock(StereoFrame* source, StereoFrame* destination, std::
     // same as in one piece.
     for (std::int32_t done = 0; done < count;) {
         const std::int32_t n = std::min(count - done, scratchCapacity_);
-        RenderChunk(source + done, destination + done, n);
+        RenderChunk(source + done, destination + done, n, settings.oneFrame.path);
         done += n;
     }
 }
 
-void TTestPlug::RenderChunk(const StereoFrame* source, StereoFrame* destination,
-                            std::int32_t count) {
+void TTestPlug::RenderChunk(const StereoFrame* source, StereoFrame* destination, std::int32_t count,
+                            const WetPath& path) {
     StereoFrame* const scratch = scratch_.get();
     CopyFrames(source, scratch, count);
-    Squarize(scratch, count);
-    Punch(scratch, count);
-
-    MixDryWet(source, scratch, destination, count, engine_.DryLevel.load(kRelaxed),
-              engine_.WetLevel.load(kRelaxed), engine_.GainFactor.load(kRelaxed));
-}
-
-void TTestPlug::RenderFiltered(const StereoFrame* source, StereoFrame* destination,
-                               std::int32_t count, std::int32_t position) {
-    WetPath path;
-    path.position = position == param::Pre ? WetPath::Position::Pre : WetPath::Position::Post;
-    path.filterType = paramValues_[param::FilterType].load(kRelaxed);
-    path.steps = engine_.StepCount.load(kRelaxed);
-    path.squarize = SquarizeRuns(path.steps);
-    path.impactLength = engine_.ImpactLength.load(kRelaxed);
-    if (path.impactLength > 0.0f) {
-        if (ResetPending())
-            puncher_.Reset();
-        path.puncher = &puncher_.PhaseState();
-        path.preserveLength = engine_.PreserveLength.load(kRelaxed);
-        const std::int32_t amount = paramValues_[param::Amount].load(kRelaxed);
-        if (amount != puncherGains_.amount)
-            puncherGains_ = PuncherGains::For(amount);
-        path.gains = puncherGains_;
-    }
-    path.dryLevel = engine_.DryLevel.load(kRelaxed);
-    path.wetLevel = engine_.WetLevel.load(kRelaxed);
-    path.gain = engine_.GainFactor.load(kRelaxed);
-    path.flushes = &flushTrend_;
-    RenderFilteredBlock(filters_[0], filters_[1], source, destination, count, path);
-}
-
-void TTestPlug::Squarize(StereoFrame* frames, std::int32_t count) const {
-    const float steps = engine_.StepCount.load(kRelaxed);
-    if (SquarizeRuns(steps))
-        varnel::Squarize(frames, count, steps);
-}
-
-void TTestPlug::Punch(StereoFrame* frames, std::int32_t count) {
-    const float impactLength = engine_.ImpactLength.load(kRelaxed);
-    if (!(impactLength > 0.0f))
-        return;
-    if (ResetPending())
-        puncher_.Reset();
-    puncher_.Process(frames, count, impactLength, engine_.PreserveLength.load(kRelaxed),
-                     paramValues_[param::Amount].load(kRelaxed));
+    if (path.squarize)
+        Squarize(scratch, count, path.steps);
+    if (path.puncher != nullptr)
+        puncher_.Process(scratch, count, path.impactLength, path.preserveLength, path.gains.amount);
+    MixDryWet(source, scratch, destination, count, path.dryLevel, path.wetLevel, path.gain);
 }
 
 } // namespace varnel

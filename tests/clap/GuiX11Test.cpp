@@ -144,6 +144,11 @@ TEST_F(ClapGuiX11, TheEditorSitsInTheHostsWindowAtItsOwnSize) {
     EXPECT_TRUE(gui_->set_scale(plugin_->Raw(), 1.0)) << "the editor's own scale at 96 ppi";
     EXPECT_FALSE(gui_->set_scale(plugin_->Raw(), 2.0));
     EXPECT_FALSE(gui_->can_resize(plugin_->Raw()));
+    clap_gui_resize_hints_t hints{true, true, true, 4, 3};
+    ASSERT_TRUE(gui_->get_resize_hints(plugin_->Raw(), &hints));
+    EXPECT_FALSE(hints.can_resize_horizontally);
+    EXPECT_FALSE(hints.can_resize_vertically);
+    EXPECT_FALSE(hints.preserve_aspect_ratio);
     std::uint32_t width = 0, height = 0;
     ASSERT_TRUE(gui_->get_size(plugin_->Raw(), &width, &height)) << "known before set_parent";
     EXPECT_EQ(width, 279u);
@@ -209,6 +214,62 @@ TEST_F(ClapGuiX11, AHostValueTurnsTheKnobAndNothingComesBack) {
     EXPECT_NE(Pixel(180, 88), 0xFFFFFFu) << "the pointer has turned";
     plugin_->Flush({});
     EXPECT_TRUE(plugin_->TakeOutput().empty());
+}
+
+// A host may keep the plug-in active for a long time without processing (Qtractor, with its
+// transport stopped): a state loaded then waits for the audio thread, and the editor shows it
+// meanwhile, opened before or after the load.
+TEST_F(ClapGuiX11, TheEditorShowsAStateLoadedWhileActiveBeforeAnyBlock) {
+    TestClapHost otherHost;
+    ClapInstance source(*library_, otherHost);
+    source.Flush({ParamValueEvent(0, kResonance, 0)});
+    const auto state = source.Save();
+    ASSERT_TRUE(state);
+    ASSERT_TRUE(plugin_->Activate(48000, 1, 512));
+    ASSERT_TRUE(plugin_->Load(*state));
+    Open();
+    EXPECT_NE(Pixel(180, 88), 0xFFFFFFu) << "opened after the load: the pointer has turned";
+
+    ClapInstance defaults(*library_, otherHost);
+    const auto initial = defaults.Save();
+    ASSERT_TRUE(initial);
+    ASSERT_TRUE(plugin_->Load(*initial));
+    RunTimersFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(Pixel(180, 88), 0xFFFFFFu) << "loaded while open: the pointer is back at the top";
+    EXPECT_EQ(plugin_->Value(kResonance), 32768.0);
+}
+
+// A host that answers request_flush with neither flush nor process for a while (Qtractor, with
+// its transport stopped) still saves and reads what the editor set.
+TEST_F(ClapGuiX11, AnEditTheHostHasNotTakenYetIsInItsValueAndTheSavedState) {
+    if (!varnel::test::OnPath("xdotool"))
+        GTEST_SKIP() << "xdotool is not installed (scripts/setup.sh installs it)";
+    ASSERT_TRUE(plugin_->Activate(48000, 1, 512));
+    Open();
+    Xdotool("mousemove 133 101 mousedown 1");
+    for (int dy = 1; dy <= 8; ++dy) {
+        Xdotool("mousemove 133 " + std::to_string(101 - 4 * dy));
+        RunTimersFor(std::chrono::milliseconds(30));
+    }
+    Xdotool("mouseup 1");
+    RunTimersFor(std::chrono::milliseconds(100));
+    ASSERT_GT(host_.FlushRequests(), 0);
+    const double edited = plugin_->Value(kCutoff);
+    EXPECT_GT(edited, 32768.0) << "dragged up, not yet flushed";
+
+    const auto state = plugin_->Save();
+    ASSERT_TRUE(state);
+    TestClapHost otherHost;
+    ClapInstance restored(*library_, otherHost);
+    ASSERT_TRUE(restored.Load(*state));
+    EXPECT_EQ(restored.Value(kCutoff), edited);
+
+    // Once the host takes the edits, the module holds the same value.
+    float left[64] = {}, right[64] = {};
+    float* const channels[2] = {left, right};
+    ASSERT_EQ(plugin_->Process(channels, channels, 64), CLAP_PROCESS_CONTINUE);
+    EXPECT_EQ(plugin_->Value(kCutoff), edited);
+    EXPECT_FALSE(plugin_->TakeOutput().empty()) << "the gesture went to the host";
 }
 
 // The host may close its window before it destroys the GUI: the editor goes with it, quietly,

@@ -4,7 +4,10 @@
 #   qtractor_test.sh scan FOLDER      Qtractor's own plug-in scanner, which Qtractor runs on every
 #                                     .clap file it finds on CLAP_PATH, loads the plug-in and
 #                                     describes it: name, audio channels, parameters, a GUI.
-#   qtractor_test.sh session FOLDER   A session with the plug-in in Qtractor itself.
+#   qtractor_test.sh session FOLDER STAND_IN QUILLON WORK
+#                                     A session with the plug-in in Qtractor itself, loaded,
+#                                     saved and loaded again, and the editor opened from it
+#                                     (qtractor_session.sh beside this file).
 #
 # Prints SKIPPED: or FAILED: with the reason; CTest reads those.
 set -uo pipefail
@@ -38,17 +41,7 @@ scan)
     echo "passed"
     ;;
 session)
-    # Qtractor's audio/MIDI engine opens the ALSA sequencer with its JACK client and gives up
-    # when it cannot ("The audio/MIDI engine could not be started", after "ALSA lib
-    # seq_hw.c:466:(snd_seq_hw_open) open /dev/snd/seq failed"); no option runs the engine
-    # without MIDI, and without the engine no session holds a plug-in.
-    if [ ! -e /dev/snd/seq ]; then
-        echo "SKIPPED: Qtractor's engine needs the ALSA sequencer (/dev/snd/seq), which this" \
-            "machine lacks; it reports 'The audio/MIDI engine could not be started'"
-        exit 0
-    fi
-    echo "SKIPPED: the session steps (a stereo track with the plug-in, saved and reopened, the" \
-        "editor's picture) are not written: they were developed on a machine without the sequencer"
+    exec bash "$(dirname "${BASH_SOURCE[0]}")/qtractor_session.sh" "${@:2}"
     ;;
 *)
     echo "FAILED: unknown step $what"

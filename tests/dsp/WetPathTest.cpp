@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -72,10 +74,16 @@ TEST(WetPath, OnePassMatchesTheStagesToTheBit) {
         // Every other pair of trials in the blend form of the flush, as after a quiet block.
         const bool blendForm = (trial / 2) % 2 == 1;
         FlushTrend trend;
+        // One-frame blocks with and without the carry of the state between them.
+        OneFrameCarry carry;
+        const bool carrying = trial % 5 != 2;
 
-        for (int block = 0; block < 4; ++block) {
-            const int n = block == 1 ? 1 : size(random);   // one frame takes a path of its own
-            const float scale = block == 2 ? 1e-7f : 1.0f; // near the flush threshold too
+        // One frame takes a path of its own: after a longer block, after another one-frame
+        // block, and before a longer one.
+        const bool oneFrame[] = {false, true, true, false, true, false};
+        for (int block = 0; block < 6; ++block) {
+            const int n = oneFrame[block] ? 1 : size(random);
+            const float scale = block == 3 ? 1e-7f : 1.0f; // near the flush threshold too
             Frames source(static_cast<std::size_t>(n));
             for (auto& frame : source)
                 frame = {scale * (2.0f * unit(random) - 1.0f),
@@ -94,7 +102,9 @@ TEST(WetPath, OnePassMatchesTheStagesToTheBit) {
                 ASSERT_TRUE(trend.Frequent());
                 onePass.flushes = &trend;
             }
-            if (block == 3) { // in place
+            if (carrying)
+                onePass.carry = &carry;
+            if (block == 5) { // in place
                 out = source;
                 RenderFilteredBlock(oneLeft, oneRight, out.data(), out.data(), n, onePass);
             } else {
@@ -105,6 +115,41 @@ TEST(WetPath, OnePassMatchesTheStagesToTheBit) {
             ASSERT_EQ(oneRight.Band, refRight.Band);
             ASSERT_EQ(onePuncher.ImpactCounter(), refPuncher.ImpactCounter());
             ASSERT_EQ(onePuncher.PreserveCounter(), refPuncher.PreserveCounter());
+        }
+    }
+}
+
+// A NaN or an infinity in a one-frame block leaves the state non-finite; the next one-frame block
+// starts both filters from rest, also when the carry holds the non-finite state.
+TEST(WetPath, OneFrameBlocksRecoverFromANonFiniteState) {
+    const float poison[] = {std::numeric_limits<float>::quiet_NaN(),
+                            std::numeric_limits<float>::infinity()};
+    for (const float bad : poison) {
+        for (const bool carrying : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << bad << (carrying ? ", carried" : ""));
+            WetPath path;
+            path.wetLevel = 1.0f;
+            OneFrameCarry carry;
+            if (carrying)
+                path.carry = &carry;
+            TStateVariableFilter left(44100.0f), right(44100.0f);
+            StereoFrame out{};
+            const StereoFrame loud{0.5f, -0.25f};
+            RenderFilteredBlock(left, right, &loud, &out, 1, path);
+            const StereoFrame poisoned{bad, bad};
+            RenderFilteredBlock(left, right, &poisoned, &out, 1, path);
+            ASSERT_FALSE(std::isfinite(left.Band) || std::isfinite(right.Band));
+
+            TStateVariableFilter freshLeft(44100.0f), freshRight(44100.0f);
+            TPuncher unused;
+            for (int i = 0; i < 3; ++i) {
+                const Frames in = {{0.125f * float(i + 1), -0.5f}};
+                Frames expected(1);
+                StageByStage(freshLeft, freshRight, unused, in, expected, path);
+                Frames actual(1);
+                RenderFilteredBlock(left, right, in.data(), actual.data(), 1, path);
+                ASSERT_TRUE(SameBits(actual, expected)) << "frame " << i;
+            }
         }
     }
 }

@@ -18,62 +18,16 @@ for tool in Xvfb jackd jack_wait jalv.gtk3 xdotool xwininfo import convert compa
     fi
 done
 
-pids=()
-cleanup() {
-    # Only what this script started, newest first, by its PID.
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null
-        wait "${pids[i]}" 2>/dev/null
-    done
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-
-fail() {
-    echo "FAILED: $*"
-    for log in "$work"/*.log; do
-        echo "--- $log"
-        tail -n 20 "$log"
-    done
-    exit 1
-}
-
-# Xvfb picks a free display itself and writes its number once it accepts clients.
-exec {ready}<> <(:)
-Xvfb -displayfd "$ready" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-xvfb=$!
-read -r -t 20 number <&"$ready" || fail "Xvfb did not start"
-[ -n "$number" ] || fail "Xvfb wrote no display number"
-export DISPLAY=":$number"
-for _ in $(seq 100); do
-    xwininfo -root >/dev/null 2>&1 && break
-    sleep 0.2
-done
-xwininfo -root >/dev/null 2>&1 || fail "Xvfb on $DISPLAY takes no clients"
-
-# One name for every run, as JACK reclaims a dead server's slot in its machine-wide registry only
-# for a server of the same name. The test holds CTest's "jack" lock against the tests of its own
-# run, and a lock file against other runs on the machine: a second server of the name would not
-# start, and jalv would play on the other run's server, which goes away under it. The programs
-# started here do not inherit the lock.
-export JACK_DEFAULT_SERVER="quillon-jalv-test"
-export JACK_NO_START_SERVER=1
-exec {lock}>"/tmp/$JACK_DEFAULT_SERVER.lock"
-flock -w 300 "$lock" || fail "another run held /tmp/$JACK_DEFAULT_SERVER.lock for 300 s"
-jack_wait -c 2>/dev/null | grep -qx running && fail "a JACK server named $JACK_DEFAULT_SERVER runs already, not this test's"
-jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 {lock}>&- &
-pids+=($!)
-jackd=$!
-jack_wait -w -t 30 >/dev/null || fail "the JACK dummy server did not start"
-kill -0 "$jackd" 2>/dev/null || fail "jackd ended at its start"
+source "$(dirname "${BASH_SOURCE[0]}")/../common/x11_jack_host.sh"
+host_start_xvfb 1024x768x24
+host_start_jackd quillon-jalv-test
 
 # A user's settings must not change the editor's scale.
 export XDG_CONFIG_HOME="$work/config"
 export LV2_PATH="$bundles"
 export VARNEL_PLATFORM=x11
-jalv.gtk3 urn:varnel:quillon </dev/null >"$work/jalv.log" 2>&1 {lock}>&- &
-pids+=($!)
+jalv.gtk3 urn:varnel:quillon </dev/null >"$work/jalv.log" 2>&1 &
+host_pids+=($!)
 jalv=$!
 
 # The editor is the viewable 279 x 220 window (the rendering instance has a hidden one too).
@@ -89,7 +43,7 @@ origin=""
 for _ in $(seq 300); do
     origin=$(viewable_editor)
     [ -n "$origin" ] && break
-    kill -0 "$jalv" 2>/dev/null || fail "jalv.gtk3 ended (Xvfb on $DISPLAY $(kill -0 "$xvfb" 2>/dev/null && echo runs || echo ended))"
+    kill -0 "$jalv" 2>/dev/null || fail "jalv.gtk3 ended (Xvfb on $DISPLAY $(kill -0 "$host_xvfb_pid" 2>/dev/null && echo runs || echo ended))"
     sleep 0.1
 done
 [ -n "$origin" ] || fail "no editor window appeared in jalv's"

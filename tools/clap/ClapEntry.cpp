@@ -143,8 +143,12 @@ bool GuiGetSize(const clap_plugin_t* plugin, std::uint32_t* width, std::uint32_t
 bool GuiCanResize(const clap_plugin_t*) {
     return false;
 }
-bool GuiResizeHints(const clap_plugin_t*, clap_gui_resize_hints_t*) {
-    return false;
+bool GuiResizeHints(const clap_plugin_t*, clap_gui_resize_hints_t* hints) {
+    // Hosts ask even when can_resize says no (Qtractor reports a failure otherwise).
+    if (!hints)
+        return false;
+    *hints = {};
+    return true;
 }
 bool GuiAdjustSize(const clap_plugin_t* plugin, std::uint32_t* width, std::uint32_t* height) {
     // Not resizable: the one size there is.

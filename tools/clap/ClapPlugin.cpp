@@ -63,7 +63,10 @@ ClapPlugin::ClapPlugin(const clap_host_t* host, const clap_plugin_descriptor_t* 
       gestures_([this](Step step, int index, std::int32_t raw) {
           // Room for what must follow is kept, so that a begun gesture always ends.
           const std::size_t keep = step == Step::Begin ? 2 : step == Step::Value ? 1 : 0;
-          return edits_.Push({step, index, raw}, keep);
+          const bool pushed = edits_.Push({step, index, raw}, keep);
+          if (pushed && step == Step::Value)
+              unsent_.Pushed(index, raw);
+          return pushed;
       }) {
     clap_.desc = descriptor;
     clap_.plugin_data = this;
@@ -180,7 +183,7 @@ bool ClapPlugin::ParamValue(clap_id id, double& value) const {
     const auto index = parameters_->ModuleIndex(id);
     if (!index)
         return false;
-    value = PendingValue(*index).value_or(core_->Parameter(*index));
+    value = ShownValue(*index);
     return true;
 }
 
@@ -269,8 +272,10 @@ void ClapPlugin::SendEdits(const clap_output_events_t* out) {
         if (!pushed)
             return;
         edits_.Pop(edit);
-        if (edit.step == Step::Value)
+        if (edit.step == Step::Value) {
             ApplyValue(edit.index, edit.value);
+            unsent_.Taken(edit.index);
+        }
     }
 }
 
@@ -348,10 +353,14 @@ bool ClapPlugin::Save(const clap_ostream_t& stream) {
         return false;
     // A loaded state not yet restored is what the plug-in is about to play.
     const Slot slot = stateSlot_.load(std::memory_order_acquire);
-    const host::StateBytes state =
-        slot == Slot::Ready || slot == Slot::Restoring
-            ? host::StateBytes(pendingState_.begin(), pendingState_.end())
-            : core_->SaveState();
+    host::StateBytes state = slot == Slot::Ready || slot == Slot::Restoring
+                                 ? host::StateBytes(pendingState_.begin(), pendingState_.end())
+                                 : core_->SaveState();
+    // So are the editor's edits the host has not taken yet.
+    for (int i = 0; i < core_->ParameterCount(); ++i) {
+        if (const auto edit = unsent_.Unsent(i))
+            host::SetStateWord(state, host::ParameterWord(i), *edit);
+    }
     return WriteAll(stream, host::WrapState(state));
 }
 
@@ -381,6 +390,7 @@ bool ClapPlugin::Load(const clap_istream_t& stream) {
         }
         std::copy(state->begin(), state->end(), pendingState_.begin());
         stateSlot_.store(Slot::Ready, std::memory_order_release);
+        controlsToUpdate_.fetch_or(~0u, std::memory_order_relaxed);
     }
     if (extensions_.params)
         extensions_.params->rescan(host_, CLAP_PARAM_RESCAN_VALUES);
@@ -409,6 +419,12 @@ std::optional<std::int32_t> ClapPlugin::PendingValue(int index) const {
     if (slot != Slot::Ready && slot != Slot::Restoring)
         return std::nullopt;
     return host::StateWord(pendingState_, host::ParameterWord(index));
+}
+
+std::int32_t ClapPlugin::ShownValue(int index) const {
+    if (const auto edit = unsent_.Unsent(index))
+        return *edit;
+    return PendingValue(index).value_or(core_->Parameter(index));
 }
 
 const char* ClapPlugin::GuiApi() {
@@ -440,7 +456,7 @@ bool ClapPlugin::GuiCreate(const char* api, bool floating) {
     }
     timer_ = timer;
     for (int i = 0; i < core_->ParameterCount(); ++i)
-        editor_->SetValue(i, core_->Parameter(i));
+        editor_->SetValue(i, ShownValue(i));
     return true;
 }
 
@@ -498,7 +514,7 @@ void ClapPlugin::UpdateControls() {
     std::uint32_t pending = controlsToUpdate_.exchange(0, std::memory_order_relaxed);
     for (int index = 0; pending != 0 && index < core_->ParameterCount(); ++index, pending >>= 1) {
         if (pending & 1u)
-            editor_->SetValue(index, core_->Parameter(index));
+            editor_->SetValue(index, ShownValue(index));
     }
 }
 

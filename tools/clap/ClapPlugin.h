@@ -99,6 +99,10 @@ private:
     // in its engine.
     void TakePendingState();
     std::optional<std::int32_t> PendingValue(int index) const;
+    // The value the host and the editor are shown, newest first: the editor's edit not yet
+    // handed to the host, a loaded state's until the audio thread has stored it (a host may keep
+    // the plug-in active without processing for a long time), the module's.
+    std::int32_t ShownValue(int index) const;
     void StateApplied();
 
     clap_plugin_t clap_{};
@@ -122,6 +126,7 @@ private:
     std::atomic<std::uint32_t> controlsToUpdate_{0};
     std::atomic<bool> valuesToRescan_{false};
     EditRing edits_;
+    UnsentEdits unsent_;
     host::EditGestures gestures_;
 
     // The slot's owner: free, the main thread writing it, ready for the audio thread, the audio

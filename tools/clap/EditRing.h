@@ -4,7 +4,9 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace varnel::clap {
 
@@ -59,6 +61,45 @@ private:
     std::array<EditEvent, kCapacity> events_{};
     std::atomic<std::size_t> head_{0};
     std::atomic<std::size_t> tail_{0};
+};
+
+// The editor's last value of each parameter that the ring's reader has not taken yet: what the
+// plug-in is about to play, for the main thread to show and save while the host runs neither
+// process nor flush (a host may leave request_flush unanswered while its transport is stopped).
+class UnsentEdits {
+public:
+    static constexpr std::size_t kParameters = 32;
+
+    // [main thread] A value went into the ring.
+    void Pushed(int index, std::int32_t value) {
+        if (const auto i = Slot(index)) {
+            values_[*i] = value;
+            ++pushed_[*i];
+        }
+    }
+    // [the ring's reader] A value was taken from the ring and stored.
+    void Taken(int index) {
+        if (const auto i = Slot(index))
+            taken_[*i].fetch_add(1, std::memory_order_release);
+    }
+    // [main thread]
+    std::optional<std::int32_t> Unsent(int index) const {
+        const auto i = Slot(index);
+        if (!i || taken_[*i].load(std::memory_order_acquire) == pushed_[*i])
+            return std::nullopt;
+        return values_[*i];
+    }
+
+private:
+    static std::optional<std::size_t> Slot(int index) {
+        if (index < 0 || static_cast<std::size_t>(index) >= kParameters)
+            return std::nullopt;
+        return static_cast<std::size_t>(index);
+    }
+
+    std::array<std::int32_t, kParameters> values_{};
+    std::array<std::uint32_t, kParameters> pushed_{};
+    std::array<std::atomic<std::uint32_t>, kParameters> taken_{};
 };
 
 } // namespace varnel::clap
