@@ -71,7 +71,8 @@ public:
         setenv("JACK_NO_START_SERVER", "1", 1);
         jack_set_error_function(Quiet);
         jack_set_info_function(Quiet);
-        if (!test::OnPath("jackd")) {
+        installed_ = test::OnPath("jackd");
+        if (!installed_) {
             problem_ = "jackd is not installed";
             return;
         }
@@ -111,18 +112,19 @@ public:
     DummyServer(const DummyServer&) = delete;
     DummyServer& operator=(const DummyServer&) = delete;
 
-    bool Installed() const { return problem_ != "jackd is not installed"; }
+    bool Installed() const { return installed_; }
     bool Ready() const { return ready_; }
     // Why it is not ready.
     const std::string& Problem() const { return problem_; }
 
     // Stops the server as a user or the system does, with SIGTERM, so that it leaves nothing in
     // /dev/shm (a killed server's entries count against JACK's limit of servers until removed).
+    // It may wait for a client that does not answer for up to its ten seconds' time-out first.
     void Stop() {
         if (pid_ <= 0)
             return;
         kill(pid_, SIGTERM);
-        for (int i = 0; i < 100; ++i) {
+        for (int i = 0; i < 300; ++i) {
             if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
                 pid_ = -1;
                 return;
@@ -181,6 +183,7 @@ private:
     }
 
     std::string name_;
+    bool installed_ = false;
     int lock_ = -1;
     pid_t pid_ = -1;
     bool ready_ = false;
