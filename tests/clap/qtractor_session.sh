@@ -317,12 +317,7 @@ done
 echo "the editor's picture equals quillon snapshot with the session's values"
 
 # A drag up on Filter Resonance's knob (its centre, in the editor's coordinates: 180, 100).
-xdotool mousemove $((ex + 180)) $((ey + 100)) mousedown 1
-for _ in $(seq 10); do
-    xdotool mousemove_relative -- 0 -4
-    sleep 0.05
-done
-xdotool mouseup 1
+host_drag_up $((ex + 180)) $((ey + 100))
 xdotool mousemove $((mx + 600)) $((my + 300))
 
 save_session first-saved

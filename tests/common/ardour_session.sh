@@ -18,15 +18,7 @@ ardour_require_tools() {
     done
 }
 
-fail() {
-    echo "FAILED: $*"
-    for log in "$work"/*.log; do
-        [ -f "$log" ] || continue
-        echo "--- $log"
-        tail -n 20 "$log"
-    done
-    exit 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/fail.sh"
 
 # Ardour hides its dummy backend unless its configuration says otherwise; the test's own
 # configuration, cache and data folders keep a user's settings and plug-in cache out and this
@@ -66,4 +58,17 @@ ardour_processor() {
         }
         inside { print }
         inside && /<\/Processor>/ { exit }' "$3"
+}
+
+# ardour_round_trip SESSION_DIR ID TYPE CHECK: the tool makes the session SESSION_DIR/quillon.ardour
+# with the plug-in ID of TYPE and $label set to $value, and CHECK FILE judges the file it saved;
+# then the tool reopens the session in a new process and saves reopened.ardour, which CHECK
+# judges too.
+ardour_round_trip() {
+    local session=$1 id=$2 type=$3 check=$4
+    ardour_run_tool create "$session" quillon "$id" "$label" "$value" "$type"
+    "$check" "$session/quillon.ardour"
+    ardour_run_tool reopen "$session" quillon "$id" "$label" "$value" "$type"
+    grep -h '^reopened:' "$work/reopen.log"
+    "$check" "$session/reopened.ardour"
 }

@@ -31,20 +31,7 @@ host_cleanup() {
 trap host_cleanup EXIT
 trap 'exit 1' INT TERM
 
-# fail MESSAGE...: the test fails, with the screen (failed.png) and the tail of each log in its
-# folder.
-fail() {
-    echo "FAILED: $*"
-    if [ -n "${DISPLAY:-}" ] && import -window root "$work/failed.png" 2>/dev/null; then
-        echo "screen: $work/failed.png"
-    fi
-    for log in "$work"/*.log; do
-        [ -f "$log" ] || continue
-        echo "--- $log"
-        tail -n 20 "$log"
-    done
-    exit 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/fail.sh"
 
 # host_start_xvfb SCREEN: an Xvfb on a display it picks itself (it writes the number once it
 # accepts clients); sets DISPLAY once a client gets in.
@@ -88,4 +75,15 @@ host_start_jackd() {
     host_pids+=($!)
     jack_wait -w -t 30 >/dev/null 2>&1 || fail "the JACK dummy server did not start"
     kill -0 "$host_jackd_pid" 2>/dev/null || fail "jackd ended at its start"
+}
+
+# host_drag_up X Y: a real drag with the first button from screen pixel (X, Y), 40 pixels up in
+# paced steps, as a hand turns a knob.
+host_drag_up() {
+    xdotool mousemove "$1" "$2" mousedown 1
+    for _ in $(seq 10); do
+        xdotool mousemove_relative -- 0 -4
+        sleep 0.05
+    done
+    xdotool mouseup 1
 }

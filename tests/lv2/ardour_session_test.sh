@@ -46,10 +46,6 @@ ardour_environment
 export LV2_PATH="$bundles"
 
 session="$work/session"
-name=quillon
-run_tool() {
-    ardour_run_tool "$1" "$session" "$name" "$uri" "$label" "$value" LV2
-}
 
 processor() {
     ardour_processor lv2 "$uri" "$1"
@@ -87,9 +83,5 @@ check_saved() {
     echo "$(basename "$file"): $uri with $symbol = $value, and $stored in the plug-in's state"
 }
 
-run_tool create
-check_saved "$session/$name.ardour"
-run_tool reopen
-grep -h '^reopened:' "$work/reopen.log"
-check_saved "$session/reopened.ardour"
+ardour_round_trip "$session" "$uri" LV2 check_saved
 echo "PASSED"

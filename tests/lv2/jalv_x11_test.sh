@@ -156,12 +156,7 @@ expect_pixel embedded 180 88 "$white" "Filter Resonance's pointer at the top"
 
 save_state before
 [ "$(saved_value before filter_resonance)" = "32768.0" ] || fail "Filter Resonance is not 32768 at the start"
-xdotool mousemove $((ox + 180)) $((oy + 100)) mousedown 1
-for _ in $(seq 10); do
-    xdotool mousemove_relative -- 0 -4
-    sleep 0.05
-done
-xdotool mouseup 1
+host_drag_up $((ox + 180)) $((oy + 100))
 turned() { [ "$(pixel dragged 180 88)" != "$white" ]; }
 shot_until dragged turned
 expect_other_pixel dragged 180 88 "$white" "Filter Resonance's pointer did not turn"

@@ -46,10 +46,6 @@ grep -q 'n_inputs="2" n_outputs="2"' "$cache" || fail "the scanner did not see s
 echo "scanned: class $uid, Fx|Filter, stereo"
 
 session="$work/session"
-name=quillon
-run_tool() {
-    ardour_run_tool "$1" "$session" "$name" "$uid" "$label" "$value" VST3
-}
 
 processor() {
     ardour_processor vst3 "$uid" "$1"
@@ -85,9 +81,5 @@ check_saved() {
     echo "$(basename "$file"): $uid with $label = $value, and $stored in the plug-in's state"
 }
 
-run_tool create
-check_saved "$session/$name.ardour"
-run_tool reopen
-grep -h '^reopened:' "$work/reopen.log"
-check_saved "$session/reopened.ardour"
+ardour_round_trip "$session" "$uid" VST3 check_saved
 echo "PASSED"
