@@ -1,12 +1,6 @@
 #include "ClapHost.h"
 
-#include "HostStream.h"
-#include "ModuleLoader.h"
-#include "PluginInstance.h"
-#include "TestHost.h"
-
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -402,62 +396,6 @@ bool ClapInstance::Load(const std::vector<std::uint8_t>& bytes, std::size_t chun
     const auto* state = Extension<clap_plugin_state_t>(CLAP_EXT_STATE);
     InStream stream(bytes, chunk, failAfter);
     return state && state->load(plugin_, &stream.raw);
-}
-
-struct ModuleReference::Impl {
-    std::unique_ptr<host::RuntimeLibrary> runtime;
-    std::unique_ptr<host::ModuleLoader> module;
-    host::TestHost host;
-    std::unique_ptr<host::PluginInstance> plug;
-};
-
-ModuleReference::ModuleReference(double sampleRate, std::int32_t blockSize)
-    : impl_(std::make_unique<Impl>()) {
-    impl_->runtime = std::make_unique<host::RuntimeLibrary>(
-        host::BundleFile(ClapFolder(), host::RuntimeLibrary::kFileName));
-    impl_->module = std::make_unique<host::ModuleLoader>(
-        host::BundleFile(ClapFolder(), host::ModuleLoader::kFileName));
-    impl_->host.SetTempBufferFrames(blockSize);
-    impl_->plug = std::make_unique<host::PluginInstance>(impl_->module->Entry(), impl_->host, 1);
-    impl_->plug->Request(VARNEL_REQ_SAMPLE_RATE, 0, std::lround(sampleRate));
-    impl_->plug->Request(VARNEL_REQ_BLOCK_SIZE, 0, blockSize);
-}
-
-ModuleReference::~ModuleReference() {
-    impl_->plug.reset();
-    impl_->module.reset();
-}
-
-void ModuleReference::Store(std::int32_t index, std::int32_t value) {
-    impl_->plug->Parameter(index, value, VARNEL_PF_STORE);
-}
-
-std::int32_t ModuleReference::Read(std::int32_t index) const {
-    return impl_->plug->ReadParameter(index);
-}
-
-std::vector<VarnelStereoFrame> ModuleReference::Render(const std::vector<VarnelStereoFrame>& input,
-                                                       std::span<const std::uint32_t> blocks) {
-    std::vector<VarnelStereoFrame> in = input;
-    std::vector<VarnelStereoFrame> out(input.size());
-    std::size_t done = 0;
-    for (std::size_t b = 0; done < input.size(); ++b) {
-        const auto n = std::min<std::size_t>(blocks[b % blocks.size()], input.size() - done);
-        impl_->plug->Render(in.data() + done, out.data() + done, static_cast<std::int32_t>(n));
-        done += n;
-    }
-    return out;
-}
-
-void ModuleReference::RenderBlock(VarnelStereoFrame* source, VarnelStereoFrame* destination,
-                                  std::int32_t frames) {
-    impl_->plug->Render(source, destination, frames);
-}
-
-std::vector<std::uint8_t> ModuleReference::State() const {
-    host::MemoryStream stream;
-    impl_->plug->Save(stream);
-    return stream.Bytes();
 }
 
 } // namespace varnel::clap::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ModuleReference.h"
 #include "TestSignal.h"
 #include "varnel/plugin.h"
 
@@ -178,27 +179,10 @@ private:
     std::uint64_t lastMask_ = 0;
 };
 
-// The module itself, loaded from the plug-in's folder (after its runtime library, as the
-// adapter loads them), driven directly: what the plug-in's output must equal.
-class ModuleReference {
-public:
-    ModuleReference(double sampleRate, std::int32_t blockSize);
-    ~ModuleReference();
-    ModuleReference(const ModuleReference&) = delete;
-    ModuleReference& operator=(const ModuleReference&) = delete;
-
-    void Store(std::int32_t index, std::int32_t value);
-    std::int32_t Read(std::int32_t index) const;
-    std::vector<VarnelStereoFrame> Render(const std::vector<VarnelStereoFrame>& input,
-                                          std::span<const std::uint32_t> blocks);
-    // One RenderBlock call, as a host of the module's interface makes it.
-    void RenderBlock(VarnelStereoFrame* source, VarnelStereoFrame* destination,
-                     std::int32_t frames);
-    std::vector<std::uint8_t> State() const;
-
-private:
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
+// The module from the plug-in's folder: what the plug-in's output must equal.
+struct ModuleReference : varnel::test::ModuleReference {
+    ModuleReference(double sampleRate, std::int32_t blockSize)
+        : varnel::test::ModuleReference(ClapFolder(), sampleRate, blockSize) {}
 };
 
 using varnel::test::BitIdentical;

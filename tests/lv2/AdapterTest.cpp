@@ -2,7 +2,7 @@
 // at every block size, rate and feature set a host may choose.
 #include "InterposerCounts.h"
 #include "Lv2Host.h"
-#include "ModuleReference.h"
+#include "BundleReference.h"
 #include "PortLayout.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // adapter that shows nothing but its entry.
 #include "ElfSymbols.h"
 #include "Lv2Host.h"
-#include "ModuleReference.h"
+#include "BundleReference.h"
 #include "ParameterNames.h"
 #include "PortLayout.h"
 #include "ProductInfo.h"
