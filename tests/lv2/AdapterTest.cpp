@@ -1,8 +1,8 @@
 // The adapter run through liblilv against the module run directly: the same output to the bit
 // at every block size, rate and feature set a host may choose.
+#include "BundleReference.h"
 #include "InterposerCounts.h"
 #include "Lv2Host.h"
-#include "BundleReference.h"
 #include "PortLayout.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The bundle as hosts and the LV2 tools read it: described from the module, valid, and with an
 // adapter that shows nothing but its entry.
+#include "BundleReference.h"
 #include "ElfSymbols.h"
 #include "Lv2Host.h"
-#include "BundleReference.h"
 #include "ParameterNames.h"
 #include "PortLayout.h"
 #include "ProductInfo.h"

@@ -1,7 +1,7 @@
 // State through liblilv: the module's 52 bytes travel as a portable blob beside the port values,
 // and a restore gives exactly what the module saved.
-#include "Lv2Host.h"
 #include "BundleReference.h"
+#include "Lv2Host.h"
 #include "PortLayout.h"
 
 #include <gtest/gtest.h>

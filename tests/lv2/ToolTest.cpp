@@ -1,7 +1,7 @@
 // The bundle under the LV2 command-line hosts that Debian ships, against `quillon render` and the
 // module at the same block sizes, on one file with silent stretches that tell block sizes apart.
-#include "FrameFiles.h"
 #include "BundleReference.h"
+#include "FrameFiles.h"
 
 #include <gtest/gtest.h>
 
