@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <iterator>
 #include <mutex>
@@ -165,6 +166,10 @@ TEST(TimerQueueTimers, EndIdleWorkersEndsAnIdleWorkerOnly) {
     EXPECT_TRUE(DeleteTimerQueueTimer(t));
     EndIdleWorkers();
     if (withWorker >= 0) {
+        // The kernel may list a joined thread for a moment after the join has returned.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (threads() != withWorker - 1 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         EXPECT_EQ(threads(), withWorker - 1) << "the idle worker still runs";
     }
     EndIdleWorkers(); // nothing left to end
